@@ -1,0 +1,51 @@
+# Set-up and build on Debian: installs what is missing (as root or with sudo).
+BUILD ?= build
+JOBS ?= $(shell nproc)
+SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
+
+DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
+        fonts-liberation2 fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils
+BENCH_DEBS := libbenchmark-dev
+FUZZ_DEBS := clang libclang-rt-dev
+
+.PHONY: all deps build run test bench fuzz clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(DEBS) $(EXTRA_DEBS); do dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'install ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing: $$missing"; \
+	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
+	fi
+
+$(BUILD)/build.ninja:
+	cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The program reads its Help texts from its working folder: run it in the
+# build folder, where the build puts them beside the program.
+run: build
+	cd $(BUILD) && ./fotrina
+
+test: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench:
+	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS)"
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
+	cmake --build build-bench -j $(JOBS)
+	cd build-bench && for b in bench/fotrina_bench*; do ./$$b; done
+
+# FUZZ_SECONDS per target (default 60).
+FUZZ_SECONDS ?= 60
+fuzz:
+	$(MAKE) deps EXTRA_DEBS="$(FUZZ_DEBS)"
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOTRINA_FUZZ=ON -DFOTRINA_TESTS=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	cd build-fuzz && for f in fuzz/fotrina_fuzz_*; do mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 corpus-$$(basename $$f); done
+
+clean:
+	rm -rf $(BUILD) build-bench build-fuzz

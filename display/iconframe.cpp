@@ -1,0 +1,9 @@
+#include "display/iconframe.h"
+
+#include <QImageReader>
+
+int selectLargestIconImage(QImageReader &reader)
+{
+    Q_UNUSED(reader);
+    return 0;
+}
