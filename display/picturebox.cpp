@@ -1,0 +1,78 @@
+#include "display/picturebox.h"
+
+#include "app/twips.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+PictureBox::PictureBox(QWidget *parent, double unitTwipsX, double unitTwipsY)
+    : QFrame(parent)
+    , m_unitX(unitTwipsX)
+    , m_unitY(unitTwipsY)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setLineWidth(2);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::clearPicture()
+{
+    m_image = QImage();
+    m_rect = QRectF();
+    update();
+}
+
+void PictureBox::showUnscaled(const QImage &image)
+{
+    m_image = image;
+    const qreal dpr = image.devicePixelRatio();
+    m_rect = QRectF(0, 0, image.width() / dpr, image.height() / dpr);
+    update();
+}
+
+QSize PictureBox::devicePixelsFor(double width, double height) const
+{
+    const qreal dpr = devicePixelRatioF();
+    const double w = twips::toPixelsF(width * m_unitX) * dpr;
+    const double h = twips::toPixelsF(height * m_unitY) * dpr;
+    return QSize(std::max(1, int(std::lround(w))), std::max(1, int(std::lround(h))));
+}
+
+void PictureBox::paintPicture(const QImage &image, double left, double top, double width,
+                              double height)
+{
+    m_image = image;
+    m_rect = QRectF(twips::toPixelsF(left * m_unitX), twips::toPixelsF(top * m_unitY),
+                    twips::toPixelsF(width * m_unitX), twips::toPixelsF(height * m_unitY));
+    update();
+}
+
+QImage PictureBox::renderDrawingArea() const
+{
+    QImage out(contentsRect().size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    QPainter painter(&out);
+    drawInto(painter);
+    return out;
+}
+
+void PictureBox::drawInto(QPainter &painter) const
+{
+    if (m_image.isNull())
+        return;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(m_rect, m_image);
+}
+
+void PictureBox::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event); // the sunken border
+    QPainter painter(this);
+    const QRect area = contentsRect();
+    painter.fillRect(area, Qt::black);
+    painter.setClipRect(area);
+    painter.translate(area.topLeft());
+    drawInto(painter);
+}

@@ -1,0 +1,141 @@
+#include "display/pictureloader.h"
+
+#include "app/numbertext.h"
+#include "display/builtinformats.h"
+#include "display/iconframe.h"
+
+#include <QFileInfo>
+#include <QImageIOHandler>
+#include <QImageReader>
+
+namespace {
+
+QString readerFailure(const QImageReader &reader)
+{
+    switch (reader.error()) {
+    case QImageReader::FileNotFoundError:
+        return QStringLiteral("the file is missing");
+    case QImageReader::DeviceError:
+        return QStringLiteral("the file cannot be read");
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("it is not a picture in a format this program shows");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("the picture is damaged or incomplete");
+    case QImageReader::UnknownError:
+        break;
+    }
+    const QString text = reader.errorString();
+    return text.isEmpty() ? QStringLiteral("the picture could not be read") : text;
+}
+
+bool fitsMemory(QSize size)
+{
+    return size.isValid() && qint64(size.width()) * size.height() * 4 <= PictureFile::MaxDecodedBytes;
+}
+
+QSize parseSize(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char('x'));
+    if (parts.size() != 2)
+        return {};
+    bool okW = false;
+    bool okH = false;
+    const int w = parts.at(0).trimmed().toInt(&okW);
+    const int h = parts.at(1).trimmed().toInt(&okH);
+    return (okW && okH && w > 0 && h > 0) ? QSize(w, h) : QSize();
+}
+
+} // namespace
+
+QSize pixelsToHimetric(QSize pixels)
+{
+    return QSize(int(roundHalfEven(pixels.width() * 2540.0 / 96.0)),
+                 int(roundHalfEven(pixels.height() * 2540.0 / 96.0)));
+}
+
+PictureFile::PictureFile(const QString &path)
+{
+    registerBuiltInImageFormats();
+
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        fail(QStringLiteral("the file is missing"));
+        return;
+    }
+    if (!info.isFile()) {
+        fail(QStringLiteral("it is not a file"));
+        return;
+    }
+    if (!info.isReadable()) {
+        fail(QStringLiteral("the file cannot be read (no permission)"));
+        return;
+    }
+
+    m_reader = std::make_unique<QImageReader>(path);
+    // Trust the contents over the name: a PNG renamed .jpg still shows.
+    m_reader->setDecideFormatFromContent(true);
+    m_reader->setAutoTransform(true);
+    m_format = m_reader->format();
+    if (m_format.isEmpty() || !m_reader->canRead()) {
+        fail(readerFailure(*m_reader));
+        return;
+    }
+    selectLargestIconImage(*m_reader);
+
+    QSize stored = m_reader->size();
+    if (!stored.isValid()) {
+        // A few readers report no size before decoding; read the header by
+        // decoding would be wrong for huge files, so refuse plainly.
+        fail(QStringLiteral("the picture has no readable size"));
+        return;
+    }
+    m_swapsAxes = m_reader->transformation().testFlag(QImageIOHandler::TransformationRotate90);
+    m_pixelSize = m_swapsAxes ? stored.transposed() : stored;
+
+    const QSize himetric = parseSize(m_reader->text(QStringLiteral("HimetricSize")));
+    m_himetric = himetric.isValid() ? himetric : pixelsToHimetric(m_pixelSize);
+}
+
+PictureFile::~PictureFile() = default;
+
+bool PictureFile::isVector() const
+{
+    return m_format == "wmf" || m_format == "emf";
+}
+
+void PictureFile::fail(const QString &reason)
+{
+    if (m_error.isEmpty())
+        m_error = reason;
+}
+
+QImage PictureFile::decode(QSize paintSize)
+{
+    if (!isOpen())
+        return {};
+
+    QSize target = m_pixelSize;
+    const bool canScale = m_reader->supportsOption(QImageIOHandler::ScaledSize);
+    if (canScale && paintSize.isValid() && !paintSize.isEmpty()
+        && (isVector() || (paintSize.width() < m_pixelSize.width()
+                           && paintSize.height() < m_pixelSize.height()))) {
+        target = paintSize;
+    }
+    // The memory check is on what is decoded: a reader that cannot reduce
+    // while decoding would need the whole picture first.
+    if (!fitsMemory(target)) {
+        fail(QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
+                 .arg(m_pixelSize.width())
+                 .arg(m_pixelSize.height()));
+        return {};
+    }
+    if (target != m_pixelSize)
+        m_reader->setScaledSize(m_swapsAxes ? target.transposed() : target);
+
+    QImage image = m_reader->read();
+    if (image.isNull()) {
+        fail(readerFailure(*m_reader));
+        return {};
+    }
+    return image;
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <memory>
+
+class QImageReader;
+
+// The one way into a picture file, for every format. Opening reads only the
+// header (natural size); decode() reads the pixels once, straight at the size
+// they will be painted when that is smaller (or, for vector pictures, at any
+// size). Every failure comes with a reason in plain words.
+class PictureFile
+{
+public:
+    // Pictures whose decoded pixels would need more memory than this are
+    // refused rather than tried.
+    static constexpr qint64 MaxDecodedBytes = qint64(256) * 1024 * 1024;
+
+    explicit PictureFile(const QString &path);
+    ~PictureFile();
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    [[nodiscard]] bool isOpen() const { return m_error.isEmpty(); }
+    // Why the picture cannot be shown, empty while all is well.
+    [[nodiscard]] QString error() const { return m_error; }
+    // Upright size in pixels (an EXIF rotation applied).
+    [[nodiscard]] QSize pixelSize() const { return m_pixelSize; }
+    // Natural size in HIMETRIC (hundredths of a millimetre).
+    [[nodiscard]] QSize himetricSize() const { return m_himetric; }
+    [[nodiscard]] QByteArray format() const { return m_format; }
+    [[nodiscard]] bool isVector() const;
+
+    // Decodes the picture for painting at paintSize device pixels. A raster
+    // picture is decoded reduced when paintSize is smaller than its pixel size,
+    // else at its own size (the painter stretches it). Returns a null image and
+    // sets error() on failure.
+    [[nodiscard]] QImage decode(QSize paintSize);
+
+private:
+    void fail(const QString &reason);
+
+    std::unique_ptr<QImageReader> m_reader;
+    QString m_error;
+    QSize m_pixelSize;
+    QSize m_himetric;
+    QByteArray m_format;
+    bool m_swapsAxes = false;
+};
+
+// Pixels at the screen's 96 per inch as HIMETRIC, rounded.
+[[nodiscard]] QSize pixelsToHimetric(QSize pixels);
