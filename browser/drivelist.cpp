@@ -1,0 +1,45 @@
+#include "browser/drivelist.h"
+
+#include <QSignalBlocker>
+
+DriveList::DriveList(QWidget *parent)
+    : QComboBox(parent)
+    , m_source(std::make_unique<SystemVolumeSource>())
+{
+    setAccessibleName(QStringLiteral("Drive"));
+    connect(this, &QComboBox::activated, this, [this](int) { Q_EMIT Change(); });
+    refresh();
+}
+
+void DriveList::setVolumeSource(std::unique_ptr<VolumeSource> source)
+{
+    m_source = std::move(source);
+    refresh();
+}
+
+QString DriveList::drive() const
+{
+    const int i = currentIndex();
+    return (i >= 0 && i < m_volumes.size()) ? m_volumes.at(i).root : QString();
+}
+
+void DriveList::refresh()
+{
+    const QString kept = drive();
+    const QSignalBlocker blocker(this);
+    m_volumes = m_source->volumes();
+    clear();
+    for (const Volume &volume : std::as_const(m_volumes))
+        addItem(volume.displayText(), volume.root);
+    if (!kept.isEmpty())
+        showVolumeOf(kept);
+}
+
+void DriveList::showVolumeOf(const QString &path)
+{
+    const int i = volumeIndexOf(m_volumes, path);
+    if (i >= 0) {
+        const QSignalBlocker blocker(this);
+        setCurrentIndex(i);
+    }
+}

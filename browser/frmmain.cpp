@@ -1,0 +1,306 @@
+#include "browser/frmmain.h"
+
+#include "app/appicon.h"
+#include "app/fonts.h"
+#include "app/twips.h"
+#include "app/viewerstate.h"
+#include "browser/drivelist.h"
+#include "browser/filelist.h"
+#include "browser/folderlist.h"
+#include "display/picturebox.h"
+#include "display/showcurrentimage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace {
+
+// The list's pattern as the window was designed: BMP, JPEG and GIF.
+const QString DesignPattern = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif");
+
+template<typename W>
+W *place(W *widget, int x, int y, int w, int h)
+{
+    widget->setGeometry(twips::rect(x, y, w, h));
+    return widget;
+}
+
+QPushButton *button(QWidget *parent, const QString &caption, int x, int y, int w, int h)
+{
+    return place(new QPushButton(caption, parent), x, y, w, h);
+}
+
+// A caption that needs a few more pixels than designed on this desktop's
+// fonts gets them, as far as its container allows: captions are never clipped.
+template<typename W>
+W *widenToCaption(W *widget)
+{
+    const int room = widget->parentWidget()->width() - widget->x();
+    const int wanted = std::min(widget->sizeHint().width(), room);
+    if (wanted > widget->width())
+        widget->resize(wanted, widget->height());
+    return widget;
+}
+
+QCheckBox *checkBox(QWidget *parent, const QString &caption, int x, int y, int w, int h)
+{
+    return widenToCaption(place(new QCheckBox(caption, parent), x, y, w, h));
+}
+
+QRadioButton *optionButton(QWidget *parent, const QString &caption, int x, int y, int w, int h)
+{
+    return widenToCaption(place(new QRadioButton(caption, parent), x, y, w, h));
+}
+
+QGroupBox *frame(QWidget *parent, const QString &caption, int x, int y, int w, int h)
+{
+    return place(new QGroupBox(caption, parent), x, y, w, h);
+}
+
+QFrame *rule(QWidget *parent, int x, int y, int w, int h)
+{
+    auto *line = place(new QFrame(parent), x, y, w, h);
+    line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+frmMain::frmMain(ViewerState &state, QWidget *parent)
+    : QMainWindow(parent)
+    , m_state(state)
+{
+    setWindowTitle(QStringLiteral("Fotrina"));
+    setWindowIcon(appIcon());
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFont(fonts::sansSerif());
+
+    m_surface = new QWidget(this);
+    m_surface->setFixedSize(twips::size(14700, 9915));
+    m_surface->installEventFilter(this);
+    setCentralWidget(m_surface);
+
+    buildLeftColumn(m_surface);
+    buildMiddle(m_surface);
+    buildRightColumn(m_surface);
+    buildStatusBar(m_surface);
+    buildMenu();
+    setTabOrder();
+    // Fixed border: the window keeps its designed size.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    // The lists start at the working folder, showing BMP, JPEG and GIF files.
+    const QString here = QDir::currentPath();
+    drvSelect->showVolumeOf(here);
+    dirSelect->setPath(here);
+    filSelect->setPattern(DesignPattern);
+    filSelect->setPath(dirSelect->path());
+
+    connectHandlers();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildLeftColumn(QWidget *surface)
+{
+    fraSelect = frame(surface, QString(), 90, 0, 2415, 9405);
+    drvSelect = place(new DriveList(fraSelect), 120, 240, 2175, 315);
+    dirSelect = place(new FolderList(fraSelect), 120, 600, 2175, 3015);
+    dirSelect->setToolTip(QStringLiteral("Double-click on directory"));
+    filSelect = place(new FileList(fraSelect), 120, 3660, 2175, 3015);
+    filSelect->setToolTip(QStringLiteral("Click to display the image"));
+
+    fraFormats = frame(fraSelect, QStringLiteral("Select Image Formats"), 120, 6840, 2160, 1935);
+    fraFormats->setToolTip(QStringLiteral("Select formats and click Set"));
+    chkFormatBmp = checkBox(fraFormats, QStringLiteral("BMP (Bitmap)"), 120, 255, 1935, 195);
+    chkFormatJpgJpeg = checkBox(fraFormats, QStringLiteral("JPG - JPEG"), 120, 495, 1935, 195);
+    chkFormatGif = checkBox(fraFormats, QStringLiteral("GIF"), 120, 735, 1935, 195);
+    chkFormatWmfEmf = checkBox(fraFormats, QStringLiteral("WMF - EMF"), 120, 975, 1935, 195);
+    chkFormatIco = checkBox(fraFormats, QStringLiteral("ICO (Icons)"), 120, 1215, 1935, 195);
+    chkFormatCur = checkBox(fraFormats, QStringLiteral("CUR (Cursors)"), 120, 1455, 1935, 195);
+    chkFormatBmp->setChecked(true);
+    chkFormatJpgJpeg->setChecked(true);
+    chkFormatGif->setChecked(true);
+
+    cmdFormatSet = button(fraSelect, QStringLiteral("SET"), 420, 8895, 1600, 375);
+    cmdFormatSet->setToolTip(QStringLiteral("Check formats and click Set"));
+    cmdFormatSet->setEnabled(false);
+}
+
+void frmMain::buildMiddle(QWidget *surface)
+{
+    picBoxMain = place(new PictureBox(surface), 2610, 105, 9570, 8655);
+    picBoxMain->setAccessibleName(QStringLiteral("Picture"));
+    picBoxMain->setFocusPolicy(Qt::TabFocus);
+    picBoxMain->showUnscaled(QImage(QStringLiteral(":/fotrina/startup.jpg")));
+
+    cmdFirst = button(surface, QStringLiteral("&First"), 4920, 8925, 1215, 375);
+    cmdPrevious = button(surface, QStringLiteral("<<  &Previous"), 6135, 8925, 1215, 375);
+    cmdNext = button(surface, QStringLiteral("&Next  >>"), 7350, 8925, 1215, 375);
+    cmdLast = button(surface, QStringLiteral("&Last"), 8565, 8925, 1215, 375);
+    for (QPushButton *b : {cmdFirst, cmdPrevious, cmdNext, cmdLast})
+        b->setEnabled(false);
+}
+
+void frmMain::buildRightColumn(QWidget *surface)
+{
+    fraOptions = frame(surface, QString(), 12240, 0, 2415, 9405);
+    fraSlideOptions = frame(fraOptions, QStringLiteral("SlideShow Options"), 120, 210, 2175, 6480);
+    buildSlideOptions();
+
+    fraViewOptions = frame(fraOptions, QStringLiteral("Viewing Options"), 135, 6840, 2160, 1920);
+    chkViewScale1 = checkBox(fraViewOptions, QStringLiteral("Image AutoResize"), 330, 495, 1710, 255);
+    chkViewScale1->setChecked(true);
+    chkViewScale1->setToolTip(QStringLiteral("Check to fit images into the window"));
+    lblAutoResizeInfo = place(new QLabel(QStringLiteral("(reduce only)"), fraViewOptions), 480, 750, 1155, 240);
+    lblAutoResizeInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    cmdViewReload = button(fraViewOptions, QStringLiteral("&Reload Image"), 300, 1380, 1600, 375);
+    cmdViewReload->setToolTip(QStringLiteral("Click to display the resized image"));
+    cmdViewReload->setEnabled(false);
+
+    cmdExit = button(fraOptions, QStringLiteral("E&xit"), 420, 8895, 1600, 375);
+}
+
+void frmMain::buildSlideOptions()
+{
+    fraSlideStartAt = place(new QFrame(fraSlideOptions), 60, 210, 2085, 3255);
+    optSlideSelected = optionButton(fraSlideStartAt, QStringLiteral("Start at selected image"), 45, 165, 2000, 255);
+    optSlideFirst = optionButton(fraSlideStartAt, QStringLiteral("Start at the  first  image"), 45, 615, 2000, 255);
+    optSlideRandom = optionButton(fraSlideStartAt, QStringLiteral("Random SlideShow"), 45, 1080, 2000, 255);
+    optSlideSelected->setChecked(true);
+    fraAsLine2 = rule(fraSlideStartAt, 30, 1680, 1965, 45);
+    chkSlideRepeat = checkBox(fraSlideStartAt, QStringLiteral("Run continuously (loop)"), 30, 2190, 2000, 255);
+    chkSlideRepeat->setChecked(true);
+    fraAsLine1 = rule(fraSlideOptions, 105, 3060, 1965, 45);
+
+    lblSlideDelay = place(new QLabel(QStringLiteral("Delay (1-60 sec):"), fraSlideOptions), 150, 3675, 1260, 255);
+    txtSlideDelay = place(new QLineEdit(QStringLiteral("10"), fraSlideOptions), 1725, 3630, 300, 300);
+    txtSlideDelay->setMaxLength(2);
+    txtSlideDelay->setAccessibleName(QStringLiteral("Delay in seconds"));
+    txtSlideDelay->setTextMargins(0, 0, 0, 0);
+    lblSlideDelay->setBuddy(txtSlideDelay);
+
+    sliderSlideDelay = place(new QSlider(Qt::Horizontal, fraSlideOptions), 30, 4680, 2100, 420);
+    sliderSlideDelay->setRange(0, 60);
+    sliderSlideDelay->setValue(10);
+    sliderSlideDelay->setSingleStep(1);
+    sliderSlideDelay->setPageStep(5);
+    sliderSlideDelay->setTickPosition(QSlider::TicksBelow);
+    sliderSlideDelay->setTickInterval(5);
+    sliderSlideDelay->setToolTip(QStringLiteral("Slide to set timer-delay"));
+    sliderSlideDelay->setAccessibleName(QStringLiteral("Slide delay"));
+
+    cmdSlideShow = button(fraSlideOptions, QStringLiteral("&Start SlideShow"), 285, 5520, 1600, 375);
+    cmdSlideShow->setEnabled(false);
+}
+
+void frmMain::buildStatusBar(QWidget *surface)
+{
+    sbrMain = place(new QStatusBar(surface), 0, 9915 - 375, 14700, 375);
+    sbrMain->setSizeGripEnabled(false);
+    const int widths[3] = {5000, 5000, 4500};
+    for (int i = 0; i < 3; ++i) {
+        auto *label = new QLabel(sbrMain);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setFixedWidth(twips::toPixels(widths[i]));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setAccessibleDescription(QStringLiteral("Status panel %1").arg(i + 1));
+        sbrMain->addWidget(label);
+        m_panels[i] = label;
+    }
+}
+
+void frmMain::buildMenu()
+{
+    mnuItemHelp = menuBar()->addMenu(QStringLiteral("&Help"));
+    mnuItemContents = mnuItemHelp->addAction(QStringLiteral("&Contents-HowTo"));
+    mnuItemReadMe = mnuItemHelp->addAction(QStringLiteral("&View ReadMe File"));
+    mnuItemAbout = mnuItemHelp->addAction(QStringLiteral("&About Fotrina"));
+}
+
+void frmMain::setTabOrder()
+{
+    const QList<QWidget *> order = {
+        drvSelect,       dirSelect,        filSelect,      cmdNext,        cmdPrevious,
+        cmdFirst,        cmdLast,          optSlideSelected, optSlideFirst, chkFormatGif,
+        chkFormatJpgJpeg, chkFormatBmp,    cmdSlideShow,   optSlideRandom, picBoxMain,
+        chkFormatWmfEmf, chkFormatIco,     chkViewScale1,  cmdViewReload,  chkFormatCur,
+        cmdFormatSet,    cmdExit,          txtSlideDelay,  sliderSlideDelay, chkSlideRepeat};
+    for (int i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
+}
+
+void frmMain::connectHandlers()
+{
+    connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
+    connect(drvSelect, &DriveList::Change, this, &frmMain::drvSelect_Change);
+    connect(dirSelect, &FolderList::Change, this, &frmMain::dirSelect_Change);
+    connect(filSelect, &FileList::Click, this, &frmMain::filSelect_Click);
+
+    connect(cmdFirst, &QPushButton::clicked, this, &frmMain::cmdFirst_Click);
+    connect(cmdPrevious, &QPushButton::clicked, this, &frmMain::cmdPrevious_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &frmMain::cmdNext_Click);
+    connect(cmdLast, &QPushButton::clicked, this, &frmMain::cmdLast_Click);
+    connect(cmdViewReload, &QPushButton::clicked, this, &frmMain::cmdViewReload_Click);
+
+    for (QCheckBox *box : {chkFormatBmp, chkFormatJpgJpeg, chkFormatGif, chkFormatWmfEmf,
+                           chkFormatIco, chkFormatCur})
+        connect(box, &QCheckBox::clicked, this, &frmMain::chkFormat_Click);
+    connect(cmdFormatSet, &QPushButton::clicked, this, &frmMain::cmdFormatSet_Click);
+
+    connectSlideOptions();
+
+    connect(mnuItemContents, &QAction::triggered, this, &frmMain::mnuItemContents_Click);
+    connect(mnuItemReadMe, &QAction::triggered, this, &frmMain::mnuItemReadMe_Click);
+    connect(mnuItemAbout, &QAction::triggered, this, &frmMain::mnuItemAbout_Click);
+}
+
+QLabel *frmMain::panel(int n) const
+{
+    return (n >= 1 && n <= 3) ? m_panels[n - 1] : nullptr;
+}
+
+DisplayView frmMain::mainView() const
+{
+    return DisplayView{picBoxMain, panel(2), filSelect->path(), chkViewScale1->isChecked()};
+}
+
+void frmMain::Form_Load()
+{
+    m_state.DisplayTarget = 0;
+    m_state.FormClickCount = 0;
+    show();
+    panel(1)->setText(QStringLiteral("Select Location and Image Format"));
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    // Only a click on the bare surface counts, not one on a control or frame.
+    if (watched == m_surface && event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::LeftButton && !m_surface->childAt(mouse->position().toPoint())
+            && m_surface->rect().contains(mouse->position().toPoint()))
+            Form_Click();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::Form_Click()
+{
+    ++m_state.FormClickCount;
+}

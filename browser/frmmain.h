@@ -1,0 +1,143 @@
+#pragma once
+
+#include <QMainWindow>
+
+class DriveList;
+class FileList;
+class FolderList;
+class PictureBox;
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QStatusBar;
+struct DisplayView;
+struct ViewerState;
+
+// The main window: drive, folder and file lists on the left, the display box
+// in the middle with the stepping buttons under it, the slideshow and viewing
+// options on the right, and the status bar along the bottom.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmMain(ViewerState &state, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    [[nodiscard]] ViewerState &state() { return m_state; }
+    // Status panel n (1 to 3).
+    [[nodiscard]] QLabel *panel(int n) const;
+    // The main window's display: its box, panel 2, the file list's folder and
+    // the AutoResize check box.
+    [[nodiscard]] DisplayView mainView() const;
+
+    // Next and Previous as the index allows.
+    void EnableNavButtons(qint64 index);
+
+public Q_SLOTS:
+    void Form_Load();
+
+    // Left column
+public:
+    QGroupBox *fraSelect = nullptr;
+    DriveList *drvSelect = nullptr;
+    FolderList *dirSelect = nullptr;
+    FileList *filSelect = nullptr;
+    QGroupBox *fraFormats = nullptr;
+    QCheckBox *chkFormatBmp = nullptr;
+    QCheckBox *chkFormatJpgJpeg = nullptr;
+    QCheckBox *chkFormatGif = nullptr;
+    QCheckBox *chkFormatWmfEmf = nullptr;
+    QCheckBox *chkFormatIco = nullptr;
+    QCheckBox *chkFormatCur = nullptr;
+    QPushButton *cmdFormatSet = nullptr;
+
+    // Middle
+    PictureBox *picBoxMain = nullptr;
+    QPushButton *cmdFirst = nullptr;
+    QPushButton *cmdPrevious = nullptr;
+    QPushButton *cmdNext = nullptr;
+    QPushButton *cmdLast = nullptr;
+
+    // Right column
+    QGroupBox *fraOptions = nullptr;
+    QGroupBox *fraSlideOptions = nullptr;
+    QFrame *fraSlideStartAt = nullptr;
+    QRadioButton *optSlideSelected = nullptr;
+    QRadioButton *optSlideFirst = nullptr;
+    QRadioButton *optSlideRandom = nullptr;
+    QFrame *fraAsLine2 = nullptr;
+    QCheckBox *chkSlideRepeat = nullptr;
+    QFrame *fraAsLine1 = nullptr;
+    QLabel *lblSlideDelay = nullptr;
+    QLineEdit *txtSlideDelay = nullptr;
+    QSlider *sliderSlideDelay = nullptr;
+    QPushButton *cmdSlideShow = nullptr;
+    QGroupBox *fraViewOptions = nullptr;
+    QCheckBox *chkViewScale1 = nullptr;
+    QLabel *lblAutoResizeInfo = nullptr;
+    QPushButton *cmdViewReload = nullptr;
+    QPushButton *cmdExit = nullptr;
+
+    QStatusBar *sbrMain = nullptr;
+
+    QMenu *mnuItemHelp = nullptr;
+    QAction *mnuItemContents = nullptr;
+    QAction *mnuItemReadMe = nullptr;
+    QAction *mnuItemAbout = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private Q_SLOTS:
+    void Form_Click();
+    void cmdExit_Click();
+    void drvSelect_Change();
+    void dirSelect_Change();
+    void filSelect_Click();
+
+    void cmdFirst_Click();
+    void cmdPrevious_Click();
+    void cmdNext_Click();
+    void cmdLast_Click();
+    void cmdViewReload_Click();
+
+    void chkFormat_Click();
+    void cmdFormatSet_Click();
+
+    void optSlideSelected_Click();
+    void optSlideFirst_Click();
+    void optSlideRandom_Click();
+    void txtSlideDelay_Change();
+    void sliderSlideDelay_Click();
+    void cmdSlideShow_Click();
+
+    void mnuItemContents_Click();
+    void mnuItemReadMe_Click();
+    void mnuItemAbout_Click();
+
+private:
+    void buildLeftColumn(QWidget *surface);
+    void buildMiddle(QWidget *surface);
+    void buildRightColumn(QWidget *surface);
+    void buildSlideOptions();
+    void buildStatusBar(QWidget *surface);
+    void buildMenu();
+    void setTabOrder();
+    void connectHandlers();
+    void connectSlideOptions();
+    void showPicture();
+    void stepTo(qint64 index);
+    void disableStepping();
+
+    ViewerState &m_state;
+    QWidget *m_surface = nullptr;
+    QLabel *m_panels[3] = {};
+};
