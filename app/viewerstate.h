@@ -16,6 +16,9 @@ struct ViewerState
     // File names copied by the last file click: ImageCount + 1 entries, the
     // last one empty. May be stale after SET or a folder change.
     QStringList ImageNames;
+    // The folder ImageNames were copied from: Reload and the steps show the
+    // chosen pictures even after the lists moved to another folder.
+    QString ImagesFolder;
     // Index in ImageNames of the picture shown (in a slideshow: of the next).
     qint64 CurrentIndex = 0;
     qint64 ShowStartIndex = 0;

@@ -44,12 +44,14 @@ void FileList::setPattern(const QString &pattern)
 
 void FileList::setListIndex(qint64 index)
 {
-    if (index < 0 || index >= count())
-        return;
     m_byProgram = true;
-    setCurrentRow(int(index));
+    if (index < 0 || index >= count()) {
+        setCurrentRow(-1);
+    } else {
+        setCurrentRow(int(index));
+        scrollToItem(item(int(index)));
+    }
     m_byProgram = false;
-    scrollToItem(item(int(index)));
 }
 
 void FileList::relist()

@@ -23,7 +23,8 @@ public:
     [[nodiscard]] qint64 listCount() const { return m_names.size(); }
     // The selected entry, or -1.
     [[nodiscard]] qint64 listIndex() const { return currentRow(); }
-    // Selects entry index (when it exists) without sending Click.
+    // Selects entry index without sending Click; an index outside the list
+    // clears the selection.
     void setListIndex(qint64 index);
     // Why the folder could not be listed, or empty.
     [[nodiscard]] QString error() const { return m_error; }

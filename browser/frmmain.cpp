@@ -277,7 +277,8 @@ QLabel *frmMain::panel(int n) const
 
 DisplayView frmMain::mainView() const
 {
-    return DisplayView{picBoxMain, panel(2), filSelect->path(), chkViewScale1->isChecked()};
+    const QString folder = m_state.ImagesFolder.isEmpty() ? filSelect->path() : m_state.ImagesFolder;
+    return DisplayView{picBoxMain, panel(2), folder, chkViewScale1->isChecked()};
 }
 
 void frmMain::Form_Load()

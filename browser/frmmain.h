@@ -34,8 +34,8 @@ public:
     [[nodiscard]] ViewerState &state() { return m_state; }
     // Status panel n (1 to 3).
     [[nodiscard]] QLabel *panel(int n) const;
-    // The main window's display: its box, panel 2, the file list's folder and
-    // the AutoResize check box.
+    // The main window's display: its box, panel 2, the folder the names of
+    // the last file click are in, and the AutoResize check box.
     [[nodiscard]] DisplayView mainView() const;
 
     // Next and Previous as the index allows.
@@ -133,8 +133,9 @@ private:
     void setTabOrder();
     void connectHandlers();
     void connectSlideOptions();
-    void showPicture();
+    bool showPicture();
     void stepTo(qint64 index);
+    void selectInList(qint64 index, const QString &name);
     void disableStepping();
 
     ViewerState &m_state;

@@ -55,6 +55,7 @@ void frmMain::filSelect_Click()
     // The names as listed now, and one empty entry past the end.
     m_state.ImageNames = filSelect->names();
     m_state.ImageNames.append(QString());
+    m_state.ImagesFolder = filSelect->path();
     m_state.CurrentIndex = filSelect->listIndex();
     EnableNavButtons(m_state.CurrentIndex);
     showPicture();
@@ -70,9 +71,9 @@ void frmMain::EnableNavButtons(qint64 index)
     cmdPrevious->setEnabled(next.previous);
 }
 
-void frmMain::showPicture()
+bool frmMain::showPicture()
 {
-    ShowCurrentImage(m_state, mainView());
+    return ShowCurrentImage(m_state, mainView());
 }
 
 void frmMain::disableStepping()

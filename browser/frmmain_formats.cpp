@@ -1,6 +1,32 @@
-// The image format filter.
+// The image format filter: a change takes effect when SET is clicked.
 
 #include "browser/frmmain.h"
 
-void frmMain::chkFormat_Click() {}
-void frmMain::cmdFormatSet_Click() {}
+#include "app/viewerstate.h"
+#include "browser/filelist.h"
+#include "browser/filepattern.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+
+void frmMain::chkFormat_Click()
+{
+    cmdFormatSet->setEnabled(true);
+    panel(1)->setText(QStringLiteral("Click <SET> to refresh"));
+}
+
+void frmMain::cmdFormatSet_Click()
+{
+    cmdFormatSet->setEnabled(false);
+    const FormatChoice choice{chkFormatBmp->isChecked(),    chkFormatJpgJpeg->isChecked(),
+                              chkFormatGif->isChecked(),    chkFormatWmfEmf->isChecked(),
+                              chkFormatIco->isChecked(),    chkFormatCur->isChecked()};
+    m_state.FilePattern = buildFilePattern(choice);
+    // "none" matches no picture: the list shows nothing when nothing is chosen.
+    filSelect->setPattern(m_state.FilePattern.isEmpty() ? QStringLiteral("none")
+                                                        : m_state.FilePattern);
+    m_state.ImageCount = filSelect->listCount();
+    panel(1)->setText(QStringLiteral("Selection: %1 Images found").arg(m_state.ImageCount));
+    chkViewScale1->setChecked(autoResizeSuits(choice));
+}

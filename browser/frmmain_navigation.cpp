@@ -1,10 +1,63 @@
-// Stepping through the names copied by the last file click.
+// Stepping through the names copied by the last file click, and Reload.
 
 #include "browser/frmmain.h"
 
-void frmMain::cmdFirst_Click() {}
-void frmMain::cmdPrevious_Click() {}
-void frmMain::cmdNext_Click() {}
-void frmMain::cmdLast_Click() {}
-void frmMain::cmdViewReload_Click() {}
-void frmMain::stepTo(qint64) {}
+#include "app/viewerstate.h"
+#include "browser/filelist.h"
+
+#include <QLabel>
+
+void frmMain::cmdFirst_Click()
+{
+    stepTo(0);
+}
+
+void frmMain::cmdPrevious_Click()
+{
+    stepTo(m_state.CurrentIndex - 1);
+}
+
+void frmMain::cmdNext_Click()
+{
+    stepTo(m_state.CurrentIndex + 1);
+}
+
+void frmMain::cmdLast_Click()
+{
+    stepTo(m_state.ImageCount - 1);
+}
+
+void frmMain::cmdViewReload_Click()
+{
+    showPicture();
+}
+
+void frmMain::stepTo(qint64 index)
+{
+    // After SET or a folder change the count may no longer match the names
+    // copied at the last click. A step never leaves those names: it does
+    // nothing and says how to go on.
+    if (!m_state.hasName(index)) {
+        panel(1)->setText(QStringLiteral("The list has changed: click a file name to go on"));
+        return;
+    }
+    m_state.CurrentIndex = index;
+    EnableNavButtons(m_state.CurrentIndex);
+    const bool shown = showPicture();
+    const QString name = m_state.nameAt(m_state.CurrentIndex);
+    // The panel keeps the reason when the picture could not be shown.
+    if (shown)
+        panel(2)->setText(name);
+    selectInList(m_state.CurrentIndex, name);
+}
+
+void frmMain::selectInList(qint64 index, const QString &name)
+{
+    // The highlight follows the picture; in a list that changed since the
+    // click the same index may hold another file, so go by the name.
+    const QStringList &listed = filSelect->names();
+    if (index >= 0 && index < listed.size() && listed.at(index) == name)
+        filSelect->setListIndex(index);
+    else
+        filSelect->setListIndex(listed.indexOf(name));
+}

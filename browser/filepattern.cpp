@@ -1,0 +1,27 @@
+#include "browser/filepattern.h"
+
+QString buildFilePattern(const FormatChoice &choice)
+{
+    const std::pair<bool, QString> table[] = {
+        {choice.bmp, QStringLiteral("*.bmp")},
+        {choice.jpgJpeg, QStringLiteral("*.jpg;*.jpeg")},
+        {choice.gif, QStringLiteral("*.gif")},
+        {choice.wmfEmf, QStringLiteral("*.wmf;*.emf")},
+        {choice.ico, QStringLiteral("*.ico")},
+        {choice.cur, QStringLiteral("*.cur")},
+    };
+    QString pattern;
+    for (const auto &[checked, masks] : table) {
+        if (!checked)
+            continue;
+        if (!pattern.isEmpty())
+            pattern += QLatin1Char(';');
+        pattern += masks;
+    }
+    return pattern;
+}
+
+bool autoResizeSuits(const FormatChoice &choice)
+{
+    return !choice.wmfEmf && !choice.ico && !choice.cur;
+}

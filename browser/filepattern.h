@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+// The six image format check boxes, in the order their patterns are joined.
+struct FormatChoice
+{
+    bool bmp = false;
+    bool jpgJpeg = false;
+    bool gif = false;
+    bool wmfEmf = false;
+    bool ico = false;
+    bool cur = false;
+};
+
+// The file list's pattern for the chosen formats, joined by ";" in table
+// order; empty when none is chosen.
+[[nodiscard]] QString buildFilePattern(const FormatChoice &choice);
+
+// AutoResize suits raster photos; vector pictures, icons and cursors are
+// shown at their own size.
+[[nodiscard]] bool autoResizeSuits(const FormatChoice &choice);
