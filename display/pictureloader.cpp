@@ -84,9 +84,9 @@ PictureFile::PictureFile(const QString &path)
 
     QSize stored = m_reader->size();
     if (!stored.isValid()) {
-        // A few readers report no size before decoding; read the header by
-        // decoding would be wrong for huge files, so refuse plainly.
-        fail(QStringLiteral("the picture has no readable size"));
+        // The readers give no size for a header they reject; decoding it
+        // anyway could take any amount of memory.
+        fail(QStringLiteral("the picture is damaged (its size cannot be read)"));
         return;
     }
     m_swapsAxes = m_reader->transformation().testFlag(QImageIOHandler::TransformationRotate90);
@@ -114,16 +114,16 @@ QImage PictureFile::decode(QSize paintSize)
     if (!isOpen())
         return {};
 
-    QSize target = m_pixelSize;
-    const bool canScale = m_reader->supportsOption(QImageIOHandler::ScaledSize);
-    if (canScale && paintSize.isValid() && !paintSize.isEmpty()
-        && (isVector() || (paintSize.width() < m_pixelSize.width()
-                           && paintSize.height() < m_pixelSize.height()))) {
-        target = paintSize;
-    }
-    // The memory check is on what is decoded: a reader that cannot reduce
-    // while decoding would need the whole picture first.
-    if (!fitsMemory(target)) {
+    // Decode at the painted size when that is smaller (vector pictures: at
+    // any size, so they stay sharp). JPEG and our vector readers produce that
+    // size directly; the others decode whole first and are reduced after.
+    const bool wanted = paintSize.isValid() && !paintSize.isEmpty()
+                        && (isVector() || (paintSize.width() < m_pixelSize.width()
+                                           && paintSize.height() < m_pixelSize.height()));
+    const QSize target = wanted ? paintSize : m_pixelSize;
+    const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
+    const QSize decoded = reducesWhileDecoding ? target : m_pixelSize;
+    if (!fitsMemory(decoded)) {
         fail(QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
                  .arg(m_pixelSize.width())
                  .arg(m_pixelSize.height()));

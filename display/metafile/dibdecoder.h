@@ -1,0 +1,28 @@
+#pragma once
+
+#include "display/metafile/bytereader.h"
+
+#include <QImage>
+
+namespace metafile {
+
+// Decodes the device-independent bitmaps that metafiles embed: 1, 4, 8,
+// 16, 24 and 32 bits, RLE4/RLE8, bit fields, and JPEG/PNG payloads.
+class DibDecoder
+{
+public:
+    // Size of the BITMAPINFO (header, masks and colour table), or -1.
+    static qint64 infoSize(const ByteReader &info);
+
+    // info holds BITMAPINFO, bits the pixel data. keepAlpha keeps the
+    // fourth byte of 32-bit pixels (for alpha blending). Returns a null image
+    // on damaged data or when the bitmap exceeds the budget.
+    QImage decode(const ByteReader &info, const ByteReader &bits, bool keepAlpha = false);
+    // A packed DIB: BITMAPINFO immediately followed by the bits.
+    QImage decodePacked(const ByteReader &dib, bool keepAlpha = false);
+
+private:
+    qint64 m_pixelsDecoded = 0;
+};
+
+} // namespace metafile

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "display/metafile/bytereader.h"
+#include "display/metafile/dibdecoder.h"
+#include "display/metafile/gdiobjects.h"
+#include "display/metafile/metafileheader.h"
+
+#include <QImage>
+#include <QPointF>
+#include <QVector>
+
+namespace metafile {
+
+class GdiCanvas;
+
+// Plays the records of an enhanced metafile onto a canvas. EMF+ records
+// hidden in comments are passed over: dual files carry an EMF rendering.
+class EmfPlayer
+{
+public:
+    EmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas);
+    bool play(QString *error);
+
+private:
+    void playRecord(quint32 type, const ByteReader &r);
+    QPointF pointL(const ByteReader &r, qint64 off) const;
+    QRectF rectL(const ByteReader &r, qint64 off) const;
+    bool readPoints(const ByteReader &r, qint64 countAt, bool small, QVector<QPointF> *points);
+    bool readPolyPoly(const ByteReader &r, bool small, QVector<QVector<QPointF>> *polys);
+    void selectObject(quint32 index);
+    void createPen(const ByteReader &r);
+    void extCreatePen(const ByteReader &r);
+    void createBrush(const ByteReader &r, quint32 type);
+    void createFont(const ByteReader &r);
+    void textOut(const ByteReader &r, bool wide);
+    void smallTextOut(const ByteReader &r);
+    void bitmapRecord(quint32 type, const ByteReader &r);
+    void gradientFill(const ByteReader &r);
+    void regionRecord(quint32 type, const ByteReader &r);
+    QImage dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha = false);
+
+    ByteReader m_data;
+    const MetafileInfo &m_info;
+    GdiCanvas *m_canvas;
+    ObjectTable m_objects;
+    DibDecoder m_dibs;
+    qint64 m_points = 0;
+    qint64 m_textChars = 0;
+};
+
+} // namespace metafile

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "display/metafile/gdiobjects.h"
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QRegion>
+#include <QSize>
+#include <QTransform>
+#include <QVector>
+
+class QPainter;
+
+namespace metafile {
+
+// GDI map modes and the modes of a few other settings.
+enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
+enum ClipMode { RgnAnd = 1, RgnOr, RgnXor, RgnDiff, RgnCopy };
+enum ArcKind { ArcOnly, ArcChord, ArcPie, ArcTo };
+
+// The device context as the records change it.
+struct DcState
+{
+    LogPen pen;
+    LogBrush brush;
+    LogFont font;
+    QColor textColor = Qt::black;
+    QColor bkColor = Qt::white;
+    int bkMode = 2;         // OPAQUE
+    int polyFillMode = 1;   // ALTERNATE
+    int rop2 = 13;          // R2_COPYPEN
+    quint32 textAlign = 0;
+    double charExtra = 0;
+    int mapMode = MmText;
+    bool clockwiseArcs = false;
+    double miterLimit = 10;
+    QPointF windowOrg, viewportOrg;
+    QSizeF windowExt{1, 1}, viewportExt{1, 1};
+    QTransform world;
+    QPointF currentPos;
+
+    enum ClipKind { NoClip, RegionClip, PathClip };
+    ClipKind clipKind = NoClip;
+    QRegion clipRegion;    // picture pixels
+    QPainterPath clipPath; // picture pixels
+};
+
+// Turns GDI drawing calls in logical coordinates into QPainter calls on the
+// picture: keeps the mapping, the saved states, the clip and the path being
+// recorded, and accounts for the painting work done.
+class GdiCanvas
+{
+public:
+    GdiCanvas(QPainter *painter, QSize imageSize);
+
+    // The rectangle in device units that fills the picture, and how many
+    // device units make a millimetre (for the metric map modes).
+    void setDeviceRect(const QRectF &rect);
+    void setDeviceResolution(double unitsPerMmX, double unitsPerMmY);
+
+    DcState &state() { return m_state; }
+    const DcState &state() const { return m_state; }
+    QPainter *painter() const { return m_painter; }
+    QSize imageSize() const { return m_imageSize; }
+
+    // Mapping
+    void setMapMode(int mode);
+    void setWindowOrg(QPointF p) { m_state.windowOrg = p; }
+    void setViewportOrg(QPointF p) { m_state.viewportOrg = p; }
+    void setWindowExt(QSizeF s);
+    void setViewportExt(QSizeF s);
+    void setWorldTransform(const QTransform &t);
+    void modifyWorldTransform(const QTransform &t, int mode);
+    QTransform pageTransform() const;   // logical to device
+    QTransform deviceToImage() const { return m_deviceToImage; }
+    QTransform transform() const;       // logical to picture pixels
+    // How many picture pixels one logical unit is, on average.
+    double logicalScale() const;
+
+    // States
+    void save();
+    void restore(int which);
+
+    // Drawing, in logical units
+    void moveTo(QPointF p);
+    void lineTo(QPointF p);
+    void polyline(const QVector<QPointF> &points);
+    void polylineTo(const QVector<QPointF> &points);
+    void polyBezier(const QVector<QPointF> &points);
+    void polyBezierTo(const QVector<QPointF> &points);
+    void polyDraw(const QVector<QPointF> &points, const QVector<quint8> &types);
+    void polygon(const QVector<QPointF> &points);
+    void polyPolygon(const QVector<QVector<QPointF>> &polygons);
+    void polyPolyline(const QVector<QVector<QPointF>> &lines);
+    void rectangle(const QRectF &rect);
+    void roundRect(const QRectF &rect, QSizeF corner);
+    void ellipse(const QRectF &rect);
+    void arc(ArcKind kind, const QRectF &rect, QPointF start, QPointF end);
+    void angleArc(QPointF center, double radius, double startDeg, double sweepDeg);
+    void setPixel(QPointF p, const QColor &color);
+
+    // Paths
+    void beginPath();
+    void endPath() { m_inPath = false; }
+    void abortPath();
+    void closeFigure();
+    void fillPath();
+    void strokePath();
+    void strokeAndFillPath();
+    void flattenPath();
+    void widenPath();
+    void selectClipPath(int mode);
+
+    // Clipping
+    void intersectClipRect(const QRectF &logical);
+    void excludeClipRect(const QRectF &logical);
+    void offsetClip(QPointF logicalOffset);
+    // Rectangles in device units (EMF) combined with the clip.
+    void setClipRects(const QVector<QRectF> &deviceRects, int mode);
+    void resetClip();
+    // A path in picture pixels combined with the clip.
+    void clipToPath(const QPainterPath &imagePath, int mode) { combineClip(imagePath, mode); }
+
+    // Areas in picture pixels filled with a brush or colour.
+    void fillImagePath(const QPainterPath &imagePath, const QBrush &brush);
+    void fillLogicalRect(const QRectF &rect, const QColor &color);
+
+    // Bitmaps
+    void patBlt(const QRectF &rect, quint32 rop);
+    void drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop);
+
+    QPen qpen(const LogPen &pen) const;
+    QBrush qbrush(const LogBrush &brush) const;
+    // Applies the clip and ROP2 before painting; false when nothing to do.
+    bool preparePainter(bool forText = false);
+    // Counts painting work; true while within budget.
+    bool charge(const QRectF &imageRect, bool outline = false, double penWidth = 1);
+    bool exhausted() const { return m_exhausted; }
+
+private:
+    void shape(const QPainterPath &logical, bool fill, bool stroke, bool closedFigure);
+    void draw(const QPainterPath &imagePath, bool fill, bool stroke);
+    void combineClip(const QPainterPath &imagePath, int mode);
+    void clipToRegion(QRegion region, int mode);
+    QPainterPath arcPath(ArcKind kind, const QRectF &rect, QPointF start, QPointF end) const;
+
+    QPainter *m_painter;
+    QSize m_imageSize;
+    QTransform m_deviceToImage;
+    double m_unitsPerMmX = 96 / 25.4;
+    double m_unitsPerMmY = 96 / 25.4;
+    DcState m_state;
+    QVector<DcState> m_saved;
+    bool m_inPath = false;
+    QPainterPath m_path; // picture pixels
+    bool m_clipApplied = false;
+    double m_work = 0;
+    double m_workLimit = 0;
+    bool m_exhausted = false;
+};
+
+} // namespace metafile

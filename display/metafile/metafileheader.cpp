@@ -1,0 +1,264 @@
+#include "display/metafile/metafileheader.h"
+
+#include "display/metafile/bytereader.h"
+#include "display/metafile/limits.h"
+
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace metafile {
+
+namespace {
+
+constexpr quint32 PlaceableKey = 0x9AC6CDD7;
+constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
+// Anything past a few metres is not a picture someone drew.
+constexpr qint64 MaxHimetric = 10'000'000;
+
+bool isWmfStandardHeader(const ByteReader &r, qint64 off)
+{
+    const quint16 type = r.u16(off);
+    const quint16 headerWords = r.u16(off + 2);
+    return r.ok() && (type == 1 || type == 2) && headerWords == 9;
+}
+
+QSize toHimetricSize(double w, double h)
+{
+    return QSize(int(std::clamp<double>(std::round(w), 1, MaxHimetric)),
+                 int(std::clamp<double>(std::round(h), 1, MaxHimetric)));
+}
+
+// For a WMF without a placeable header: the window the records set up, or
+// failing that the extent of what they draw.
+QRect scanWmfBounds(const ByteReader &r, qsizetype start)
+{
+    QPoint org;
+    QSize ext;
+    bool hasOrg = false;
+    bool hasExt = false;
+    int minX = INT_MAX, minY = INT_MAX, maxX = INT_MIN, maxY = INT_MIN;
+    auto add = [&](int x, int y) {
+        minX = std::min(minX, x);
+        minY = std::min(minY, y);
+        maxX = std::max(maxX, x);
+        maxY = std::max(maxY, y);
+    };
+    qint64 off = start;
+    qint64 records = 0;
+    while (r.has(off, 6) && records++ < limits::MaxRecords) {
+        const qint64 words = r.u32(off);
+        const quint16 fn = r.u16(off + 4);
+        if (words < 3 || !r.has(off, words * 2) || fn == 0)
+            break;
+        const qint64 p = off + 6;
+        const qint64 params = words - 3;
+        switch (fn) {
+        case 0x020B: // SETWINDOWORG
+            if (!hasOrg && params >= 2) {
+                org = QPoint(r.s16(p + 2), r.s16(p));
+                hasOrg = true;
+            }
+            break;
+        case 0x020C: // SETWINDOWEXT
+            if (!hasExt && params >= 2) {
+                ext = QSize(r.s16(p + 2), r.s16(p));
+                hasExt = ext.width() != 0 && ext.height() != 0;
+            }
+            break;
+        case 0x0213: // LINETO
+        case 0x0214: // MOVETO
+        case 0x041F: // SETPIXEL (colour first)
+            if (params >= 2) {
+                const qint64 q = fn == 0x041F ? p + 4 : p;
+                add(r.s16(q + 2), r.s16(q));
+            }
+            break;
+        case 0x0418: // ELLIPSE
+        case 0x041B: // RECTANGLE
+        case 0x061C: // ROUNDRECT
+        case 0x0817: // ARC
+        case 0x081A: // PIE
+        case 0x0830: { // CHORD
+            const qint64 q = p + 2 * (params - 4);
+            if (params >= 4) {
+                add(r.s16(q + 6), r.s16(q + 4));
+                add(r.s16(q + 2), r.s16(q));
+            }
+            break;
+        }
+        case 0x0324: // POLYGON
+        case 0x0325: { // POLYLINE
+            const int n = r.s16(p);
+            for (int i = 0; i < n && 1 + 2 * i + 1 < params; ++i)
+                add(r.s16(p + 2 + 4 * i), r.s16(p + 4 + 4 * i));
+            break;
+        }
+        case 0x0538: { // POLYPOLYGON
+            const int polys = r.u16(p);
+            qint64 total = 0;
+            for (int i = 0; i < polys && 1 + i < params; ++i)
+                total += r.u16(p + 2 + 2 * i);
+            const qint64 pts = p + 2 + 2 * qint64(polys);
+            for (qint64 i = 0; i < total && (pts - p) / 2 + 2 * i + 1 < params; ++i)
+                add(r.s16(pts + 4 * i), r.s16(pts + 4 * i + 2));
+            break;
+        }
+        case 0x0A32: // EXTTEXTOUT
+            if (params >= 2)
+                add(r.s16(p + 2), r.s16(p));
+            break;
+        case 0x0F43: // STRETCHDIB
+        case 0x0B41: // DIBSTRETCHBLT
+            if (params >= 10) {
+                const int x = r.s16(p + 18), y = r.s16(p + 16);
+                const int w = r.s16(p + 14), h = r.s16(p + 12);
+                add(x, y);
+                add(x + w, y + h);
+            }
+            break;
+        default:
+            break;
+        }
+        off += words * 2;
+    }
+    if (hasExt) {
+        QRect rect(org, QSize(std::abs(ext.width()), std::abs(ext.height())));
+        if (ext.width() < 0)
+            rect.moveLeft(org.x() + ext.width());
+        if (ext.height() < 0)
+            rect.moveTop(org.y() + ext.height());
+        return rect;
+    }
+    if (minX <= maxX && minY <= maxY)
+        return QRect(QPoint(minX, minY), QSize(std::max(1, maxX - minX), std::max(1, maxY - minY)));
+    return {};
+}
+
+bool readWmf(const ByteReader &r, MetafileInfo *info, QString *error)
+{
+    qsizetype headerAt = 0;
+    if (r.u32(0) == PlaceableKey) {
+        // key, handle, left, top, right, bottom, inch, reserved, checksum
+        const int left = r.s16(6), top = r.s16(8), right = r.s16(10), bottom = r.s16(12);
+        int inch = r.u16(14);
+        if (inch == 0)
+            inch = 1440;
+        info->wmfPlaceable = true;
+        info->wmfUnitsPerInch = inch;
+        info->wmfBounds = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
+                                QSize(std::abs(right - left), std::abs(bottom - top)));
+        headerAt = 22;
+    }
+    if (!isWmfStandardHeader(r, headerAt)) {
+        *error = QStringLiteral("Not a Windows metafile: the header is missing or damaged");
+        return false;
+    }
+    info->wmfRecordsOffset = headerAt + 18;
+    if (!info->wmfPlaceable) {
+        info->wmfUnitsPerInch = 1440;
+        info->wmfBounds = scanWmfBounds(r, info->wmfRecordsOffset);
+    }
+    if (info->wmfBounds.width() <= 0 || info->wmfBounds.height() <= 0) {
+        *error = QStringLiteral("The metafile has an empty picture area");
+        return false;
+    }
+    const double scale = 2540.0 / info->wmfUnitsPerInch;
+    info->himetric = toHimetricSize(info->wmfBounds.width() * scale, info->wmfBounds.height() * scale);
+    return true;
+}
+
+bool sane(qint64 w, qint64 h)
+{
+    return w > 0 && h > 0 && w <= MaxHimetric && h <= MaxHimetric && w <= h * 1000 && h <= w * 1000;
+}
+
+bool readEmf(const ByteReader &r, MetafileInfo *info, QString *error)
+{
+    const quint32 headerSize = r.u32(4);
+    if (!r.has(0, 88) || headerSize < 88 || !r.has(0, headerSize)) {
+        *error = QStringLiteral("The EMF header is truncated");
+        return false;
+    }
+    const qint64 bl = r.s32(8), bt = r.s32(12), br = r.s32(16), bb = r.s32(20);
+    const qint64 fl = r.s32(24), ft = r.s32(28), fr = r.s32(32), fb = r.s32(36);
+    const qint64 devW = r.s32(72), devH = r.s32(76);
+    double mmW = r.s32(80), mmH = r.s32(84);
+    if (devW <= 0 || devH <= 0 || mmW <= 0 || mmH <= 0) {
+        *error = QStringLiteral("The EMF header gives no reference device size");
+        return false;
+    }
+    if (headerSize >= 108) {
+        // Micrometres are more precise, when they agree with the millimetres.
+        const double umW = r.s32(100), umH = r.s32(104);
+        if (umW > 0 && umH > 0 && std::abs(umW / 1000 - mmW) < 1 && std::abs(umH / 1000 - mmH) < 1) {
+            mmW = umW / 1000;
+            mmH = umH / 1000;
+        }
+    }
+    info->emfPixelsPerMmX = devW / mmW;
+    info->emfPixelsPerMmY = devH / mmH;
+
+    // Producers write the frame inclusive-inclusive, sometimes upside down.
+    const qint64 fw = std::abs(fr - fl) + 1, fh = std::abs(fb - ft) + 1;
+    const bool frameEmpty = fr == fl || fb == ft;
+    if (!frameEmpty && sane(fw, fh)) {
+        info->himetric = toHimetricSize(double(fw), double(fh));
+        const double x0 = std::min(fl, fr) * info->emfPixelsPerMmX / 100;
+        const double y0 = std::min(ft, fb) * info->emfPixelsPerMmY / 100;
+        info->emfFrameDevice = QRectF(x0, y0, fw * info->emfPixelsPerMmX / 100, fh * info->emfPixelsPerMmY / 100);
+    } else {
+        const qint64 bw = std::abs(br - bl) + 1, bh = std::abs(bb - bt) + 1;
+        const double hw = bw * 100 / info->emfPixelsPerMmX, hh = bh * 100 / info->emfPixelsPerMmY;
+        if (!sane(qint64(hw), qint64(hh)) || bw > limits::MaxImageSide * 64 || bh > limits::MaxImageSide * 64) {
+            *error = QStringLiteral("The EMF header gives no usable picture size");
+            return false;
+        }
+        info->himetric = toHimetricSize(hw, hh);
+        info->emfFrameDevice = QRectF(double(std::min(bl, br)), double(std::min(bt, bb)), double(bw), double(bh));
+    }
+    return true;
+}
+
+} // namespace
+
+int himetricToPixels(qint64 himetric)
+{
+    return int(std::max<qint64>(1, (himetric * 96 + 1270) / 2540));
+}
+
+Format sniffFormat(const QByteArray &head)
+{
+    const ByteReader r(head);
+    if (r.u32(0) == 1 && r.u32(40) == EmfSignature)
+        return Format::Emf;
+    if (r.u32(0) == PlaceableKey)
+        return isWmfStandardHeader(r, 22) ? Format::Wmf : Format::Unknown;
+    return isWmfStandardHeader(r, 0) ? Format::Wmf : Format::Unknown;
+}
+
+bool readMetafileInfo(const QByteArray &data, MetafileInfo *info, QString *error)
+{
+    *info = MetafileInfo();
+    info->format = sniffFormat(data.left(64));
+    const ByteReader r(data);
+    bool ok = false;
+    switch (info->format) {
+    case Format::Wmf:
+        ok = readWmf(r, info, error);
+        break;
+    case Format::Emf:
+        ok = readEmf(r, info, error);
+        break;
+    case Format::Unknown:
+        *error = QStringLiteral("Not a WMF or EMF file");
+        return false;
+    }
+    if (!ok)
+        return false;
+    info->pixelSize = QSize(himetricToPixels(info->himetric.width()), himetricToPixels(info->himetric.height()));
+    return true;
+}
+
+} // namespace metafile

@@ -1,0 +1,442 @@
+#include "display/metafile/wmfplayer.h"
+
+#include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiregion.h"
+#include "display/metafile/gditext.h"
+#include "display/metafile/limits.h"
+
+#include <QPainter>
+
+namespace metafile {
+
+namespace {
+
+enum : quint16 {
+    EOF_ = 0x0000,
+    SETBKCOLOR = 0x0201, SETBKMODE = 0x0102, SETMAPMODE = 0x0103, SETROP2 = 0x0104,
+    SETPOLYFILLMODE = 0x0106, SETTEXTCHAREXTRA = 0x0108, SETTEXTCOLOR = 0x0209,
+    SETWINDOWORG = 0x020B, SETWINDOWEXT = 0x020C, SETVIEWPORTORG = 0x020D, SETVIEWPORTEXT = 0x020E,
+    OFFSETWINDOWORG = 0x020F, SCALEWINDOWEXT = 0x0410, OFFSETVIEWPORTORG = 0x0211, SCALEVIEWPORTEXT = 0x0412,
+    LINETO = 0x0213, MOVETO = 0x0214, EXCLUDECLIPRECT = 0x0415, INTERSECTCLIPRECT = 0x0416,
+    ARC = 0x0817, ELLIPSE = 0x0418, PIE = 0x081A, RECTANGLE = 0x041B, ROUNDRECT = 0x061C,
+    PATBLT = 0x061D, SAVEDC = 0x001E, SETPIXEL = 0x041F, OFFSETCLIPRGN = 0x0220, TEXTOUT = 0x0521,
+    BITBLT = 0x0922, STRETCHBLT = 0x0B23, POLYGON = 0x0324, POLYLINE = 0x0325, RESTOREDC = 0x0127,
+    FILLREGION = 0x0228, FRAMEREGION = 0x0429, INVERTREGION = 0x012A, PAINTREGION = 0x012B,
+    SELECTCLIPREGION = 0x012C, SELECTOBJECT = 0x012D, SETTEXTALIGN = 0x012E, CHORD = 0x0830,
+    EXTTEXTOUT = 0x0A32, SETDIBTODEV = 0x0D33, POLYPOLYGON = 0x0538, DIBBITBLT = 0x0940,
+    DIBSTRETCHBLT = 0x0B41, DIBCREATEPATTERNBRUSH = 0x0142, STRETCHDIB = 0x0F43, DELETEOBJECT = 0x01F0,
+    CREATEPALETTE = 0x00F7, CREATEPATTERNBRUSH = 0x01F9, CREATEPENINDIRECT = 0x02FA,
+    CREATEFONTINDIRECT = 0x02FB, CREATEBRUSHINDIRECT = 0x02FC, CREATEREGION = 0x06FF,
+};
+
+} // namespace
+
+WmfPlayer::WmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas)
+    : m_data(data), m_info(info), m_canvas(canvas)
+{
+}
+
+bool WmfPlayer::play(QString *error)
+{
+    const qint64 headerAt = m_info.wmfRecordsOffset - 18;
+    m_objects.resize(m_data.u16(headerAt + 10));
+
+    // The picture rectangle is both the device and, until the records set
+    // their own, the window: a placeable file's box fills the picture.
+    const QRectF bounds(m_info.wmfBounds);
+    m_canvas->setDeviceRect(bounds);
+    m_canvas->setDeviceResolution(m_info.wmfUnitsPerInch / 25.4, m_info.wmfUnitsPerInch / 25.4);
+    m_canvas->setMapMode(MmAnisotropic);
+    m_canvas->setWindowOrg(bounds.topLeft());
+    m_canvas->setWindowExt(bounds.size());
+    m_canvas->setViewportOrg(bounds.topLeft());
+    m_canvas->setViewportExt(bounds.size());
+
+    qint64 off = m_info.wmfRecordsOffset;
+    qint64 played = 0;
+    while (m_data.has(off, 6)) {
+        const qint64 words = m_data.u32(off);
+        const quint16 function = m_data.u16(off + 4);
+        if (words < 3 || !m_data.has(off, words * 2))
+            break; // damaged or truncated: keep what is drawn
+        if (function == EOF_)
+            break;
+        if (++played > limits::MaxRecords || m_canvas->exhausted())
+            break;
+        playRecord(function, m_data.sub(off + 6, words * 2 - 6));
+        off += words * 2;
+    }
+    if (played == 0) {
+        *error = QStringLiteral("The metafile has no records that can be played");
+        return false;
+    }
+    return true;
+}
+
+QPointF WmfPlayer::point(const ByteReader &r, qint64 off) const
+{
+    return QPointF(r.s16(off + 2), r.s16(off));
+}
+
+QRectF WmfPlayer::rect(const ByteReader &r, qint64 off) const
+{
+    const double bottom = r.s16(off), right = r.s16(off + 2), top = r.s16(off + 4), left = r.s16(off + 6);
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+bool WmfPlayer::readPoints(const ByteReader &r, qint64 off, qint64 count, QVector<QPointF> *points)
+{
+    points->clear();
+    if (count < 0 || count > limits::MaxPointsPerCall || !r.has(off, count * 4))
+        return false;
+    m_points += count;
+    if (m_points > limits::MaxPointsTotal)
+        return false;
+    points->reserve(count);
+    for (qint64 i = 0; i < count; ++i)
+        points->append(QPointF(r.s16(off + 4 * i), r.s16(off + 4 * i + 2)));
+    return true;
+}
+
+void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
+{
+    GdiCanvas &c = *m_canvas;
+    DcState &s = c.state();
+    QVector<QPointF> pts;
+    switch (function) {
+    case SETBKCOLOR: s.bkColor = colorFromRef(r.u32(0)); break;
+    case SETBKMODE: s.bkMode = r.u16(0); break;
+    case SETMAPMODE: {
+        // Players set MM_ANISOTROPIC around a placed metafile; MM_TEXT in
+        // the records would only throw away the window the file sets.
+        const int mode = r.u16(0);
+        if (mode != MmText)
+            c.setMapMode(mode);
+        break;
+    }
+    case SETROP2: s.rop2 = r.u16(0); break;
+    case SETPOLYFILLMODE: s.polyFillMode = r.u16(0); break;
+    case SETTEXTCHAREXTRA: s.charExtra = r.s16(0); break;
+    case SETTEXTCOLOR: s.textColor = colorFromRef(r.u32(0)); break;
+    case SETTEXTALIGN: s.textAlign = r.u16(0); break;
+    case SETWINDOWORG: c.setWindowOrg(point(r, 0)); break;
+    case SETWINDOWEXT: c.setWindowExt(QSizeF(r.s16(2), r.s16(0))); break;
+    case SETVIEWPORTORG: c.setViewportOrg(point(r, 0)); break;
+    case SETVIEWPORTEXT: c.setViewportExt(QSizeF(r.s16(2), r.s16(0))); break;
+    case OFFSETWINDOWORG: c.setWindowOrg(s.windowOrg + point(r, 0)); break;
+    case OFFSETVIEWPORTORG: c.setViewportOrg(s.viewportOrg + point(r, 0)); break;
+    case SCALEWINDOWEXT:
+    case SCALEVIEWPORTEXT: {
+        const double yDen = r.s16(0), yNum = r.s16(2), xDen = r.s16(4), xNum = r.s16(6);
+        if (!r.ok() || xDen == 0 || yDen == 0)
+            break;
+        if (function == SCALEWINDOWEXT)
+            c.setWindowExt(QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
+        else
+            c.setViewportExt(QSizeF(s.viewportExt.width() * xNum / xDen, s.viewportExt.height() * yNum / yDen));
+        break;
+    }
+    case MOVETO: c.moveTo(point(r, 0)); break;
+    case LINETO: if (r.has(0, 4)) c.lineTo(point(r, 0)); break;
+    case EXCLUDECLIPRECT: if (r.has(0, 8)) c.excludeClipRect(rect(r, 0)); break;
+    case INTERSECTCLIPRECT: if (r.has(0, 8)) c.intersectClipRect(rect(r, 0)); break;
+    case OFFSETCLIPRGN: c.offsetClip(point(r, 0)); break;
+    case ARC:
+    case PIE:
+    case CHORD:
+        if (r.has(0, 16))
+            c.arc(function == ARC ? ArcOnly : function == PIE ? ArcPie : ArcChord, rect(r, 8), point(r, 4), point(r, 0));
+        break;
+    case ELLIPSE: if (r.has(0, 8)) c.ellipse(rect(r, 0)); break;
+    case RECTANGLE: if (r.has(0, 8)) c.rectangle(rect(r, 0)); break;
+    case ROUNDRECT:
+        if (r.has(0, 12))
+            c.roundRect(rect(r, 4), QSizeF(r.s16(2), r.s16(0)));
+        break;
+    case SETPIXEL:
+        if (r.has(0, 8))
+            c.setPixel(point(r, 4), colorFromRef(r.u32(0)));
+        break;
+    case POLYGON:
+    case POLYLINE:
+        if (readPoints(r, 2, r.s16(0), &pts)) {
+            if (function == POLYGON)
+                c.polygon(pts);
+            else
+                c.polyline(pts);
+        }
+        break;
+    case POLYPOLYGON: {
+        const int count = r.u16(0);
+        if (!r.has(2, qint64(count) * 2))
+            break;
+        QVector<QVector<QPointF>> polys;
+        qint64 off = 2 + qint64(count) * 2;
+        for (int i = 0; i < count; ++i) {
+            const int n = r.u16(2 + 2 * i);
+            if (!readPoints(r, off, n, &pts))
+                break;
+            polys.append(pts);
+            off += qint64(n) * 4;
+        }
+        c.polyPolygon(polys);
+        break;
+    }
+    case SAVEDC: c.save(); break;
+    case RESTOREDC: c.restore(r.s16(0)); break;
+    case SELECTOBJECT: selectObject(r.u16(0)); break;
+    case SELECTCLIPREGION: {
+        const GdiObject *o = m_objects.get(r.u16(0));
+        if (o && o->kind == GdiObject::Region)
+            c.clipToPath(c.transform().map(o->region), RgnCopy);
+        else
+            c.resetClip();
+        break;
+    }
+    case DELETEOBJECT: m_objects.remove(r.u16(0)); break;
+    case CREATEPENINDIRECT: createObject(GdiObject::Pen, r, function); break;
+    case CREATEBRUSHINDIRECT:
+    case DIBCREATEPATTERNBRUSH:
+    case CREATEPATTERNBRUSH: createObject(GdiObject::Brush, r, function); break;
+    case CREATEFONTINDIRECT: createObject(GdiObject::Font, r, function); break;
+    case CREATEPALETTE: createObject(GdiObject::Palette, r, function); break;
+    case CREATEREGION: createObject(GdiObject::Region, r, function); break;
+    case FILLREGION:
+    case PAINTREGION:
+    case FRAMEREGION:
+    case INVERTREGION: {
+        const GdiObject *region = m_objects.get(r.u16(0));
+        if (!region || region->kind != GdiObject::Region)
+            break;
+        QBrush brush = c.qbrush(s.brush);
+        if (function == FILLREGION || function == FRAMEREGION) {
+            const GdiObject *b = m_objects.get(r.u16(2));
+            if (!b || b->kind != GdiObject::Brush)
+                break;
+            brush = c.qbrush(b->brush);
+        }
+        const QPainterPath area = c.transform().map(region->region);
+        if (function == FRAMEREGION) {
+            if (c.preparePainter() && c.charge(area.controlPointRect(), true))
+                c.painter()->strokePath(area, QPen(brush, std::max(1.0, r.s16(6) * c.logicalScale())));
+        } else if (function == INVERTREGION) {
+            if (c.preparePainter()) {
+                c.painter()->setCompositionMode(QPainter::RasterOp_NotDestination);
+                c.painter()->fillPath(area, Qt::black);
+            }
+        } else {
+            c.fillImagePath(area, brush);
+        }
+        break;
+    }
+    case PATBLT:
+        if (r.has(0, 12)) {
+            const quint32 rop = r.u32(0);
+            const double h = r.s16(4), w = r.s16(6);
+            const QPointF at = point(r, 8);
+            c.patBlt(QRectF(at, QSizeF(w, h)), rop);
+        }
+        break;
+    case TEXTOUT: textOut(r); break;
+    case EXTTEXTOUT: extTextOut(r); break;
+    case BITBLT:
+    case STRETCHBLT:
+    case DIBBITBLT:
+    case DIBSTRETCHBLT:
+    case STRETCHDIB:
+    case SETDIBTODEV:
+        bitmapRecord(function, r);
+        break;
+    default:
+        break; // unknown or without visible effect
+    }
+}
+
+void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 function)
+{
+    GdiObject o;
+    o.kind = kind;
+    switch (function) {
+    case CREATEPENINDIRECT:
+        o.pen.style = r.u16(0);
+        o.pen.width = r.s16(2);
+        o.pen.color = colorFromRef(r.u32(6));
+        o.pen.geometric = o.pen.width > 0;
+        break;
+    case CREATEBRUSHINDIRECT:
+        o.brush.style = r.u16(0);
+        o.brush.color = colorFromRef(r.u32(2));
+        o.brush.hatch = r.u16(6);
+        if (o.brush.style > 8)
+            o.brush.style = 0;
+        break;
+    case DIBCREATEPATTERNBRUSH: {
+        o.brush.style = 5;
+        o.brush.pattern = m_dibs.decodePacked(r.sub(4, r.size() - 4));
+        if (r.u16(0) == 3 && !o.brush.pattern.isNull()) { // BS_PATTERN: a monochrome bitmap
+            o.brush.monochrome = o.brush.pattern.depth() == 1 || o.brush.pattern.allGray();
+        }
+        break;
+    }
+    case CREATEPATTERNBRUSH: {
+        // Bitmap16 (type, width, height, widthBytes, planes, bitsPixel, 4 bytes),
+        // 18 reserved bytes, then the bits.
+        const int w = r.s16(2), h = r.s16(4), stride = r.s16(6);
+        const int bpp = r.u8(9);
+        o.brush.style = 3;
+        if (w > 0 && h > 0 && w <= 64 && h <= 64 && bpp == 1 && stride > 0 && r.has(32, qint64(stride) * h)) {
+            QImage img(w, h, QImage::Format_Mono);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w && x / 8 < stride; ++x)
+                    img.setPixel(x, y, (r.u8(32 + y * stride + x / 8) >> (7 - x % 8)) & 1);
+            o.brush.pattern = img;
+            o.brush.monochrome = true;
+        }
+        break;
+    }
+    case CREATEFONTINDIRECT: {
+        o.font.height = r.s16(0);
+        o.font.width = r.s16(2);
+        o.font.escapement = r.s16(4);
+        o.font.weight = r.s16(8);
+        o.font.italic = r.u8(10);
+        o.font.underline = r.u8(11);
+        o.font.strikeOut = r.u8(12);
+        o.font.charset = r.u8(13);
+        QByteArray face;
+        for (qint64 i = 18; i < 18 + 32 && r.has(i, 1); ++i) {
+            const char ch = char(r.u8(i));
+            if (!ch)
+                break;
+            face.append(ch);
+        }
+        o.font.face = decodeText(face, 0).trimmed();
+        break;
+    }
+    case CREATEREGION: {
+        QVector<QRectF> rects;
+        if (readWmfRegion(r, &rects)) {
+            for (const QRectF &rr : rects)
+                o.region.addRect(rr);
+            o.region = o.region.simplified();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    m_objects.addToFreeSlot(o);
+}
+
+void WmfPlayer::selectObject(quint32 index)
+{
+    const GdiObject *o = m_objects.get(index);
+    if (!o)
+        return;
+    DcState &s = m_canvas->state();
+    switch (o->kind) {
+    case GdiObject::Pen: s.pen = o->pen; break;
+    case GdiObject::Brush: s.brush = o->brush; break;
+    case GdiObject::Font: s.font = o->font; break;
+    case GdiObject::Region: m_canvas->clipToPath(m_canvas->transform().map(o->region), RgnCopy); break;
+    default: break;
+    }
+}
+
+void WmfPlayer::textOut(const ByteReader &r)
+{
+    const int count = r.s16(0);
+    if (count <= 0 || !r.has(2, count) || (m_textChars += count) > limits::MaxTextChars)
+        return;
+    const qint64 after = 2 + ((count + 1) & ~1);
+    if (!r.has(after, 4))
+        return;
+    TextRun run;
+    run.text = decodeText(QByteArray(r.data() + 2, count), m_canvas->state().font.charset);
+    run.reference = point(r, after);
+    drawTextRun(*m_canvas, run);
+}
+
+void WmfPlayer::extTextOut(const ByteReader &r)
+{
+    if (!r.has(0, 8))
+        return;
+    TextRun run;
+    run.reference = point(r, 0);
+    const int count = r.s16(4);
+    run.options = r.u16(6);
+    qint64 off = 8;
+    // Some producers set the flags but leave the rectangle out.
+    if ((run.options & 6) && r.has(off, 8) && r.size() >= off + 8 + count) {
+        const double l = r.s16(off), t = r.s16(off + 2), rr = r.s16(off + 4), b = r.s16(off + 6);
+        run.rect = QRectF(QPointF(l, t), QPointF(rr, b));
+        run.hasRect = true;
+        off += 8;
+    }
+    if (count < 0 || !r.has(off, count) || (m_textChars += count) > limits::MaxTextChars)
+        return;
+    run.text = decodeText(QByteArray(r.data() + off, count), m_canvas->state().font.charset);
+    off += (count + 1) & ~1;
+    if (count > 0 && r.has(off, qint64(count) * 2)) {
+        for (int i = 0; i < count; ++i)
+            run.dx.append(r.s16(off + 2 * i));
+    }
+    drawTextRun(*m_canvas, run);
+}
+
+void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
+{
+    GdiCanvas &c = *m_canvas;
+    const quint32 rop = r.u32(0);
+    // Records without a bitmap carry an extra reserved word and paint the brush.
+    const bool noBitmap = (function == DIBBITBLT || function == DIBSTRETCHBLT || function == BITBLT
+                           || function == STRETCHBLT)
+                          && r.size() + 6 == qint64((function >> 8) + 3) * 2;
+    QRectF dest, src;
+    qint64 dibAt = 0;
+    switch (function) {
+    case DIBBITBLT:
+    case BITBLT:
+        if (noBitmap) {
+            c.patBlt(QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10))), rop);
+            return;
+        }
+        src = QRectF(point(r, 4), QSizeF(r.s16(12), r.s16(10)));
+        dest = QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10)));
+        dibAt = 18;
+        break;
+    case DIBSTRETCHBLT:
+    case STRETCHBLT:
+        if (noBitmap) {
+            c.patBlt(QRectF(point(r, 16), QSizeF(r.s16(14), r.s16(12))), rop);
+            return;
+        }
+        src = QRectF(point(r, 8), QSizeF(r.s16(6), r.s16(4)));
+        dest = QRectF(point(r, 16), QSizeF(r.s16(14), r.s16(12)));
+        dibAt = 20;
+        break;
+    case STRETCHDIB:
+        src = QRectF(point(r, 10), QSizeF(r.s16(8), r.s16(6)));
+        dest = QRectF(point(r, 18), QSizeF(r.s16(16), r.s16(14)));
+        dibAt = 22;
+        break;
+    case SETDIBTODEV: {
+        // colorUsage, scanCount, startScan, ySrc, xSrc, height, width, yDest, xDest
+        src = QRectF(point(r, 6), QSizeF(r.s16(12), r.s16(10)));
+        dest = QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10)));
+        dibAt = 18;
+        break;
+    }
+    default:
+        return;
+    }
+    if (!r.ok() || function == BITBLT || function == STRETCHBLT)
+        return; // device-dependent bitmaps from the 16-bit days: not drawn
+    const QImage image = m_dibs.decodePacked(r.sub(dibAt, r.size() - dibAt));
+    if (image.isNull())
+        return;
+    // Source rectangles count rows from the top of the picture as GDI shows it.
+    c.drawImage(dest, image, src, function == SETDIBTODEV ? 0x00CC0020 : rop);
+}
+
+} // namespace metafile

@@ -1,0 +1,178 @@
+#include "display/pictureloader.h"
+#include "testsupport.h"
+
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+using namespace testsupport;
+
+namespace {
+
+// A BMP header that claims width x height at 32 bits with no pixels behind it.
+QByteArray bmpHeaderOnly(qint32 width, qint32 height)
+{
+    QByteArray bytes(54, '\0');
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, bytes.data() + at); };
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put32(2, 54 + 64);
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    put16(26, 1);
+    put16(28, 32);
+    return bytes + QByteArray(64, '\x7f');
+}
+
+quint32 crc32(const QByteArray &bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header claims width x height, with no image data.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray ihdr("IHDR");
+    ihdr.append(13, '\0');
+    qToBigEndian(width, ihdr.data() + 4);
+    qToBigEndian(height, ihdr.data() + 8);
+    ihdr[12] = 8; // bit depth
+    ihdr[13] = 6; // RGBA
+    auto chunk = [](const QByteArray &typeAndData) {
+        QByteArray length(4, '\0');
+        qToBigEndian(quint32(typeAndData.size() - 4), length.data());
+        QByteArray crc(4, '\0');
+        qToBigEndian(crc32(typeAndData), crc.data());
+        return length + typeAndData + crc;
+    };
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk("IDAT") + chunk("IEND");
+}
+
+} // namespace
+
+class tst_PictureLoader : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    void naturalSizeIsHimetric_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QSize>("himetric");
+        QTest::newRow("bmp") << "a.bmp" << QSize(100, 80) << QSize(2646, 2117);
+        QTest::newRow("jpeg") << "b.jpg" << QSize(96, 48) << QSize(2540, 1270);
+        QTest::newRow("png named like a jpeg") << "c.png" << QSize(1, 1) << QSize(26, 26);
+    }
+    void naturalSizeIsHimetric()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, pixels);
+        PictureFile picture(writePicture(m_dir.path(), name, pixels));
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QCOMPARE(picture.pixelSize(), pixels);
+        QTEST(picture.himetricSize(), "himetric");
+    }
+
+    void failuresSayWhy_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing") << "missing.bmp" << QByteArray() << "the file is missing";
+        QTest::newRow("not a picture") << "notes.jpg" << QByteArray("just some text\n")
+                                       << "it is not a picture in a format this program shows";
+        QTest::newRow("empty file") << "empty.gif" << QByteArray("")
+                                    << "it is not a picture in a format this program shows";
+        QTest::newRow("absurd size") << "huge.png" << pngHeaderOnly(30000, 30000)
+                                     << "the picture is too large to show (30000 x 30000 pixels)";
+        QTest::newRow("header past the data") << "huge.bmp" << bmpHeaderOnly(30000, 30000)
+                                              << "the picture is damaged (its size cannot be read)";
+    }
+    void failuresSayWhy()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QString path = QDir(m_dir.path()).filePath(name);
+        if (QTest::currentDataTag() != QByteArray("missing"))
+            path = writeBytes(m_dir.path(), name, bytes);
+        PictureFile picture(path);
+        const QImage image = picture.decode(QSize(100, 100));
+        QVERIFY(image.isNull());
+        QTEST(picture.error(), "reason");
+    }
+
+    void damagedPictureIsRefusedOrPartial()
+    {
+        const QString whole = writePicture(m_dir.path(), "whole.jpg", QSize(300, 200));
+        QFile file(whole);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray head = file.read(400);
+        PictureFile picture(writeBytes(m_dir.path(), "cut.jpg", head));
+        const QImage image = picture.decode(QSize(300, 200));
+        // A cut-off JPEG may still give its top rows; either way it says why
+        // or gives a picture of the stated size, and never crashes.
+        if (image.isNull())
+            QVERIFY(!picture.error().isEmpty());
+        else
+            QCOMPARE(image.size(), QSize(300, 200));
+    }
+
+    void reducedWhileDecoding()
+    {
+        PictureFile picture(writePicture(m_dir.path(), "big.jpg", QSize(2000, 1000), Qt::blue));
+        QVERIFY(picture.isOpen());
+        const QImage image = picture.decode(QSize(500, 250));
+        QCOMPARE(image.size(), QSize(500, 250));
+        QVERIFY(similar(image.pixelColor(250, 125), Qt::blue));
+    }
+
+    void smallPictureDecodedAtItsOwnSize()
+    {
+        PictureFile picture(writePicture(m_dir.path(), "small.jpg", QSize(40, 30)));
+        QCOMPARE(picture.decode(QSize(400, 300)).size(), QSize(40, 30));
+    }
+
+    void exifOrientationShownUpright()
+    {
+        // 200 x 100 stored, to be turned a quarter: upright it is 100 x 200,
+        // with the red left half on top.
+        QImage stored(200, 100, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                stored.setPixelColor(x, y, Qt::red);
+        const QString path = QDir(m_dir.path()).filePath("turned.jpg");
+        QImageWriter writer(path, "jpg");
+        writer.setQuality(95);
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(stored));
+
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QCOMPARE(picture.pixelSize(), QSize(100, 200));
+        QCOMPARE(picture.himetricSize(), QSize(2646, 5292));
+        const QImage whole = PictureFile(path).decode(QSize(100, 200));
+        QCOMPARE(whole.size(), QSize(100, 200));
+        QVERIFY(similar(whole.pixelColor(50, 20), Qt::red));
+        QVERIFY(similar(whole.pixelColor(50, 180), Qt::blue));
+        const QImage reduced = picture.decode(QSize(50, 100));
+        QCOMPARE(reduced.size(), QSize(50, 100));
+        QVERIFY(similar(reduced.pixelColor(25, 10), Qt::red));
+    }
+};
+
+QTEST_MAIN(tst_PictureLoader)
+#include "tst_pictureloader.moc"
