@@ -1,7 +1,10 @@
 #include "display/builtinformats.h"
 
+#include <QtPlugin>
+
 // The statically linked image format plugins are imported here. This file is
 // reached through registerBuiltInImageFormats(), so the linker keeps it.
+Q_IMPORT_PLUGIN(MetafilePlugin)
 
 void registerBuiltInImageFormats()
 {

@@ -149,6 +149,7 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
     if (!readHeader(info, &h))
         return {};
     const bool topDown = h.height < 0;
+    m_lastBottomUp = !topDown;
     const qint64 width = h.width, height = topDown ? -h.height : h.height;
     if (width <= 0 || height <= 0 || width > limits::MaxBitmapSide || height > limits::MaxBitmapSide
         || width * height > limits::MaxBitmapPixels)

@@ -21,8 +21,13 @@ public:
     // A packed DIB: BITMAPINFO immediately followed by the bits.
     QImage decodePacked(const ByteReader &dib, bool keepAlpha = false);
 
+    // Whether the last decoded bitmap was stored bottom-up; source
+    // rectangles of StretchDIBits count from its bottom row then.
+    bool lastWasBottomUp() const { return m_lastBottomUp; }
+
 private:
     qint64 m_pixelsDecoded = 0;
+    bool m_lastBottomUp = false;
 };
 
 } // namespace metafile

@@ -38,6 +38,8 @@ private:
     void gradientFill(const ByteReader &r);
     void regionRecord(quint32 type, const ByteReader &r);
     QImage dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha = false);
+    void comment(const ByteReader &r);
+    void playEmbeddedWmf();
 
     ByteReader m_data;
     const MetafileInfo &m_info;
@@ -46,6 +48,8 @@ private:
     DibDecoder m_dibs;
     qint64 m_points = 0;
     qint64 m_textChars = 0;
+    bool m_drew = false;
+    QByteArray m_embeddedWmf;
 };
 
 } // namespace metafile

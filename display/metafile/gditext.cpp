@@ -8,7 +8,10 @@
 #include <QtMath>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#include <iconv.h>
 
 namespace metafile {
 
@@ -65,6 +68,35 @@ QString mapSymbol(const QString &text)
     return out;
 }
 
+// Code pages of the GDI character sets that are not Windows-1252.
+const char *codePageFor(quint8 charset)
+{
+    switch (charset) {
+    case 77: return "MACINTOSH";
+    case 128: return "CP932";
+    case 129: return "CP949";
+    case 130: return "JOHAB";
+    case 134: return "CP936";
+    case 136: return "CP950";
+    case 161: return "CP1253";
+    case 162: return "CP1254";
+    case 163: return "CP1258";
+    case 177: return "CP1255";
+    case 178: return "CP1256";
+    case 186: return "CP1257";
+    case 204: return "CP1251";
+    case 222: return "CP874";
+    case 238: return "CP1250";
+    case 255: return "CP437";
+    default: return nullptr;
+    }
+}
+
+bool isDoubleByte(quint8 charset)
+{
+    return charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136;
+}
+
 QString familyFor(const QString &face)
 {
     if (face.isEmpty() || face.compare(QLatin1String("Symbol"), Qt::CaseInsensitive) == 0)
@@ -74,9 +106,44 @@ QString familyFor(const QString &face)
 
 } // namespace
 
-QString decodeText(const QByteArray &bytes, quint8 charset)
+QString decodeText(const QByteArray &bytes, quint8 charset, QVector<int> *bytesPerChar)
 {
+    if (bytesPerChar)
+        bytesPerChar->clear();
+    const char *codec = codePageFor(charset);
     QString out;
+    if (codec) {
+        iconv_t cd = iconv_open("UTF-16LE", codec);
+        if (cd != iconv_t(-1)) {
+            const bool dbcs = isDoubleByte(charset);
+            for (qsizetype i = 0; i < bytes.size();) {
+                const quint8 b = quint8(bytes[i]);
+                const qsizetype n = dbcs && b >= 0x81 && b != 0xFF && i + 1 < bytes.size() ? 2 : 1;
+                char in[2] = {bytes[i], n == 2 ? bytes[i + 1] : char(0)};
+                char16_t buf[4];
+                char *inPtr = in;
+                char *outPtr = reinterpret_cast<char *>(buf);
+                size_t inLeft = size_t(n), outLeft = sizeof buf;
+                iconv(cd, nullptr, nullptr, nullptr, nullptr);
+                const size_t rc = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+                const qsizetype units = (sizeof buf - outLeft) / 2;
+                if (rc == size_t(-1) || units == 0) {
+                    out.append(QChar(0xFFFD));
+                    if (bytesPerChar)
+                        bytesPerChar->append(int(n));
+                } else {
+                    for (qsizetype u = 0; u < units; ++u) {
+                        out.append(QChar(buf[u]));
+                        if (bytesPerChar)
+                            bytesPerChar->append(u == 0 ? int(n) : 0);
+                    }
+                }
+                i += n;
+            }
+            iconv_close(cd);
+            return out;
+        }
+    }
     out.reserve(bytes.size());
     for (char ch : bytes) {
         const quint8 b = quint8(ch);
@@ -84,6 +151,21 @@ QString decodeText(const QByteArray &bytes, quint8 charset)
             out.append(QChar(Cp1252High[b - 0x80]));
         else
             out.append(QChar(b));
+        if (bytesPerChar)
+            bytesPerChar->append(1);
+    }
+    return out;
+}
+
+QVector<double> mergeAdvances(const QVector<double> &perByte, const QVector<int> &bytesPerChar)
+{
+    QVector<double> out;
+    qsizetype at = 0;
+    for (int n : bytesPerChar) {
+        double sum = 0;
+        for (int k = 0; k < n; ++k)
+            sum += perByte.value(at++, 0);
+        out.append(sum);
     }
     return out;
 }

@@ -25,7 +25,12 @@ struct TextRun
 // canvas state.
 void drawTextRun(GdiCanvas &canvas, const TextRun &run);
 
-// 8-bit text in the font's character set.
-QString decodeText(const QByteArray &bytes, quint8 charset);
+// 8-bit text in the font's character set. When bytesPerChar is given it
+// receives, for each UTF-16 unit, how many bytes it came from (so per-byte
+// advances can be summed per character).
+QString decodeText(const QByteArray &bytes, quint8 charset, QVector<int> *bytesPerChar = nullptr);
+
+// Per-byte advances summed into per-character ones.
+QVector<double> mergeAdvances(const QVector<double> &perByte, const QVector<int> &bytesPerChar);
 
 } // namespace metafile

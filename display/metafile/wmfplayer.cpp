@@ -310,7 +310,7 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
                 break;
             face.append(ch);
         }
-        o.font.face = decodeText(face, 0).trimmed();
+        o.font.face = decodeText(face, o.font.charset).trimmed();
         break;
     }
     case CREATEREGION: {
@@ -375,11 +375,14 @@ void WmfPlayer::extTextOut(const ByteReader &r)
     }
     if (count < 0 || !r.has(off, count) || (m_textChars += count) > limits::MaxTextChars)
         return;
-    run.text = decodeText(QByteArray(r.data() + off, count), m_canvas->state().font.charset);
+    QVector<int> bytesPerChar;
+    run.text = decodeText(QByteArray(r.data() + off, count), m_canvas->state().font.charset, &bytesPerChar);
     off += (count + 1) & ~1;
     if (count > 0 && r.has(off, qint64(count) * 2)) {
+        QVector<double> dx;
         for (int i = 0; i < count; ++i)
-            run.dx.append(r.s16(off + 2 * i));
+            dx.append(r.s16(off + 2 * i));
+        run.dx = mergeAdvances(dx, bytesPerChar);
     }
     drawTextRun(*m_canvas, run);
 }
