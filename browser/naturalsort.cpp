@@ -1,13 +1,18 @@
 #include "browser/naturalsort.h"
 
 #include <QCollator>
+#include <QLocale>
 
 #include <algorithm>
 #include <vector>
 
 void sortNaturally(QStringList &names)
 {
-    QCollator collator;
+    // The "C" locale collates by code point, which knows neither case nor
+    // numbers: file names then sort as in English.
+    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English)
+                                                              : QLocale();
+    QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     // One sort key a name: large folders sort in a fraction of the time that

@@ -1,0 +1,293 @@
+#include "app/viewerstate.h"
+#include "browser/drivelist.h"
+#include "browser/filelist.h"
+#include "browser/folderlist.h"
+#include "browser/frmmain.h"
+#include "display/picturebox.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using namespace testsupport;
+
+namespace {
+
+// Volumes offered to the drive list by a test: "/" and one that is gone.
+class FakeVolumes final : public VolumeSource
+{
+public:
+    QList<Volume> volumes() const override
+    {
+        return {{QStringLiteral("/"), QString()},
+                {QStringLiteral("/no-such-volume-here"), QStringLiteral("CDROM")}};
+    }
+};
+
+// A click on the file list entry, as a user makes it.
+void clickEntry(FileList *list, int row)
+{
+    list->scrollToItem(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(row)).center());
+}
+
+} // namespace
+
+class tst_FrmMain : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ViewerState> m_state;
+    std::unique_ptr<frmMain> m_window;
+    QTemporaryDir m_dir;
+
+    frmMain &openIn(const QString &folder)
+    {
+        m_state = std::make_unique<ViewerState>();
+        m_window = std::make_unique<frmMain>(*m_state);
+        m_window->Form_Load();
+        m_window->dirSelect->setPath(folder);
+        return *m_window;
+    }
+
+    QString folderWith(const QString &name, const QList<QPair<QString, QSize>> &pictures)
+    {
+        const QString folder = QDir(m_dir.path()).filePath(name);
+        QDir().mkpath(folder);
+        for (const auto &[file, size] : pictures)
+            writePicture(folder, file, size);
+        return folder;
+    }
+
+private Q_SLOTS:
+    void startsAsDesigned()
+    {
+        ViewerState state;
+        frmMain window(state);
+        window.Form_Load();
+        QCOMPARE(window.windowTitle(), QStringLiteral("Fotrina"));
+        QCOMPARE(window.centralWidget()->size(), QSize(980, 661));
+        QCOMPARE(window.panel(1)->text(), QStringLiteral("Select Location and Image Format"));
+        QVERIFY(window.panel(2)->text().isEmpty());
+        QCOMPARE(state.ImageCount, 0);
+        QVERIFY(state.ImageNames.isEmpty());
+        QCOMPARE(state.SlideDelay, 0.0);
+        QCOMPARE(state.DisplayTarget, 0);
+        QCOMPARE(window.filSelect->pattern(), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif"));
+        QCOMPARE(window.dirSelect->path(), QDir::currentPath());
+        for (QPushButton *b : {window.cmdFirst, window.cmdPrevious, window.cmdNext,
+                               window.cmdLast, window.cmdViewReload, window.cmdSlideShow,
+                               window.cmdFormatSet})
+            QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+        // Places in twips: the box at 2610, 105 is 174, 7 in pixels.
+        QCOMPARE(window.picBoxMain->geometry(), QRect(174, 7, 638, 577));
+        QCOMPARE(window.cmdNext->geometry(), QRect(490, 595, 81, 25));
+        // The start-up picture, unscaled from the top-left corner.
+        QCOMPARE(window.picBoxMain->pictureRect(), QRectF(0, 0, 640, 580));
+    }
+
+    void folderChangeCounts()
+    {
+        frmMain &w = openIn(folderWith("count", {{"a.bmp", {10, 10}}, {"b.jpg", {10, 10}},
+                                                 {"c.JPEG", {10, 10}}, {"d.png", {10, 10}}}));
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 3 Images found"));
+        QCOMPARE(m_state->ImageCount, 3);
+
+        // A folder without pictures: 0, and nothing to step or show.
+        w.dirSelect->setPath(folderWith("empty", {}));
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 0 Images found"));
+        for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdSlideShow})
+            QVERIFY(!b->isEnabled());
+    }
+
+    void listsAsAFileManager()
+    {
+        frmMain &w = openIn(folderWith("sorted", {{"img10.jpg", {4, 4}}, {"IMG2.JPG", {4, 4}},
+                                                  {".hidden.jpg", {4, 4}}, {"Photo.JPEG", {4, 4}},
+                                                  {"notes.txt.png", {4, 4}}}));
+        QDir(w.dirSelect->path()).mkdir(QStringLiteral(".secret"));
+        QDir(w.dirSelect->path()).mkdir(QStringLiteral("sub10"));
+        QDir(w.dirSelect->path()).mkdir(QStringLiteral("Sub9"));
+        QCOMPARE(w.filSelect->names(), (QStringList{"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
+        w.dirSelect->setPath(m_dir.path());
+        w.dirSelect->setPath(QDir(m_dir.path()).filePath("sorted"));
+        // The ancestors, then the subfolders without the hidden one.
+        const int n = w.dirSelect->count();
+        QCOMPARE(w.dirSelect->item(n - 2)->text().trimmed(), QStringLiteral("Sub9"));
+        QCOMPARE(w.dirSelect->item(n - 1)->text().trimmed(), QStringLiteral("sub10"));
+        QCOMPARE(w.dirSelect->item(0)->text(), QStringLiteral("/"));
+    }
+
+    void fileClickShowsAndEnables_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("previous");
+        QTest::newRow("one file") << 1 << 0 << false << false;
+        QTest::newRow("ten, first") << 10 << 0 << true << false;
+        QTest::newRow("ten, fifth") << 10 << 4 << true << true;
+        QTest::newRow("ten, last") << 10 << 9 << false << true;
+    }
+    void fileClickShowsAndEnables()
+    {
+        QFETCH(int, files);
+        QFETCH(int, row);
+        QList<QPair<QString, QSize>> pictures;
+        for (int i = 1; i <= files; ++i)
+            pictures.append({QStringLiteral("pic%1.bmp").arg(i), QSize(20, 10)});
+        frmMain &w = openIn(folderWith(QStringLiteral("files%1").arg(files), pictures));
+        clickEntry(w.filSelect, row);
+
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: %1 Images found").arg(files));
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("pic%1.bmp").arg(row + 1));
+        QCOMPARE(m_state->CurrentIndex, row);
+        QCOMPARE(m_state->ImageNames.size(), files + 1);
+        QVERIFY(m_state->ImageNames.last().isEmpty());
+        QTEST(w.cmdNext->isEnabled(), "next");
+        QTEST(w.cmdPrevious->isEnabled(), "previous");
+        for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdSlideShow, w.cmdViewReload})
+            QVERIFY(b->isEnabled());
+        QVERIFY(w.picBoxMain->hasPicture());
+
+        // A folder change disables the stepping but keeps Reload.
+        w.dirSelect->setPath(m_dir.path());
+        for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdNext, w.cmdPrevious, w.cmdSlideShow})
+            QVERIFY(!b->isEnabled());
+        QVERIFY(w.cmdViewReload->isEnabled());
+    }
+
+    void keyboardMoveChoosesTheFile()
+    {
+        frmMain &w = openIn(folderWith("keys", {{"a.bmp", {8, 8}}, {"b.bmp", {8, 8}},
+                                                {"c.bmp", {8, 8}}}));
+        clickEntry(w.filSelect, 0);
+        w.filSelect->setFocus();
+        QTest::keyClick(w.filSelect, Qt::Key_Down);
+        QCOMPARE(m_state->CurrentIndex, 1);
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
+        QTest::keyClick(w.filSelect, Qt::Key_End);
+        QCOMPARE(m_state->CurrentIndex, 2);
+        QVERIFY(!w.cmdNext->isEnabled());
+    }
+
+    // Where the picture lands in the box, checked on the painted pixels.
+    void paintedRectangle_data()
+    {
+        QTest::addColumn<QSize>("pixels");
+        QTest::addColumn<QRectF>("rect"); // in pixels of the drawing area
+        // 100 x 80 px is 2646 x 2117 HIMETRIC, used as twips: 176.4 x 141.1 px,
+        // centred in the 9570 x 8655 box.
+        QTest::newRow("small") << QSize(100, 80)
+                               << QRectF(3462 / 15.0, 3269 / 15.0, 2646 / 15.0, 2117 / 15.0);
+        // 362 x 327 px is 9578 x 8652: the width limits, and it is reduced to
+        // the box's width: 9570 x 8644 at 0, 5.5.
+        QTest::newRow("just over the box") << QSize(362, 327)
+                                           << QRectF(0, 5.5 / 15, 9570 / 15.0, 8644 / 15.0);
+        // 2000 x 1000 px is 52917 x 26458: reduced to 9570 x 4784 (rounded
+        // down) and centred vertically.
+        QTest::newRow("large") << QSize(2000, 1000)
+                               << QRectF(0, 1935.5 / 15, 9570 / 15.0, 4784 / 15.0);
+    }
+    void paintedRectangle()
+    {
+        QFETCH(QSize, pixels);
+        QFETCH(QRectF, rect);
+        const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("paint%1").arg(pixels.width()));
+        QDir().mkpath(folder);
+        writePicture(folder, "p.bmp", pixels, Qt::green);
+        frmMain &w = openIn(folder);
+        clickEntry(w.filSelect, 0);
+
+        const QRectF painted = w.picBoxMain->pictureRect();
+        QVERIFY2(qAbs(painted.x() - rect.x()) < 0.01 && qAbs(painted.y() - rect.y()) < 0.01
+                     && qAbs(painted.width() - rect.width()) < 0.01
+                     && qAbs(painted.height() - rect.height()) < 0.01,
+                 qPrintable(QStringLiteral("painted at %1,%2 %3x%4")
+                                .arg(painted.x()).arg(painted.y())
+                                .arg(painted.width()).arg(painted.height())));
+        const QImage shown = w.picBoxMain->renderDrawingArea();
+        const QRect inner = rect.toAlignedRect().adjusted(2, 2, -2, -2) & shown.rect();
+        QCOMPARE(shown.pixelColor(inner.center()), QColor(Qt::green));
+        QCOMPARE(shown.pixelColor(inner.topLeft()), QColor(Qt::green));
+        // Around it the box is black (the start-up picture is gone).
+        if (rect.top() > 3)
+            QCOMPARE(shown.pixelColor(int(rect.center().x()), int(rect.top()) - 3), QColor(Qt::black));
+        if (rect.left() > 3)
+            QCOMPARE(shown.pixelColor(int(rect.left()) - 3, int(rect.center().y())), QColor(Qt::black));
+    }
+
+    void pictureThatCannotBeShown()
+    {
+        const QString folder = folderWith("bad", {{"a.bmp", {50, 50}}});
+        writeBytes(folder, "b.jpg", "not a picture at all");
+        frmMain &w = openIn(folder);
+        clickEntry(w.filSelect, 0);
+        QVERIFY(w.picBoxMain->hasPicture());
+        clickEntry(w.filSelect, 1);
+        QCOMPARE(w.panel(2)->text(),
+                 QStringLiteral("Cannot show b.jpg: it is not a picture in a format this program shows"));
+        QVERIFY(!w.picBoxMain->hasPicture());
+        QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(300, 280), QColor(Qt::black));
+        // The program goes on: the next file shows again.
+        QFile::remove(QDir(folder).filePath("b.jpg"));
+        QTest::mouseClick(w.cmdFirst, Qt::LeftButton);
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
+    }
+
+    void driveNotReady()
+    {
+        frmMain &w = openIn(folderWith("drive", {{"a.bmp", {8, 8}}}));
+        const QString folder = w.dirSelect->path();
+        w.drvSelect->setVolumeSource(std::make_unique<FakeVolumes>());
+        w.drvSelect->showVolumeOf(folder);
+        QCOMPARE(w.drvSelect->currentIndex(), 0);
+
+        QString title;
+        QString text;
+        QTimer::singleShot(0, this, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            box->accept();
+        });
+        w.drvSelect->setCurrentIndex(1);
+        Q_EMIT w.drvSelect->activated(1);
+
+        QCOMPARE(title, QStringLiteral("Drive Error"));
+        QCOMPARE(text, QStringLiteral("Selected drive not ready\n\nPlease check disk or cd-rom"));
+        // The lists keep what they showed, and the drive list shows their volume.
+        QCOMPARE(w.dirSelect->path(), folder);
+        QCOMPARE(w.drvSelect->currentIndex(), 0);
+        QCOMPARE(w.filSelect->names(), QStringList{"a.bmp"});
+    }
+
+    void countBeyondSixteenBits()
+    {
+        const QString folder = QDir(m_dir.path()).filePath("many");
+        QDir().mkpath(folder);
+        for (int i = 0; i < 40000; ++i) {
+            QFile f(QDir(folder).filePath(QStringLiteral("p%1.gif").arg(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+        frmMain &w = openIn(folder);
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
+        w.filSelect->setListIndex(39999);
+        Q_EMIT w.filSelect->Click();
+        QCOMPARE(m_state->CurrentIndex, 39999);
+        QCOMPARE(m_state->ImageCount, 40000);
+        QVERIFY(w.cmdPrevious->isEnabled());
+        QVERIFY(!w.cmdNext->isEnabled());
+    }
+};
+
+QTEST_MAIN(tst_FrmMain)
+#include "tst_frmmain.moc"
