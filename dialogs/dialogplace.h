@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/twips.h"
+
+#include <Qt>
+
+class QWidget;
+
+// Placing the Help menu's dialogs and their controls.
+namespace dialogplace {
+
+// A control at its designed place, in twips relative to its container.
+template<typename W>
+W *place(W *widget, int x, int y, int w, int h)
+{
+    widget->setGeometry(twips::rect(x, y, w, h));
+    return widget;
+}
+
+// Fixed border, title and close box, no minimise or maximise button.
+[[nodiscard]] Qt::WindowFlags fixedDialogFlags();
+
+// Centres the dialog on the screen `over` lies on, title bar included as far
+// as it can be known before the dialog is shown.
+void centreOnScreen(QWidget *dialog, const QWidget *over);
+
+// A single-line caption that needs a few more pixels than designed on this
+// desktop's fonts gets them: wider as far as its container allows (moving
+// left when even that is too little), taller about its middle. Captions are
+// never clipped.
+void fitCaption(QWidget *widget);
+
+} // namespace dialogplace
