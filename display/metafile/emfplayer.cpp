@@ -77,10 +77,7 @@ bool EmfPlayer::play(QString *error)
     }
     if (!m_drew && !m_embeddedWmf.isEmpty())
         playEmbeddedWmf();
-    if (played <= 1) {
-        *error = QStringLiteral("The metafile has no records that can be played");
-        return false;
-    }
+    Q_UNUSED(error); // an empty or damaged record list still makes a (blank) page
     return true;
 }
 

@@ -151,7 +151,7 @@ bool readWmf(const ByteReader &r, MetafileInfo *info, QString *error)
                                 QSize(std::abs(right - left), std::abs(bottom - top)));
         headerAt = 22;
     }
-    if (!isWmfStandardHeader(r, headerAt)) {
+    if (!isWmfStandardHeader(r, headerAt) || !r.has(headerAt, 18)) {
         *error = QStringLiteral("Not a Windows metafile: the header is missing or damaged");
         return false;
     }

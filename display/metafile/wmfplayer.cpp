@@ -66,10 +66,7 @@ bool WmfPlayer::play(QString *error)
         playRecord(function, m_data.sub(off + 6, words * 2 - 6));
         off += words * 2;
     }
-    if (played == 0) {
-        *error = QStringLiteral("The metafile has no records that can be played");
-        return false;
-    }
+    Q_UNUSED(error); // an empty or damaged record list still makes a (blank) page
     return true;
 }
 
@@ -438,7 +435,10 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
     const QImage image = m_dibs.decodePacked(r.sub(dibAt, r.size() - dibAt));
     if (image.isNull())
         return;
-    // Source rectangles count rows from the top of the picture as GDI shows it.
+    // StretchDIBits-style source rectangles count from the bottom row of a
+    // bottom-up bitmap; blits take rows as shown.
+    if ((function == STRETCHDIB || function == SETDIBTODEV) && m_dibs.lastWasBottomUp())
+        src.moveTop(image.height() - src.top() - src.height());
     c.drawImage(dest, image, src, function == SETDIBTODEV ? 0x00CC0020 : rop);
 }
 

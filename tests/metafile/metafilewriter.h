@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include <initializer_list>
+
+// Little record writers for building test pictures (and fuzz seeds) in code.
+namespace testmf {
+
+QByteArray le16s(std::initializer_list<int> values);
+QByteArray le32s(std::initializer_list<qint64> values);
+QByteArray floats(std::initializer_list<float> values);
+quint32 colorRef(QColor c);
+// A bottom-up 24-bit BITMAPINFO + bits for the image.
+QByteArray dib24(const QImage &image);
+
+// A WMF: placeable (with a box and units per inch) or bare.
+class WmfWriter
+{
+public:
+    WmfWriter() = default; // bare
+    WmfWriter(QRect box, int unitsPerInch);
+
+    // Parameters as 16-bit words, in file order.
+    WmfWriter &add(quint16 function, std::initializer_list<int> words);
+    WmfWriter &addRaw(quint16 function, const QByteArray &params);
+    // Record with a size field that need not match the data.
+    WmfWriter &addSized(quint32 sizeWords, quint16 function, const QByteArray &params);
+    QByteArray finish(bool withEof = true) const;
+
+private:
+    bool m_placeable = false;
+    QRect m_box;
+    int m_inch = 1440;
+    QByteArray m_records;
+    int m_maxRecord = 0;
+};
+
+// An EMF with the given bounds (device pixels) and frame (0.01 mm).
+class EmfWriter
+{
+public:
+    EmfWriter(QRect bounds, QRect frame, QSize devicePixels = QSize(1000, 1000), QSize millimetres = QSize(250, 250));
+
+    EmfWriter &add(quint32 type, const QByteArray &payload);
+    EmfWriter &addSized(quint32 size, quint32 type, const QByteArray &payload);
+    QByteArray finish(bool withEof = true) const;
+
+private:
+    QRect m_bounds, m_frame;
+    QSize m_device, m_mm;
+    QByteArray m_records;
+    int m_count = 0;
+};
+
+} // namespace testmf
