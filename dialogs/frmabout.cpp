@@ -85,8 +85,10 @@ void frmAbout::buildTitle()
 {
     // The title lies over the oval: the oval is made first so the title is
     // drawn on top of it.
-    shpAboutOval = place(new OvalShape(fraAbout, QColor(0, 0, 64), 2, QColor(224, 224, 224)), 165, 255, 2535, 855);
-    lblAboutTitle = label(fraAbout, QStringLiteral("Fotrina"), 510, 345, 1935, 615, fonts::decorative(27.75));
+    shpAboutOval = place(new OvalShape(fraAbout, QColor(0, 0, 64), 2, QColor(224, 224, 224)),
+                         165, 255, 2535, 855);
+    lblAboutTitle = label(fraAbout, QStringLiteral("Fotrina"), 510, 345, 1935, 615,
+                          fonts::decorative(27.75));
     lblAboutTitle->setAlignment(Qt::AlignCenter);
     setTextColour(lblAboutTitle, DarkBlue);
     dialogplace::fitCaption(lblAboutTitle);

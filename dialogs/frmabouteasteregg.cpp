@@ -41,9 +41,11 @@ frmAboutEasterEgg::frmAboutEasterEgg(ViewerState &state, QWidget *parent)
     Image1->setScaledContents(true);
     Image1->setAccessibleName(QStringLiteral("A heart among flowers"));
 
-    lblEasterEgg1 = line(fraEasterEgg, QStringLiteral("For Selvira, who brings colour to every picture and to every day."),
+    lblEasterEgg1 = line(fraEasterEgg,
+                         QStringLiteral("For Selvira, who brings colour to every picture and to every day."),
                          1920, 360, 3255, 735);
-    lblEasterEgg2 = line(fraEasterEgg, QStringLiteral("Thank you for your patience, your smile and your love."),
+    lblEasterEgg2 = line(fraEasterEgg,
+                         QStringLiteral("Thank you for your patience, your smile and your love."),
                          1920, 1200, 3375, 495);
     lblEasterEgg3 = line(fraEasterEgg, QStringLiteral("Always yours"), 1920, 2040, 1455, 255);
 

@@ -120,7 +120,8 @@ Result read(const QString &name, const QStringList &folders)
         if (info.exists())
             return readFile(info);
     }
-    QString message = QStringLiteral("Could not read \"%1\": the file was not found.\r\n\r\nLooked in:").arg(name);
+    QString message =
+        QStringLiteral("Could not read \"%1\": the file was not found.\r\n\r\nLooked in:").arg(name);
     for (const QString &folder : folders)
         message += QStringLiteral("\r\n") + QDir::toNativeSeparators(folder);
     return failure(name, message);

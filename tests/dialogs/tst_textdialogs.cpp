@@ -39,6 +39,7 @@ private Q_SLOTS:
     void dialogs();
     void enterPressesDone();
     void aboutOvalAndTitle();
+    void pictures();
 
 private:
     void write(const QString &name, const QByteArray &bytes)
@@ -249,6 +250,20 @@ void tst_TextDialogs::aboutOvalAndTitle()
     }
     QVERIFY2(blue > 50, qPrintable(QString::number(blue)));
     QVERIFY2(grey > title.width() * title.height() / 3, qPrintable(QString::number(grey)));
+}
+
+// The pictures stored with the dialogs load: the about box's at its natural
+// size, the dedication's stretched over its place.
+void tst_TextDialogs::pictures()
+{
+    frmAbout about;
+    QCOMPARE(about.imgAbout->pixmap().size(), QSize(33, 33));
+    QCOMPARE(about.imgAbout->contentsRect().size(), QSize(33, 33));
+
+    frmAboutEasterEgg egg(m_state);
+    QCOMPARE(egg.Image1->pixmap().size(), QSize(127, 117));
+    QVERIFY(egg.Image1->hasScaledContents());
+    QCOMPARE(egg.Image1->geometry(), twips::rect(240, 360, 1695, 1935));
 }
 
 QTEST_MAIN(tst_TextDialogs)
