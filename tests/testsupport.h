@@ -11,11 +11,74 @@
 
 namespace testsupport {
 
+// A GIF of one colour (Qt reads GIF but does not write it). The pixels are
+// coded as plain 3-bit codes, a clear code after every two, which every GIF
+// reader decodes.
+inline QByteArray gifOfColour(QSize size, QColor colour)
+{
+    QByteArray out("GIF89a");
+    auto put16 = [&out](int v) {
+        out.append(char(v & 0xff));
+        out.append(char((v >> 8) & 0xff));
+    };
+    put16(size.width());
+    put16(size.height());
+    out.append(char(0x80)); // global colour table of 2 entries
+    out.append('\0');
+    out.append('\0');
+    out.append(char(colour.red())).append(char(colour.green())).append(char(colour.blue()));
+    out.append(QByteArray(3, '\0'));
+    out.append(',');
+    put16(0);
+    put16(0);
+    put16(size.width());
+    put16(size.height());
+    out.append('\0');
+    out.append(char(2)); // LZW minimum code size
+
+    QByteArray data;
+    quint32 bits = 0;
+    int count = 0;
+    auto code = [&](int c) {
+        bits |= quint32(c) << count;
+        count += 3;
+        while (count >= 8) {
+            data.append(char(bits & 0xff));
+            bits >>= 8;
+            count -= 8;
+        }
+    };
+    const qint64 pixels = qint64(size.width()) * size.height();
+    for (qint64 i = 0; i < pixels; ++i) {
+        if (i % 2 == 0)
+            code(4); // clear
+        code(0);
+    }
+    code(5); // end
+    if (count > 0)
+        data.append(char(bits & 0xff));
+    for (qsizetype at = 0; at < data.size(); at += 255) {
+        const QByteArray block = data.mid(at, 255);
+        out.append(char(block.size()));
+        out.append(block);
+    }
+    out.append('\0');
+    out.append(';');
+    return out;
+}
+
 // Writes a picture of one colour in the format its suffix names (bmp, jpg,
-// png...). Returns the path.
+// png, gif...). Returns the path.
 inline QString writePicture(const QString &folder, const QString &name, QSize size,
                             QColor colour = Qt::red)
 {
+    if (name.endsWith(QLatin1String(".gif"), Qt::CaseInsensitive)) {
+        const QString path = QDir(folder).filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(gifOfColour(size, colour)) < 0)
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
     QImage image(size, QImage::Format_RGB32);
     image.fill(colour);
     const QString path = QDir(folder).filePath(name);

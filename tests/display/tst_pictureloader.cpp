@@ -74,7 +74,8 @@ private Q_SLOTS:
         QTest::addColumn<QSize>("himetric");
         QTest::newRow("bmp") << "a.bmp" << QSize(100, 80) << QSize(2646, 2117);
         QTest::newRow("jpeg") << "b.jpg" << QSize(96, 48) << QSize(2540, 1270);
-        QTest::newRow("png named like a jpeg") << "c.png" << QSize(1, 1) << QSize(26, 26);
+        QTest::newRow("png") << "c.png" << QSize(1, 1) << QSize(26, 26);
+        QTest::newRow("gif") << "d.gif" << QSize(7, 5) << QSize(185, 132);
     }
     void naturalSizeIsHimetric()
     {

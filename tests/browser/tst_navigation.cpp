@@ -1,0 +1,292 @@
+#include "app/viewerstate.h"
+#include "browser/filelist.h"
+#include "browser/folderlist.h"
+#include "browser/frmmain.h"
+#include "display/picturebox.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace testsupport;
+
+class tst_Navigation : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ViewerState> m_state;
+    std::unique_ptr<frmMain> m_window;
+
+    frmMain &openIn(const QString &folder)
+    {
+        m_state = std::make_unique<ViewerState>();
+        m_window = std::make_unique<frmMain>(*m_state);
+        m_window->Form_Load();
+        m_window->dirSelect->setPath(folder);
+        return *m_window;
+    }
+
+    QString folderOf(const QString &name, const QStringList &files, QSize size = {12, 12})
+    {
+        const QString folder = QDir(m_dir.path()).filePath(name);
+        QDir().mkpath(folder);
+        for (const QString &file : files)
+            writePicture(folder, file, size);
+        return folder;
+    }
+
+    static QStringList numbered(int n, const QString &suffix = QStringLiteral(".bmp"))
+    {
+        QStringList names;
+        for (int i = 1; i <= n; ++i)
+            names.append(QStringLiteral("p%1%2").arg(i, 2, 10, QLatin1Char('0')).arg(suffix));
+        return names;
+    }
+
+    static void choose(FileList *list, int row)
+    {
+        list->scrollToItem(list->item(row));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(row)).center());
+    }
+
+    // A click on the box itself: a check box takes clicks only on its
+    // indicator and caption, not on the empty room right of them.
+    static void tick(QCheckBox *box)
+    {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
+    }
+
+private Q_SLOTS:
+    void stepping_data()
+    {
+        QTest::addColumn<int>("files");
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<bool>("next");
+        QTest::addColumn<bool>("previous");
+        QTest::newRow("1 file, First") << 1 << 0 << "First" << 0 << false << false;
+        QTest::newRow("1 file, Last") << 1 << 0 << "Last" << 0 << false << false;
+        QTest::newRow("at 0, Next") << 10 << 0 << "Next" << 1 << true << true;
+        QTest::newRow("at 0, Last") << 10 << 0 << "Last" << 9 << false << true;
+        QTest::newRow("at 4, Next") << 10 << 4 << "Next" << 5 << true << true;
+        QTest::newRow("at 4, Previous") << 10 << 4 << "Previous" << 3 << true << true;
+        QTest::newRow("at 4, Last") << 10 << 4 << "Last" << 9 << false << true;
+        QTest::newRow("at 4, First") << 10 << 4 << "First" << 0 << true << false;
+        QTest::newRow("at 9, Previous") << 10 << 9 << "Previous" << 8 << true << true;
+        QTest::newRow("at 9, First") << 10 << 9 << "First" << 0 << true << false;
+        QTest::newRow("at 1, Previous") << 10 << 1 << "Previous" << 0 << true << false;
+        QTest::newRow("at 8, Next") << 10 << 8 << "Next" << 9 << false << true;
+    }
+    void stepping()
+    {
+        QFETCH(int, files);
+        QFETCH(int, clicked);
+        QFETCH(QString, button);
+        QFETCH(int, index);
+        frmMain &w = openIn(folderOf(QStringLiteral("step%1").arg(files), numbered(files)));
+        choose(w.filSelect, clicked);
+        QSignalSpy clicks(w.filSelect, &FileList::Click);
+
+        QPushButton *b = button == "First"      ? w.cmdFirst
+                         : button == "Previous" ? w.cmdPrevious
+                         : button == "Next"     ? w.cmdNext
+                                                : w.cmdLast;
+        QVERIFY(b->isEnabled());
+        QTest::mouseClick(b, Qt::LeftButton);
+
+        QCOMPARE(m_state->CurrentIndex, index);
+        QTEST(w.cmdNext->isEnabled(), "next");
+        QTEST(w.cmdPrevious->isEnabled(), "previous");
+        QVERIFY(w.cmdFirst->isEnabled() && w.cmdLast->isEnabled());
+        QCOMPARE(w.panel(2)->text(), numbered(files).at(index));
+        // The highlight follows, without choosing the file a second time.
+        QCOMPARE(w.filSelect->listIndex(), index);
+        QCOMPARE(clicks.count(), 0);
+    }
+
+    void accessKeys()
+    {
+        frmMain &w = openIn(folderOf("keys", numbered(3)));
+        choose(w.filSelect, 0);
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        // From the file list too: it must not swallow the keys.
+        w.filSelect->setFocus();
+        const struct
+        {
+            Qt::Key key;
+            int index;
+        } presses[] = {{Qt::Key_N, 1}, {Qt::Key_L, 2}, {Qt::Key_P, 1}, {Qt::Key_F, 0}};
+        for (const auto &press : presses) {
+            QTest::keyClick(&w, press.key, Qt::AltModifier);
+            // A button pressed by its access key clicks a moment later.
+            QTRY_COMPARE(m_state->CurrentIndex, press.index);
+        }
+        QFile::remove(QDir(w.filSelect->path()).filePath("p01.bmp"));
+        QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
+        QTRY_VERIFY(w.panel(2)->text().startsWith("Cannot show p01.bmp"));
+    }
+
+    void reloadHonoursAutoResize()
+    {
+        const QString folder = QDir(m_dir.path()).filePath("reload");
+        QDir().mkpath(folder);
+        writePicture(folder, "wide.jpg", QSize(2000, 1000), Qt::blue);
+        frmMain &w = openIn(folder);
+        choose(w.filSelect, 0);
+        QCOMPARE(w.picBoxMain->pictureRect().width(), 638.0);
+
+        // Natural size: 52917 x 26458 twips, centred, cut off on all sides.
+        w.chkViewScale1->setChecked(false);
+        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        const QRectF natural = w.picBoxMain->pictureRect();
+        QCOMPARE(natural.width(), 52917 / 15.0);
+        QCOMPARE(natural.left(), (9570 - 52917) / 2.0 / 15.0);
+        QCOMPARE(natural.top(), (8655 - 26458) / 2.0 / 15.0);
+        const QImage shown = w.picBoxMain->renderDrawingArea();
+        QVERIFY(similar(shown.pixelColor(0, 0), Qt::blue));
+        QVERIFY(similar(shown.pixelColor(shown.width() - 1, shown.height() - 1), Qt::blue));
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("wide.jpg"));
+
+        w.chkViewScale1->setChecked(true);
+        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        QCOMPARE(w.picBoxMain->pictureRect().width(), 638.0);
+        QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(5, 5), QColor(Qt::black));
+        QCOMPARE(m_state->CurrentIndex, 0);
+    }
+
+    void formatCheckBoxesAskForSet()
+    {
+        frmMain &w = openIn(folderOf("ask", numbered(2)));
+        tick(w.chkFormatIco);
+        QVERIFY(w.cmdFormatSet->isEnabled());
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Click <SET> to refresh"));
+        tick(w.chkFormatIco);
+        QVERIFY(!w.chkFormatIco->isChecked());
+        QVERIFY(w.cmdFormatSet->isEnabled());
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Click <SET> to refresh"));
+    }
+
+    void setRelists_data()
+    {
+        QTest::addColumn<QList<bool>>("checks"); // bmp jpg gif wmf ico cur
+        QTest::addColumn<int>("found");
+        QTest::addColumn<bool>("autoResize");
+        QTest::newRow("all six") << QList<bool>{1, 1, 1, 1, 1, 1} << 16 << false;
+        QTest::newRow("none") << QList<bool>{0, 0, 0, 0, 0, 0} << 0 << true;
+        QTest::newRow("only GIF") << QList<bool>{0, 0, 1, 0, 0, 0} << 2 << true;
+        QTest::newRow("only ICO") << QList<bool>{0, 0, 0, 0, 1, 0} << 2 << false;
+        QTest::newRow("JPEG") << QList<bool>{0, 1, 0, 0, 0, 0} << 4 << true;
+    }
+    void setRelists()
+    {
+        QFETCH(QList<bool>, checks);
+        const QString folder = QDir(m_dir.path()).filePath("every");
+        if (!QDir(folder).exists()) {
+            QDir().mkpath(folder);
+            const QStringList names{"a.bmp", "B.BMP", "c.jpg", "D.JPG", "e.jpeg", "F.JPEG",
+                                    "g.gif", "H.GIF", "i.wmf", "J.WMF", "k.emf", "L.EMF",
+                                    "m.ico", "N.ICO", "o.cur", "P.CUR", "q.png", "none.txt"};
+            for (const QString &name : names)
+                writeBytes(folder, name, "x");
+        }
+        frmMain &w = openIn(folder);
+        QCheckBox *boxes[] = {w.chkFormatBmp, w.chkFormatJpgJpeg, w.chkFormatGif,
+                              w.chkFormatWmfEmf, w.chkFormatIco, w.chkFormatCur};
+        for (int i = 0; i < 6; ++i) {
+            if (boxes[i]->isChecked() != checks[i])
+                tick(boxes[i]);
+        }
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+
+        QFETCH(int, found);
+        QCOMPARE(w.filSelect->count(), found);
+        QCOMPARE(m_state->ImageCount, found);
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: %1 Images found").arg(found));
+        QTEST(w.chkViewScale1->isChecked(), "autoResize");
+        QVERIFY(!w.cmdFormatSet->isEnabled());
+    }
+
+    void setLeavesThePictureAlone()
+    {
+        frmMain &w = openIn(folderOf("keep", {"a.bmp", "b.bmp", "c.gif"}));
+        choose(w.filSelect, 1);
+        const QStringList names = m_state->ImageNames;
+        tick(w.chkFormatBmp);
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 1 Images found"));
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
+        QVERIFY(w.picBoxMain->hasPicture());
+        QCOMPARE(m_state->ImageNames, names);
+        QCOMPARE(m_state->CurrentIndex, 1);
+        QVERIFY(w.cmdNext->isEnabled() && w.cmdPrevious->isEnabled());
+        QVERIFY(w.cmdFirst->isEnabled() && w.cmdLast->isEnabled());
+    }
+
+    // After SET the count and the copied names disagree until the next click.
+    void staleNamesAfterSet()
+    {
+        frmMain &w = openIn(folderOf("stale", {"a.bmp", "b.bmp", "c.gif", "d.gif", "e.gif"}));
+        choose(w.filSelect, 4); // e.gif
+        QCOMPARE(m_state->ImageNames.size(), 6);
+
+        // SET removes the GIFs: two files listed, the copied names keep five.
+        tick(w.chkFormatGif);
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QCOMPARE(m_state->ImageCount, 2);
+
+        // Previous steps within the copied names: d.gif, still on disk.
+        QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
+        QCOMPARE(m_state->CurrentIndex, 3);
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("d.gif"));
+        // d.gif is not listed any more: no wrong entry is highlighted.
+        QCOMPARE(w.filSelect->listIndex(), -1);
+        // Last goes to ImageCount - 1 = 1: b.bmp, highlighted where it is listed.
+        QTest::mouseClick(w.cmdLast, Qt::LeftButton);
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
+        QCOMPARE(w.filSelect->listIndex(), 1);
+
+        // SET brings back more files than the copied names hold: a step past
+        // them does nothing and says how to go on.
+        choose(w.filSelect, 0);
+        QCOMPARE(m_state->ImageNames.size(), 3);
+        tick(w.chkFormatGif);
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QCOMPARE(m_state->ImageCount, 5);
+        QTest::mouseClick(w.cmdLast, Qt::LeftButton);
+        QCOMPARE(m_state->CurrentIndex, 0);
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("The list has changed: click a file name to go on"));
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
+        QVERIFY(w.picBoxMain->hasPicture());
+        // Next to index 1 is still a copied name; index 2 would be the empty
+        // last entry, and is refused the same way.
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        QCOMPARE(m_state->CurrentIndex, 1);
+        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        QCOMPARE(m_state->CurrentIndex, 1);
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
+    }
+
+    void reloadAfterFolderChange()
+    {
+        frmMain &w = openIn(folderOf("first", {"only.bmp"}));
+        choose(w.filSelect, 0);
+        w.dirSelect->setPath(folderOf("second", {"other.bmp"}));
+        QVERIFY(w.cmdViewReload->isEnabled());
+        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        // Reload shows the chosen picture again, from the folder it came from.
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("only.bmp"));
+        QVERIFY(w.picBoxMain->hasPicture());
+    }
+};
+
+QTEST_MAIN(tst_Navigation)
+#include "tst_navigation.moc"
