@@ -2,6 +2,7 @@
 
 #include "app/appicon.h"
 #include "app/fonts.h"
+#include "app/placement.h"
 #include "app/twips.h"
 #include "app/viewerstate.h"
 #include "browser/drivelist.h"
@@ -31,38 +32,25 @@ namespace {
 // The list's pattern as the window was designed: BMP, JPEG and GIF.
 const QString DesignPattern = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif");
 
-template<typename W>
-W *place(W *widget, int x, int y, int w, int h)
-{
-    widget->setGeometry(twips::rect(x, y, w, h));
-    return widget;
-}
+using placement::place;
 
 QPushButton *button(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
     return place(new QPushButton(caption, parent), x, y, w, h);
 }
 
-// A caption that needs a few more pixels than designed on this desktop's
-// fonts gets them, as far as its container allows: captions are never clipped.
-template<typename W>
-W *widenToCaption(W *widget)
-{
-    const int room = widget->parentWidget()->width() - widget->x();
-    const int wanted = std::min(widget->sizeHint().width(), room);
-    if (wanted > widget->width())
-        widget->resize(wanted, widget->height());
-    return widget;
-}
-
 QCheckBox *checkBox(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
-    return widenToCaption(place(new QCheckBox(caption, parent), x, y, w, h));
+    auto *box = place(new QCheckBox(caption, parent), x, y, w, h);
+    placement::fitCaption(box);
+    return box;
 }
 
 QRadioButton *optionButton(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
-    return widenToCaption(place(new QRadioButton(caption, parent), x, y, w, h));
+    auto *option = place(new QRadioButton(caption, parent), x, y, w, h);
+    placement::fitCaption(option);
+    return option;
 }
 
 QGroupBox *frame(QWidget *parent, const QString &caption, int x, int y, int w, int h)
@@ -179,6 +167,12 @@ void frmMain::buildRightColumn(QWidget *surface)
 void frmMain::buildSlideOptions()
 {
     fraSlideStartAt = place(new QFrame(fraSlideOptions), 60, 210, 2085, 3255);
+    // Borderless and unseen: it spans the frame's whole inner width, its
+    // controls staying where they were designed, so that their captions
+    // have room to show whole on any desktop's fonts.
+    const int shift = fraSlideStartAt->x() - 1;
+    fraSlideStartAt->setGeometry(1, fraSlideStartAt->y(), fraSlideOptions->width() - 2,
+                                 fraSlideStartAt->height());
     optSlideSelected = optionButton(fraSlideStartAt, QStringLiteral("Start at selected image"), 45, 165, 2000, 255);
     optSlideFirst = optionButton(fraSlideStartAt, QStringLiteral("Start at the  first  image"), 45, 615, 2000, 255);
     optSlideRandom = optionButton(fraSlideStartAt, QStringLiteral("Random SlideShow"), 45, 1080, 2000, 255);
@@ -186,6 +180,15 @@ void frmMain::buildSlideOptions()
     fraAsLine2 = rule(fraSlideStartAt, 30, 1680, 1965, 45);
     chkSlideRepeat = checkBox(fraSlideStartAt, QStringLiteral("Run continuously (loop)"), 30, 2190, 2000, 255);
     chkSlideRepeat->setChecked(true);
+    for (QWidget *control : {static_cast<QWidget *>(optSlideSelected), static_cast<QWidget *>(optSlideFirst),
+                             static_cast<QWidget *>(optSlideRandom), static_cast<QWidget *>(fraAsLine2),
+                             static_cast<QWidget *>(chkSlideRepeat)}) {
+        control->setGeometry(control->geometry().translated(shift, 0));
+        if (control != fraAsLine2) {
+            control->resize(twips::toPixels(2000), control->height());
+            placement::fitCaption(control);
+        }
+    }
     fraAsLine1 = rule(fraSlideOptions, 105, 3060, 1965, 45);
 
     lblSlideDelay = place(new QLabel(QStringLiteral("Delay (1-60 sec):"), fraSlideOptions), 150, 3675, 1260, 255);
@@ -285,6 +288,9 @@ void frmMain::Form_Load()
 {
     m_state.DisplayTarget = 0;
     m_state.FormClickCount = 0;
+    // Centred on the screen when first shown.
+    adjustSize();
+    placement::centreOnScreen(this, nullptr);
     show();
     panel(1)->setText(QStringLiteral("Select Location and Image Format"));
 }

@@ -2,7 +2,7 @@
 
 #include "app/appicon.h"
 #include "app/fonts.h"
-#include "dialogs/dialogplace.h"
+#include "app/placement.h"
 #include "dialogs/ovalshape.h"
 #include "dialogs/textbox.h"
 #include "dialogs/textfile.h"
@@ -14,7 +14,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-using dialogplace::place;
+using placement::place;
 
 namespace {
 
@@ -37,7 +37,7 @@ void setTextColour(QWidget *widget, const QColor &colour)
 } // namespace
 
 frmAbout::frmAbout(QWidget *parent)
-    : QDialog(parent, dialogplace::fixedDialogFlags())
+    : QDialog(parent, placement::fixedDialogFlags())
 {
     setWindowTitle(QStringLiteral("About"));
     setWindowIcon(appIcon());
@@ -75,9 +75,9 @@ frmAbout::frmAbout(QWidget *parent)
     connect(cmdAboutOk, &QPushButton::clicked, this, &frmAbout::cmdAboutOk_Click);
 
     for (QLabel *caption : {lblAboutFreeware, lblAboutDisclaimer, lblAboutContact})
-        dialogplace::fitCaption(caption);
+        placement::fitCaption(caption);
     cmdAboutOk->setFocus();
-    dialogplace::centreOnScreen(this, parent);
+    placement::centreOnScreen(this, parent);
     Form_Load();
 }
 
@@ -91,7 +91,7 @@ void frmAbout::buildTitle()
                           fonts::decorative(27.75));
     lblAboutTitle->setAlignment(Qt::AlignCenter);
     setTextColour(lblAboutTitle, DarkBlue);
-    dialogplace::fitCaption(lblAboutTitle);
+    placement::fitCaption(lblAboutTitle);
 
     fraAboutVersion = place(new QGroupBox(fraAbout), 3000, 150, 2775, 975);
     lblAboutVersion = label(fraAboutVersion,

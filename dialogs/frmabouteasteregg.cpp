@@ -2,7 +2,7 @@
 
 #include "app/fonts.h"
 #include "app/viewerstate.h"
-#include "dialogs/dialogplace.h"
+#include "app/placement.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-using dialogplace::place;
+using placement::place;
 
 namespace {
 

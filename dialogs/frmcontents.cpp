@@ -2,17 +2,17 @@
 
 #include "app/appicon.h"
 #include "app/fonts.h"
-#include "dialogs/dialogplace.h"
+#include "app/placement.h"
 #include "dialogs/textbox.h"
 #include "dialogs/textfile.h"
 
 #include <QColor>
 #include <QPushButton>
 
-using dialogplace::place;
+using placement::place;
 
 frmContents::frmContents(QWidget *parent)
-    : QDialog(parent, dialogplace::fixedDialogFlags())
+    : QDialog(parent, placement::fixedDialogFlags())
 {
     setWindowTitle(QStringLiteral("Fotrina - Contents"));
     setWindowIcon(appIcon());
@@ -27,7 +27,7 @@ frmContents::frmContents(QWidget *parent)
     connect(cmdHelpDone, &QPushButton::clicked, this, &frmContents::cmdHelpDone_Click);
 
     txtHelp->setFocus();
-    dialogplace::centreOnScreen(this, parent);
+    placement::centreOnScreen(this, parent);
     Form_Load();
 }
 

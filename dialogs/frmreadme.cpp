@@ -2,7 +2,7 @@
 
 #include "app/appicon.h"
 #include "app/fonts.h"
-#include "dialogs/dialogplace.h"
+#include "app/placement.h"
 #include "dialogs/textbox.h"
 #include "dialogs/textfile.h"
 
@@ -10,10 +10,10 @@
 #include <QLabel>
 #include <QPushButton>
 
-using dialogplace::place;
+using placement::place;
 
 frmReadMe::frmReadMe(QWidget *parent)
-    : QDialog(parent, dialogplace::fixedDialogFlags())
+    : QDialog(parent, placement::fixedDialogFlags())
 {
     setWindowTitle(QStringLiteral("Fotrina - ReadMe"));
     setWindowIcon(appIcon());
@@ -22,7 +22,7 @@ frmReadMe::frmReadMe(QWidget *parent)
 
     lblReadMe = place(new QLabel(QStringLiteral("Fotrina 2.0 - Info"), this), 165, 75, 2115, 315);
     lblReadMe->setFont(fonts::verdana(9.75, true));
-    dialogplace::fitCaption(lblReadMe);
+    placement::fitCaption(lblReadMe);
     txtReadMe = place(new TextBox(this), 150, 390, 5400, 4215);
     txtReadMe->setColours(QColor(224, 224, 224), QColor(0, 0, 0));
     txtReadMe->setAccessibleName(QStringLiteral("Read-me text"));
@@ -31,7 +31,7 @@ frmReadMe::frmReadMe(QWidget *parent)
     connect(cmdReadMeDone, &QPushButton::clicked, this, &frmReadMe::cmdReadMeDone_Click);
 
     txtReadMe->setFocus();
-    dialogplace::centreOnScreen(this, parent);
+    placement::centreOnScreen(this, parent);
     Form_Load();
 }
 

@@ -6,6 +6,7 @@
 #include "display/picturebox.h"
 #include "testsupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -91,6 +92,26 @@ private Q_SLOTS:
         QCOMPARE(window.cmdNext->geometry(), QRect(490, 595, 81, 25));
         // The start-up picture, unscaled from the top-left corner.
         QCOMPARE(window.picBoxMain->pictureRect(), QRectF(0, 0, 640, 580));
+    }
+
+    // Every caption shows whole with this desktop's fonts.
+    void captionsAreNotClipped()
+    {
+        ViewerState state;
+        frmMain window(state);
+        window.Form_Load();
+        const auto widgets = window.findChildren<QWidget *>();
+        for (QWidget *widget : widgets) {
+            const bool captioned = qobject_cast<QAbstractButton *>(widget)
+                                   || (qobject_cast<QLabel *>(widget) && !qobject_cast<QStatusBar *>(widget->parentWidget()));
+            if (!captioned || !widget->isVisible())
+                continue;
+            const QString name = widget->property("text").toString();
+            QVERIFY2(widget->sizeHint().width() <= widget->width(),
+                     qPrintable(QStringLiteral("%1: needs %2, has %3")
+                                    .arg(name).arg(widget->sizeHint().width()).arg(widget->width())));
+            QVERIFY2(widget->geometry().right() < widget->parentWidget()->width(), qPrintable(name));
+        }
     }
 
     void folderChangeCounts()

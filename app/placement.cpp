@@ -1,4 +1,4 @@
-#include "dialogs/dialogplace.h"
+#include "app/placement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace dialogplace {
+namespace placement {
 
 Qt::WindowFlags fixedDialogFlags()
 {
@@ -45,4 +45,4 @@ void fitCaption(QWidget *widget)
     widget->setGeometry(place);
 }
 
-} // namespace dialogplace
+} // namespace placement

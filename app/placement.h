@@ -6,8 +6,8 @@
 
 class QWidget;
 
-// Placing the Help menu's dialogs and their controls.
-namespace dialogplace {
+// Placing windows and their controls.
+namespace placement {
 
 // A control at its designed place, in twips relative to its container.
 template<typename W>
@@ -30,4 +30,4 @@ void centreOnScreen(QWidget *dialog, const QWidget *over);
 // never clipped.
 void fitCaption(QWidget *widget);
 
-} // namespace dialogplace
+} // namespace placement
