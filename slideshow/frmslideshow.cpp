@@ -131,6 +131,9 @@ void frmSlideShow::buildControls()
     cmdSlidePause = button(fraSlideViewControls, QStringLiteral("Pause"), 120, 7155, 675, 615);
     cmdSlideShowRestart = button(fraSlideViewControls, QStringLiteral(" Re- Start"), 120, 7905, 675, 615);
     cmdSlideViewEnd = button(fraSlideViewControls, QStringLiteral("Stop"), 120, 9030, 675, 615);
+    // Pause's own font: a style sheet taken off a shown button leaves it the
+    // application's font instead of the window's.
+    cmdSlidePause->setFont(fonts::sansSerif());
 
     // The slide timer never bunches slides up after a late one; the countdown
     // bar catches up, so it is empty when the next slide comes.

@@ -6,7 +6,6 @@
 #include "browser/frmmain.h"
 #include "slideshow/showtimer.h"
 
-#include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -36,10 +35,13 @@ void frmSlideShow::cmdSlidePause_Click()
 
 void frmSlideShow::setPauseFace(bool paused)
 {
-    QPalette face = QApplication::palette(cmdSlidePause);
-    if (paused)
-        face.setColor(QPalette::Button, QColor(224, 224, 224));
-    cmdSlidePause->setPalette(face);
+    // A flat light grey face, whatever the style would shade or tint it
+    // with; running, the button goes back to the style's own face.
+    cmdSlidePause->setStyleSheet(
+        paused ? QStringLiteral("QPushButton { background-color: rgb(224, 224, 224);"
+                                " border: 1px solid palette(dark); border-radius: 2px; }"
+                                "QPushButton:focus { border-color: palette(highlight); }")
+               : QString());
 }
 
 void frmSlideShow::cmdSlideSpeedUp_Click()

@@ -18,6 +18,7 @@
 #include <QRadioButton>
 #include <QSet>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -30,6 +31,8 @@ class tst_FrmSlideShow : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // The program's own style, set the way the program sets it.
+    void initTestCase() { QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion"))); }
     void init();
     void cleanup();
 
@@ -307,6 +310,9 @@ void tst_FrmSlideShow::pauseAndRestart()
     QFETCH(QString, actions);
     QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
     auto show = open(10);
+    // Shown, so that the button is polished as on screen; the handlers are
+    // run by hand and the event loop does not run meanwhile.
+    show->show();
     for (const QChar action : actions) {
         switch (action.toLatin1()) {
         case 'p': QTest::mouseClick(show->cmdSlidePause, Qt::LeftButton); break;
@@ -321,9 +327,17 @@ void tst_FrmSlideShow::pauseAndRestart()
     }
     QTEST(show->cmdSlidePause->text(), "caption");
     QFETCH(bool, greyFace);
-    const QColor face = show->cmdSlidePause->palette().color(QPalette::Button);
-    QCOMPARE(face, greyFace ? QColor(224, 224, 224)
-                            : QApplication::palette(show->cmdSlidePause).color(QPalette::Button));
+    // The face as drawn, beside the caption.
+    const QImage drawn = show->cmdSlidePause->grab().toImage();
+    const QColor face = drawn.pixelColor(4, drawn.height() / 2);
+    if (greyFace) {
+        QCOMPARE(face, QColor(224, 224, 224));
+    } else {
+        QVERIFY(show->cmdSlidePause->styleSheet().isEmpty());
+        QVERIFY(face != QColor(224, 224, 224));
+    }
+    // Its caption keeps the window's font through the change of face.
+    QCOMPARE(show->cmdSlidePause->font(), show->cmdSlideShowRestart->font());
     QTEST(show->cmdSlidePause->isEnabled(), "pauseEnabled");
     QTEST(show->panel(5)->text(), "panel5");
     QTEST(m_state->ShowPaused, "showPaused");
