@@ -127,6 +127,36 @@ bool decodeRle(const ByteReader &bits, int bitCount, qint64 width, qint64 height
 
 } // namespace
 
+QImage DibDecoder::decodeBitmap16(const ByteReader &r)
+{
+    // type, width, height, widthBytes, planes (byte), bits per pixel (byte)
+    const qint64 width = r.s16(2), height = r.s16(4), stride = r.s16(6);
+    const int planes = r.u8(8), bpp = r.u8(9);
+    if (!r.ok() || width <= 0 || height <= 0 || planes != 1 || (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32)
+        || stride < (width * bpp + 7) / 8 || !r.has(10, stride * height) || width * height > limits::MaxBitmapPixels)
+        return {};
+    m_pixelsDecoded += width * height;
+    if (m_pixelsDecoded > limits::MaxBitmapPixelsTotal)
+        return {};
+    QImage img(int(width), int(height), QImage::Format_RGB32);
+    if (img.isNull())
+        return {};
+    for (qint64 y = 0; y < height; ++y) {
+        const auto *s = reinterpret_cast<const quint8 *>(r.data() + 10 + y * stride);
+        QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
+        for (qint64 x = 0; x < width; ++x) {
+            switch (bpp) {
+            case 1: line[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); break;
+            case 8: line[x] = qRgb(s[x], s[x], s[x]); break;
+            case 24: line[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
+            default: line[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]); break;
+            }
+        }
+    }
+    m_lastBottomUp = false;
+    return img;
+}
+
 qint64 DibDecoder::infoSize(const ByteReader &info)
 {
     Header h;

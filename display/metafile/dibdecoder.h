@@ -21,6 +21,9 @@ public:
     // A packed DIB: BITMAPINFO immediately followed by the bits.
     QImage decodePacked(const ByteReader &dib, bool keepAlpha = false);
 
+    // A device-dependent Bitmap16 of old WMF blits: header and top-down rows.
+    QImage decodeBitmap16(const ByteReader &bitmap);
+
     // Whether the last decoded bitmap was stored bottom-up; source
     // rectangles of StretchDIBits count from its bottom row then.
     bool lastWasBottomUp() const { return m_lastBottomUp; }

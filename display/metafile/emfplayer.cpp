@@ -589,7 +589,8 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
     if (bottomUpSource) // the source rectangle counts from the bottom row
         src.moveTop(image.height() - src.top() - src.height());
     c.painter()->setOpacity(opacity);
-    c.drawImage(dest, image, src, rop);
+    const bool blit = type == BITBLT || type == MASKBLT || type == SETDIBITSTODEVICE;
+    c.drawImage(dest, image, src, rop, blit);
     c.painter()->setOpacity(1);
 }
 

@@ -484,7 +484,9 @@ QPen GdiCanvas::qpen(const LogPen &lp) const
     }
     const double scale = logicalScale();
     const bool hairline = !lp.geometric || lp.width <= 0;
-    const double width = hairline ? 1.0 : std::clamp(lp.width * scale, 1.0, 1e5);
+    // A pen a few times wider than the picture already covers all of it.
+    const double widest = 4.0 * std::max(m_imageSize.width(), m_imageSize.height()) + 16;
+    const double width = hairline ? 1.0 : std::clamp(lp.width * scale, 1.0, widest);
     QPen pen(color, width);
     const quint32 style = lp.style & 0xF;
     const quint32 cap = lp.style & 0xF00;
@@ -603,9 +605,14 @@ bool GdiCanvas::charge(const QRectF &imageRect, bool outline, double penWidth)
 {
     const QRectF visible = imageRect.normalized().adjusted(-penWidth, -penWidth, penWidth, penWidth)
                                & QRectF(QPointF(0, 0), QSizeF(m_imageSize));
-    double cost = 16;
-    if (!std::isfinite(imageRect.width()) || !std::isfinite(imageRect.height()))
+    // Shapes reaching far beyond any picture come from damaged data; Qt
+    // would spend ages flattening and stroking them.
+    constexpr double MaxCoordinate = 1 << 19;
+    const QRectF n = imageRect.normalized();
+    if (!(n.left() > -MaxCoordinate && n.top() > -MaxCoordinate && n.right() < MaxCoordinate
+          && n.bottom() < MaxCoordinate))
         return false;
+    double cost = 16;
     if (outline)
         cost += (visible.width() + visible.height()) * std::max(1.0, penWidth) * 2;
     else
@@ -836,7 +843,7 @@ void GdiCanvas::patBlt(const QRectF &rect, quint32 rop)
     }
 }
 
-void GdiCanvas::drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop)
+void GdiCanvas::drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop, bool fitSource)
 {
     if (image.isNull() || dest.width() == 0 || dest.height() == 0)
         return;
@@ -850,7 +857,9 @@ void GdiCanvas::drawImage(const QRectF &dest, const QImage &image, const QRectF 
     const QRectF visible = src & bounds;
     if (visible.isEmpty() || src.isEmpty())
         return;
-    if (visible != src) {
+    if (fitSource) {
+        src = visible;
+    } else if (visible != src) {
         const double kx = dst.width() / src.width(), ky = dst.height() / src.height();
         dst = QRectF(dst.left() + (visible.left() - src.left()) * kx, dst.top() + (visible.top() - src.top()) * ky,
                      visible.width() * kx, visible.height() * ky);

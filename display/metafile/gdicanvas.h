@@ -128,7 +128,9 @@ public:
 
     // Bitmaps
     void patBlt(const QRectF &rect, quint32 rop);
-    void drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop);
+    // fitSource: a blit whose extents are logical units, not bitmap pixels;
+    // the part of the bitmap that exists fills the whole destination.
+    void drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop, bool fitSource = false);
 
     QPen qpen(const LogPen &pen) const;
     QBrush qbrush(const LogBrush &brush) const;

@@ -216,7 +216,7 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
             if (fm.height() > 0)
                 px *= 100 / (fm.ascent() + fm.descent());
         }
-        px = std::clamp(px, 0.0, 1e5);
+        px = std::clamp(px, 0.0, 65536.0);
         if (px >= 0.5) {
             const int pixelSize = std::max(1, qRound(px));
             font.setPixelSize(pixelSize);

@@ -41,7 +41,18 @@ bool MetafileHandler::ensureHeader() const
         m_error = QStringLiteral("The metafile is too large");
         return false;
     }
-    m_data = dev->read(metafile::limits::MaxFileBytes);
+    // Read what is there; a read of the maximum size would allocate it all.
+    m_data.clear();
+    while (m_data.size() < metafile::limits::MaxFileBytes) {
+        const QByteArray chunk = dev->read(1 << 20);
+        if (chunk.isEmpty())
+            break;
+        m_data += chunk;
+    }
+    if (m_data.size() >= metafile::limits::MaxFileBytes) {
+        m_error = QStringLiteral("The metafile is too large");
+        return false;
+    }
     m_headerOk = metafile::readMetafileInfo(m_data, &m_info, &m_error);
     return m_headerOk;
 }

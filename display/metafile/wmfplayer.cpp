@@ -401,14 +401,14 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
             c.patBlt(QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10))), rop);
             return;
         }
-        src = QRectF(point(r, 4), QSizeF(r.s16(12), r.s16(10)));
-        dest = QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10)));
-        dibAt = 18;
+        src = QRectF(point(r, 4), QSizeF(r.s16(10), r.s16(8)));
+        dest = QRectF(point(r, 12), QSizeF(r.s16(10), r.s16(8)));
+        dibAt = 16;
         break;
     case DIBSTRETCHBLT:
     case STRETCHBLT:
         if (noBitmap) {
-            c.patBlt(QRectF(point(r, 16), QSizeF(r.s16(14), r.s16(12))), rop);
+            c.patBlt(QRectF(point(r, 18), QSizeF(r.s16(16), r.s16(14))), rop);
             return;
         }
         src = QRectF(point(r, 8), QSizeF(r.s16(6), r.s16(4)));
@@ -430,16 +430,19 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
     default:
         return;
     }
-    if (!r.ok() || function == BITBLT || function == STRETCHBLT)
-        return; // device-dependent bitmaps from the 16-bit days: not drawn
-    const QImage image = m_dibs.decodePacked(r.sub(dibAt, r.size() - dibAt));
+    if (!r.ok())
+        return;
+    const bool oldBitmap = function == BITBLT || function == STRETCHBLT;
+    const ByteReader bitmap = r.sub(dibAt, r.size() - dibAt);
+    const QImage image = oldBitmap ? m_dibs.decodeBitmap16(bitmap) : m_dibs.decodePacked(bitmap);
     if (image.isNull())
         return;
     // StretchDIBits-style source rectangles count from the bottom row of a
     // bottom-up bitmap; blits take rows as shown.
     if ((function == STRETCHDIB || function == SETDIBTODEV) && m_dibs.lastWasBottomUp())
         src.moveTop(image.height() - src.top() - src.height());
-    c.drawImage(dest, image, src, function == SETDIBTODEV ? 0x00CC0020 : rop);
+    const bool blit = function == DIBBITBLT || function == BITBLT || function == SETDIBTODEV;
+    c.drawImage(dest, image, src, function == SETDIBTODEV ? 0x00CC0020 : rop, blit);
 }
 
 } // namespace metafile

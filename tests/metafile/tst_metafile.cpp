@@ -479,6 +479,14 @@ void TestMetafile::malformedFiles_data()
         << emf400().add(35, floats({std::numeric_limits<float>::quiet_NaN(), 0, 0, 1e38f, 1e38f, 0}))
                .add(43, le32s({0, 0, 50, 50})).finish()
         << true;
+    // Found by fuzzing: a geometric pen 4e9 units wide made Qt's stroker
+    // build round joins for seconds.
+    QTest::newRow("emf pen wider than any picture")
+        << emf400()
+               .add(95, le32s({1, 0, 0, 0, 0, 0x00010000, 0xFF000008, 0, 0xFF, 0, 0})).add(37, le32s({1}))
+               .add(45, le32s({0, 0, 200, 200, 200, 100, 100, 0})).add(42, le32s({100, 100, 300, 250}))
+               .finish()
+        << true;
     QTest::newRow("emf header cut short") << emf400().finish().left(60) << false;
 }
 
