@@ -3,6 +3,7 @@
 #include "app/appicon.h"
 #include "app/fonts.h"
 #include "app/numbertext.h"
+#include "app/placement.h"
 #include "app/twips.h"
 #include "app/viewerstate.h"
 #include "browser/filelist.h"
@@ -20,7 +21,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStatusBar>
 
 #include <algorithm>
@@ -29,12 +29,7 @@
 
 namespace {
 
-template<typename W>
-W *place(W *widget, int x, int y, int w, int h)
-{
-    widget->setGeometry(twips::rect(x, y, w, h));
-    return widget;
-}
+using placement::place;
 
 // The caption broken into lines at its blanks where the button is too narrow
 // for it, as narrow buttons show their captions.
@@ -94,9 +89,7 @@ frmSlideShow::frmSlideShow(frmMain &main)
     connectHandlers();
     cmdSlideViewEnd->setFocus();
 
-    // Centred on the screen the main window is on.
-    if (QScreen *screen = main.screen())
-        move(screen->availableGeometry().center() - rect().center());
+    placement::centreOnScreen(this, &main);
 }
 
 frmSlideShow::~frmSlideShow() = default;
