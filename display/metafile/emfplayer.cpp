@@ -29,7 +29,7 @@ enum : quint32 {
     GDICOMMENT = 70, FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN, EXTSELECTCLIPRGN, BITBLT, STRETCHBLT, MASKBLT,
     PLGBLT, SETDIBITSTODEVICE, STRETCHDIBITS, EXTCREATEFONTINDIRECTW, EXTTEXTOUTA, EXTTEXTOUTW,
     POLYBEZIER16, POLYGON16, POLYLINE16, POLYBEZIERTO16, POLYLINETO16, POLYPOLYLINE16, POLYPOLYGON16,
-    POLYDRAW16, CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT, EXTCREATEPEN,
+    POLYDRAW16, CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT, EXTCREATEPEN, POLYTEXTOUTA, POLYTEXTOUTW,
     SMALLTEXTOUT = 108, ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118,
 };
 
@@ -311,6 +311,13 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
     case EXTTEXTOUTA: textOut(r, false); break;
     case EXTTEXTOUTW: textOut(r, true); break;
     case SMALLTEXTOUT: smallTextOut(r); break;
+    case POLYTEXTOUTA:
+    case POLYTEXTOUTW: {
+        const qint64 strings = r.u32(36);
+        for (qint64 i = 0; i < strings && r.has(40 + 40 * i, 40); ++i)
+            textOut(r, type == POLYTEXTOUTW, 40 + 40 * i);
+        break;
+    }
     case GRADIENTFILL: gradientFill(r); break;
     case GDICOMMENT: comment(r); break;
     default:
@@ -415,16 +422,16 @@ void EmfPlayer::createFont(const ByteReader &r)
         m_objects.put(r.u32(8), o);
 }
 
-void EmfPlayer::textOut(const ByteReader &r, bool wide)
+void EmfPlayer::textOut(const ByteReader &r, bool wide, qint64 emrText)
 {
     TextRun run;
-    run.reference = pointL(r, 36);
-    const qint64 count = r.u32(44);
-    const qint64 offString = r.u32(48);
-    run.options = r.u32(52);
-    run.rect = rectL(r, 56);
+    run.reference = pointL(r, emrText);
+    const qint64 count = r.u32(emrText + 8);
+    const qint64 offString = r.u32(emrText + 12);
+    run.options = r.u32(emrText + 16);
+    run.rect = rectL(r, emrText + 20);
     run.hasRect = !run.rect.isEmpty() || run.rect.width() != 0;
-    const qint64 offDx = r.u32(72);
+    const qint64 offDx = r.u32(emrText + 36);
     if (!r.ok() || count > limits::MaxTextChars || (m_textChars += count) > limits::MaxTextChars)
         return;
     if (run.options & 0x10) // glyph indices of a font we do not have

@@ -32,7 +32,8 @@ private:
     void extCreatePen(const ByteReader &r);
     void createBrush(const ByteReader &r, quint32 type);
     void createFont(const ByteReader &r);
-    void textOut(const ByteReader &r, bool wide);
+    // emrText: offset of the EMRTEXT in the record (ExtTextOut and PolyTextOut).
+    void textOut(const ByteReader &r, bool wide, qint64 emrText = 36);
     void smallTextOut(const ByteReader &r);
     void bitmapRecord(quint32 type, const ByteReader &r);
     void gradientFill(const ByteReader &r);

@@ -551,11 +551,15 @@ QBrush GdiCanvas::qbrush(const LogBrush &lb) const
         if (lb.pattern.isNull())
             return QBrush(color);
         if (lb.monochrome) {
-            QImage mono = lb.pattern.convertToFormat(QImage::Format_Mono);
-            mono.setColorCount(2);
-            mono.setColor(0, m_state.textColor.rgb());
-            mono.setColor(1, m_state.bkColor.rgb());
-            return QBrush(mono);
+            // Dark bits take the text colour, light ones the background.
+            QImage img = lb.pattern.convertToFormat(QImage::Format_RGB32);
+            const QRgb fg = m_state.textColor.rgb(), bg = m_state.bkColor.rgb();
+            for (int y = 0; y < img.height(); ++y) {
+                QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
+                for (int x = 0; x < img.width(); ++x)
+                    line[x] = qGray(line[x]) < 128 ? fg : bg;
+            }
+            return QBrush(img);
         }
         return QBrush(lb.pattern);
     default:
