@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-// Rules of the slide delay, free of any widget.
+// Rules of the slideshow, free of any widget.
 
 // The number at the start of text: blanks skipped, an optional sign, then the
 // longest run of digits with at most one decimal point. "." is a decimal
