@@ -5,9 +5,12 @@
 #include <QImageReader>
 #include <QVector>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int MaxDirectoryEntries = 4096;
+constexpr int MaxDecodeTries = 4;
 
 quint16 le16(const QByteArray &b, qsizetype at)
 {
@@ -35,6 +38,32 @@ QByteArray readDirectory(QIODevice *device)
         dir = device->read(6 + 16 * MaxDirectoryEntries);
     device->seek(pos);
     return dir;
+}
+
+// The true size and depth of a PNG entry, whose directory fields cannot
+// say more than 256 and are often wrong; false when the entry is no PNG.
+bool pngEntrySize(QIODevice *device, qint64 offset, QSize *size, int *depth)
+{
+    if (!device || device->isSequential() || offset <= 0 || offset > device->size() - 26)
+        return false;
+    const qint64 pos = device->pos();
+    QByteArray head;
+    if (device->seek(offset))
+        head = device->read(26);
+    device->seek(pos);
+    if (head.size() < 26 || !head.startsWith("\x89PNG\r\n\x1a\n") || head.mid(12, 4) != "IHDR")
+        return false;
+    auto be32 = [&](int at) {
+        return (quint32(quint8(head[at])) << 24) | (quint32(quint8(head[at + 1])) << 16)
+               | (quint32(quint8(head[at + 2])) << 8) | quint32(quint8(head[at + 3]));
+    };
+    const quint32 w = be32(16), h = be32(20);
+    if (w == 0 || h == 0 || w > 65536 || h > 65536)
+        return false;
+    *size = QSize(int(w), int(h));
+    const int colourType = quint8(head[25]);
+    *depth = colourType == 6 || colourType == 4 ? 32 : colourType == 2 ? 24 : 8;
+    return true;
 }
 
 int depthOfFormat(QImage::Format format)
@@ -75,9 +104,13 @@ int selectLargestIconImage(QImageReader &reader)
     const int dirType = iconDirectoryType(dir);
     const int entries = dirType ? qMin<int>(le16(dir, 4), MaxDirectoryEntries) : 0;
 
-    int best = 0;
-    qint64 bestArea = -1;
-    int bestDepth = -1;
+    struct Candidate
+    {
+        int index;
+        qint64 area;
+        int depth;
+    };
+    QVector<Candidate> candidates;
     for (int i = 0; i < count; ++i) {
         if (!reader.jumpToImage(i))
             continue;
@@ -94,12 +127,27 @@ int selectLargestIconImage(QImageReader &reader)
             const int bitCount = le16(dir, at + 6);
             if (dirType == 1 && bitCount > 0 && bitCount <= 32)
                 depth = bitCount;
+            const qint64 offset = qint64(le16(dir, at + 12)) | (qint64(le16(dir, at + 14)) << 16);
+            QSize pngSize;
+            int pngDepth = 0;
+            if (pngEntrySize(reader.device(), offset, &pngSize, &pngDepth)) {
+                size = pngSize;
+                depth = pngDepth;
+            }
         }
         const qint64 area = size.isValid() ? qint64(size.width()) * size.height() : 0;
-        if (area > bestArea || (area == bestArea && depth > bestDepth)) {
-            best = i;
-            bestArea = area;
-            bestDepth = depth;
+        candidates.append({i, area, depth});
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
+        return a.area != b.area ? a.area > b.area : a.depth > b.depth;
+    });
+    // Damaged entries exist (broken PNG data, absurd depths): take the
+    // largest one Qt can really decode.
+    int best = candidates.isEmpty() ? 0 : candidates.first().index;
+    for (qsizetype k = 0; k < candidates.size() && k < MaxDecodeTries; ++k) {
+        if (reader.jumpToImage(candidates[k].index) && !reader.read().isNull()) {
+            best = candidates[k].index;
+            break;
         }
     }
     reader.jumpToImage(best);
