@@ -56,7 +56,6 @@ EmfPlayer::EmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas
 
 bool EmfPlayer::play(QString *error)
 {
-    m_objects.resize(m_data.u16(56) + 1);
     m_canvas->setDeviceRect(m_info.emfFrameDevice);
     m_canvas->setDeviceResolution(m_info.emfPixelsPerMmX, m_info.emfPixelsPerMmY);
 

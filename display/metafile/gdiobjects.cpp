@@ -2,25 +2,23 @@
 
 #include "display/metafile/limits.h"
 
-namespace metafile {
+#include <algorithm>
 
-void ObjectTable::resize(int count)
-{
-    m_objects.resize(qBound(0, count, limits::MaxObjects));
-}
+namespace metafile {
 
 int ObjectTable::addToFreeSlot(const GdiObject &object)
 {
-    for (int i = 0; i < m_objects.size(); ++i) {
-        if (m_objects[i].kind == GdiObject::Empty) {
-            m_objects[i] = object;
-            return i;
-        }
+    while (m_firstFree < m_objects.size() && m_objects[m_firstFree].kind != GdiObject::Empty)
+        ++m_firstFree;
+    if (m_firstFree < m_objects.size()) {
+        m_objects[m_firstFree] = object;
+        return int(m_firstFree++);
     }
-    // Some producers undercount their objects; grow within bounds.
+    // The header's object count is often too small; grow within bounds.
     if (m_objects.size() >= limits::MaxObjects)
         return -1;
     m_objects.append(object);
+    m_firstFree = m_objects.size();
     return int(m_objects.size() - 1);
 }
 
@@ -31,6 +29,7 @@ bool ObjectTable::put(quint32 index, const GdiObject &object)
     if (index >= quint32(m_objects.size()))
         m_objects.resize(index + 1);
     m_objects[index] = object;
+    m_firstFree = 0; // EMF tables are never searched; keep the hint safe
     return true;
 }
 
@@ -43,8 +42,10 @@ const GdiObject *ObjectTable::get(quint32 index) const
 
 void ObjectTable::remove(quint32 index)
 {
-    if (index < quint32(m_objects.size()))
+    if (index < quint32(m_objects.size())) {
         m_objects[index] = GdiObject();
+        m_firstFree = std::min<qsizetype>(m_firstFree, index);
+    }
 }
 
 QColor colorFromRef(quint32 colorref)

@@ -64,7 +64,6 @@ struct GdiObject
 class ObjectTable
 {
 public:
-    void resize(int count);
     // WMF: an object takes the lowest free slot.
     int addToFreeSlot(const GdiObject &object);
     // EMF: the record names the slot.
@@ -74,6 +73,7 @@ public:
 
 private:
     QVector<GdiObject> m_objects;
+    qsizetype m_firstFree = 0; // no free slot below this one
 };
 
 QColor colorFromRef(quint32 colorref);

@@ -17,7 +17,7 @@ constexpr int MaxSaveDepth = 1024;
 constexpr int MaxBitmapSide = 32768;
 constexpr qint64 MaxBitmapPixels = 64ll * 1024 * 1024;
 constexpr qint64 MaxBitmapPixelsTotal = 256ll * 1024 * 1024;
-constexpr qint64 MaxTextChars = 4'000'000;
+constexpr qint64 MaxTextChars = 500'000;
 constexpr int MaxRegionRects = 1'000'000;
 // Painted area summed over all drawing calls, in multiples of the picture.
 constexpr qint64 MaxPaintedPictures = 4000;

@@ -38,9 +38,6 @@ WmfPlayer::WmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas
 
 bool WmfPlayer::play(QString *error)
 {
-    const qint64 headerAt = m_info.wmfRecordsOffset - 18;
-    m_objects.resize(m_data.u16(headerAt + 10));
-
     // The picture rectangle is both the device and, until the records set
     // their own, the window: a placeable file's box fills the picture.
     const QRectF bounds(m_info.wmfBounds);
