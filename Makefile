@@ -37,7 +37,7 @@ bench:
 	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS)"
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	cd build-bench && for b in bench/fotrina_bench*; do ./$$b; done
+	cd build-bench && ./bench/fotrina_bench
 
 # FUZZ_SECONDS per target (default 60).
 FUZZ_SECONDS ?= 60
