@@ -178,7 +178,8 @@ QLabel *frmSlideShow::panel(int n) const
 
 DisplayView frmSlideShow::slideView() const
 {
-    return DisplayView{picBoxSlide, panel(2), m_main.filSelect->path(),
+    // The pictures come from the folder their names were copied from.
+    return DisplayView{picBoxSlide, panel(2), m_main.mainView().folder,
                        m_main.chkViewScale1->isChecked()};
 }
 
