@@ -3,30 +3,17 @@
 # with xdotool and checks in a screenshot that the picture fills the middle
 # of the display box.
 set -euo pipefail
-program=$(realpath "$1")
-for tool in xvfb-run xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (make test installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/xvfblib.sh"
+e2e_prepare "$1"
 convert -size 300x200 xc:'#0000ff' BMP3:blue.bmp
 convert -size 300x200 xc:'#00ff00' BMP3:green.bmp
 
 cat > inner.sh <<'INNER'
 set -euo pipefail
-program=$1
-"$program" > program.log 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-win=$(timeout 20 xdotool search --sync --onlyvisible --name '^Fotrina$' | head -n 1)
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$win")"
-# The client area is 980 x 661 pixels; above it lies the menu bar.
-menu=$((HEIGHT - 661))
-# The file list sits at 210, 3660 twips: its first entry about 8 pixels in.
-xdotool mousemove --window "$win" $((210 / 15 + 40)) $((menu + 3660 / 15 + 10)) click 1
+source "$1"
+program=$2
+e2e_start_main
+e2e_click_first_file
 sleep 1
 import -window root shot.png
 # The middle of the display box (2610 + 9570 / 2, 105 + 8655 / 2 twips).
@@ -36,7 +23,7 @@ convert shot.png -format "%[pixel:p{$cx,$cy}]\n" info: > centre.txt
 convert shot.png -format "%[pixel:p{$((X + 2610 / 15 + 10)),$cy}]\n" info: > edge.txt
 INNER
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash inner.sh "$program"
+e2e_run inner.sh
 centre=$(cat centre.txt)
 edge=$(cat edge.txt)
 echo "centre: $centre  edge: $edge"

@@ -3,29 +3,18 @@
 # and Start SlideShow with xdotool, then pauses, restarts and stops the show,
 # checking each step in a screenshot.
 set -euo pipefail
-program=$(realpath "$1")
-for tool in xvfb-run xdotool import convert; do
-  command -v "$tool" >/dev/null || { echo "missing $tool (make test installs it)"; exit 1; }
-done
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work"
+source "$(dirname "$0")/../e2e/xvfblib.sh"
+e2e_prepare "$1"
 convert -size 300x200 xc:'#0000ff' BMP3:a_blue.bmp
 convert -size 300x200 xc:'#ff0000' BMP3:b_red.bmp
 
 cat > inner.sh <<'INNER'
 set -euo pipefail
-program=$1
-"$program" > program.log 2>&1 &
-pid=$!
-trap 'kill $pid 2>/dev/null || true' EXIT
-main=$(timeout 20 xdotool search --sync --onlyvisible --name '^Fotrina$' | head -n 1)
-sleep 1
-eval "$(xdotool getwindowgeometry --shell "$main")"
-menu=$((HEIGHT - 661))
+source "$1"
+program=$2
+e2e_start_main
 # The first file, then Start SlideShow (12240 + 120 + 285 + 800, 210 + 5520 + 187 twips).
-xdotool mousemove --window "$main" $((210 / 15 + 40)) $((menu + 3660 / 15 + 10)) click 1
+e2e_click_first_file
 sleep 0.5
 xdotool mousemove --window "$main" $((13445 / 15)) $((menu + 5917 / 15)) click 1
 show=$(timeout 20 xdotool search --sync --onlyvisible --name '^Fotrina - SlideShow$' | head -n 1)
@@ -56,7 +45,7 @@ fi
 xdotool search --onlyvisible --name '^Fotrina$' >/dev/null && echo "main: yes" >> result.txt
 INNER
 
-xvfb-run -a -s "-screen 0 1280x1024x24" bash inner.sh "$program"
+e2e_run inner.sh
 cat result.txt
 cp shot.png "${SMOKE_SHOT:-/dev/null}" 2>/dev/null || true
 fail() { echo "FAIL: $1"; exit 1; }
