@@ -15,6 +15,8 @@ FolderList::FolderList(QWidget *parent)
 {
     setAccessibleName(QStringLiteral("Folders"));
     setUniformItemSizes(true);
+    // Small folder icons keep the rows as compact as the file list's.
+    setIconSize(QSize(16, 16));
     connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
         setPath(item->data(PathRole).toString());
     });
