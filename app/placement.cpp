@@ -1,7 +1,9 @@
 #include "app/placement.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QScreen>
+#include <QStatusBar>
 #include <QWidget>
 
 #include <algorithm>
@@ -43,6 +45,25 @@ void fitCaption(QWidget *widget)
         place.moveTop(std::max(0, middle - wanted.height() / 2));
     }
     widget->setGeometry(place);
+}
+
+QList<QLabel *> statusPanels(QStatusBar *bar, const QList<int> &widthsTwips)
+{
+    bar->setSizeGripEnabled(false);
+    QList<QLabel *> panels;
+    int left = 0;
+    for (int width : widthsTwips) {
+        auto *label = new QLabel(bar);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        label->setAccessibleDescription(QStringLiteral("Status panel %1").arg(panels.size() + 1));
+        // Placed by hand rather than added to the bar's own layout, which
+        // would put room of its own between the panels.
+        label->setGeometry(twips::toPixels(left), 0, twips::toPixels(width), bar->height());
+        left += width;
+        panels.append(label);
+    }
+    return panels;
 }
 
 } // namespace placement

@@ -2,8 +2,11 @@
 
 #include "app/twips.h"
 
+#include <QList>
 #include <Qt>
 
+class QLabel;
+class QStatusBar;
 class QWidget;
 
 // Placing windows and their controls.
@@ -29,5 +32,11 @@ void centreOnScreen(QWidget *dialog, const QWidget *over);
 // left when even that is too little), taller about its middle. Captions are
 // never clipped.
 void fitCaption(QWidget *widget);
+
+// Plain text panels in a status bar, numbered from 1 left to right, side by
+// side from its left edge with the given widths in twips, each with an inset
+// border and left-aligned text, all empty; what is right of the last stays
+// blank.
+[[nodiscard]] QList<QLabel *> statusPanels(QStatusBar *bar, const QList<int> &widthsTwips);
 
 } // namespace placement

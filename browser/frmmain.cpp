@@ -215,17 +215,8 @@ void frmMain::buildSlideOptions()
 void frmMain::buildStatusBar(QWidget *surface)
 {
     sbrMain = place(new QStatusBar(surface), 0, 9915 - 375, 14700, 375);
-    sbrMain->setSizeGripEnabled(false);
-    const int widths[3] = {5000, 5000, 4500};
-    for (int i = 0; i < 3; ++i) {
-        auto *label = new QLabel(sbrMain);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setFixedWidth(twips::toPixels(widths[i]));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setAccessibleDescription(QStringLiteral("Status panel %1").arg(i + 1));
-        sbrMain->addWidget(label);
-        m_panels[i] = label;
-    }
+    const QList<QLabel *> panels = placement::statusPanels(sbrMain, {5000, 5000, 4500});
+    std::copy(panels.begin(), panels.end(), m_panels);
 }
 
 void frmMain::buildMenu()

@@ -137,17 +137,9 @@ void frmSlideShow::buildControls()
 void frmSlideShow::buildStatusBar()
 {
     sbrSlideShow = place(new QStatusBar(this), 0, 10200 - 315, 14700, 315);
-    sbrSlideShow->setSizeGripEnabled(false);
-    const int widths[5] = {5200, 2000, 3000, 2000, 2000};
-    for (int i = 0; i < 5; ++i) {
-        auto *label = new QLabel(sbrSlideShow);
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setFixedWidth(twips::toPixels(widths[i]));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        label->setAccessibleDescription(QStringLiteral("Status panel %1").arg(i + 1));
-        sbrSlideShow->addWidget(label);
-        m_panels[i] = label;
-    }
+    const QList<QLabel *> panels =
+        placement::statusPanels(sbrSlideShow, {5200, 2000, 3000, 2000, 2000});
+    std::copy(panels.begin(), panels.end(), m_panels);
 }
 
 void frmSlideShow::setTabOrder()
