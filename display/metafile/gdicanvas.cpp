@@ -23,6 +23,25 @@ bool finite(const QTransform &t)
     return std::abs(t.determinant()) > 1e-12;
 }
 
+constexpr int ComplexPathElements = 1000;
+
+// Rows crossed by the edges and total length of a path in picture pixels,
+// counting curves by their control polygon.
+PathWork measure(const QPainterPath &path)
+{
+    PathWork work;
+    const int n = path.elementCount();
+    for (int i = 1; i < n; ++i) {
+        const QPainterPath::Element a = path.elementAt(i - 1), b = path.elementAt(i);
+        if (b.isMoveTo())
+            continue;
+        const double dy = std::abs(b.y - a.y), dx = std::abs(b.x - a.x);
+        work.edgeRows += std::min(dy, 1e7);
+        work.length += std::min(dx + dy, 2e7);
+    }
+    return work;
+}
+
 bool axisAligned(const QTransform &t)
 {
     return t.type() <= QTransform::TxScale;
@@ -455,15 +474,22 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
         return;
     const QRectF bounds = path.controlPointRect();
     if (doFill) {
-        if (!charge(bounds))
+        if (!charge(bounds, false, 0, measure(path)))
             return;
+        // Qt's antialiasing rasterizer slows down badly on long,
+        // self-crossing outlines; edge smoothing matters little there.
+        const bool complex = path.elementCount() > ComplexPathElements;
+        if (complex)
+            m_painter->setRenderHint(QPainter::Antialiasing, false);
         if (m_state.brush.style == 2 && m_state.bkMode == 2)
             m_painter->fillPath(path, m_state.bkColor);
         m_painter->fillPath(path, qbrush(m_state.brush));
+        if (complex)
+            m_painter->setRenderHint(QPainter::Antialiasing, true);
     }
     if (doStroke) {
         const QPen pen = qpen(m_state.pen);
-        if (!charge(bounds, true, pen.widthF()))
+        if (!charge(bounds, true, pen.widthF(), measure(path)))
             return;
         m_painter->strokePath(path, pen);
     }
@@ -605,7 +631,7 @@ bool GdiCanvas::preparePainter(bool forText)
     return true;
 }
 
-bool GdiCanvas::charge(const QRectF &imageRect, bool outline, double penWidth)
+bool GdiCanvas::charge(const QRectF &imageRect, bool outline, double penWidth, PathWork work)
 {
     const QRectF visible = imageRect.normalized().adjusted(-penWidth, -penWidth, penWidth, penWidth)
                                & QRectF(QPointF(0, 0), QSizeF(m_imageSize));
@@ -617,10 +643,13 @@ bool GdiCanvas::charge(const QRectF &imageRect, bool outline, double penWidth)
           && n.bottom() < MaxCoordinate))
         return false;
     double cost = 16;
+    // Beside the area, the rasterizers' work grows with the rows each edge
+    // crosses (filling) and the outline's length (stroking); an edge-row
+    // costs about a hundred times a plain pixel.
     if (outline)
-        cost += (visible.width() + visible.height()) * std::max(1.0, penWidth) * 2;
+        cost += (visible.width() + visible.height() + work.length) * std::max(1.0, penWidth) * 2;
     else
-        cost += visible.width() * visible.height();
+        cost += visible.width() * visible.height() + work.edgeRows * 100;
     m_work += cost;
     if (m_work > m_workLimit)
         m_exhausted = true;

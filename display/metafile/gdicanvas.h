@@ -46,6 +46,13 @@ struct DcState
     QPainterPath clipPath; // picture pixels
 };
 
+// How much edge work a path brings to the rasterizer.
+struct PathWork
+{
+    double edgeRows = 0;
+    double length = 0;
+};
+
 // Turns GDI drawing calls in logical coordinates into QPainter calls on the
 // picture: keeps the mapping, the saved states, the clip and the path being
 // recorded, and accounts for the painting work done.
@@ -137,7 +144,7 @@ public:
     // Applies the clip and ROP2 before painting; false when nothing to do.
     bool preparePainter(bool forText = false);
     // Counts painting work; true while within budget.
-    bool charge(const QRectF &imageRect, bool outline = false, double penWidth = 1);
+    bool charge(const QRectF &imageRect, bool outline = false, double penWidth = 1, PathWork work = {});
     bool exhausted() const { return m_exhausted; }
 
 private:
