@@ -1,5 +1,6 @@
 #include "display/metafile/gdicanvas.h"
 
+#include "display/metafile/gdipens.h"
 #include "display/metafile/limits.h"
 
 #include <QPainter>
@@ -499,98 +500,24 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
 
 QPen GdiCanvas::qpen(const LogPen &lp) const
 {
-    if (lp.isNull())
-        return QPen(Qt::NoPen);
-    QColor color = lp.color;
-    switch (m_state.rop2) {
-    case 1: color = Qt::black; break;
-    case 16: color = Qt::white; break;
-    case 4: color = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue()); break;
-    default: break;
-    }
-    const double scale = logicalScale();
-    const bool hairline = !lp.geometric || lp.width <= 0;
-    // A pen a few times wider than the picture already covers all of it.
-    const double widest = 4.0 * std::max(m_imageSize.width(), m_imageSize.height()) + 16;
-    const double width = hairline ? 1.0 : std::clamp(lp.width * scale, 1.0, widest);
-    QPen pen(color, width);
-    const quint32 style = lp.style & 0xF;
-    const quint32 cap = lp.style & 0xF00;
-    const quint32 join = lp.style & 0xF000;
-    pen.setCapStyle(hairline ? Qt::FlatCap : cap == 0x100 ? Qt::SquareCap : cap == 0x200 ? Qt::FlatCap : Qt::RoundCap);
-    pen.setJoinStyle(join == 0x1000 ? Qt::BevelJoin : join == 0x2000 ? Qt::MiterJoin : Qt::RoundJoin);
-    pen.setMiterLimit(std::clamp(m_state.miterLimit, 1.0, 100.0));
-    QVector<qreal> dashes;
-    if (hairline) {
-        switch (style) {
-        case 1: dashes = {18, 6}; break;
-        case 2: dashes = {3, 3}; break;
-        case 3: dashes = {9, 6, 3, 6}; break;
-        case 4: dashes = {9, 3, 3, 3, 3, 3}; break;
-        case 8: dashes = {1, 1}; break;
-        default: break;
-        }
-    } else {
-        switch (style) {
-        case 1: dashes = {3, 1}; break;
-        case 2: dashes = {1, 1}; break;
-        case 3: dashes = {3, 1, 1, 1}; break;
-        case 4: dashes = {3, 1, 1, 1, 1, 1}; break;
-        default: break;
-        }
-    }
-    if (style == 7 && !lp.userDashes.isEmpty()) {
-        const double unit = hairline ? 1.0 : scale / width;
-        for (double d : lp.userDashes)
-            dashes.append(std::clamp(d * unit, 0.05, 1e4));
-        if (dashes.size() % 2)
-            dashes += QVector<qreal>(dashes);
-    }
-    if (!dashes.isEmpty()) {
-        pen.setDashPattern(dashes);
-        if (hairline || cap == 0)
-            pen.setCapStyle(Qt::FlatCap);
-    }
-    return pen;
+    return makeQPen(lp, paintContext());
 }
 
 QBrush GdiCanvas::qbrush(const LogBrush &lb) const
 {
-    QColor color = lb.color;
-    switch (m_state.rop2) {
-    case 1: return QBrush(Qt::black);
-    case 16: return QBrush(Qt::white);
-    case 4: color = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue()); break;
-    default: break;
-    }
-    switch (lb.style) {
-    case 1:
-        return QBrush(Qt::NoBrush);
-    case 2: {
-        static const Qt::BrushStyle hatches[] = {Qt::HorPattern, Qt::VerPattern, Qt::FDiagPattern,
-                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(color, lb.hatch < 6 ? hatches[lb.hatch] : Qt::SolidPattern);
-    }
-    case 3:
-    case 5:
-    case 6:
-        if (lb.pattern.isNull())
-            return QBrush(color);
-        if (lb.monochrome) {
-            // Dark bits take the text colour, light ones the background.
-            QImage img = lb.pattern.convertToFormat(QImage::Format_RGB32);
-            const QRgb fg = m_state.textColor.rgb(), bg = m_state.bkColor.rgb();
-            for (int y = 0; y < img.height(); ++y) {
-                QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(y));
-                for (int x = 0; x < img.width(); ++x)
-                    line[x] = qGray(line[x]) < 128 ? fg : bg;
-            }
-            return QBrush(img);
-        }
-        return QBrush(lb.pattern);
-    default:
-        return QBrush(color);
-    }
+    return makeQBrush(lb, paintContext());
+}
+
+PaintContext GdiCanvas::paintContext() const
+{
+    PaintContext c;
+    c.rop2 = m_state.rop2;
+    c.miterLimit = m_state.miterLimit;
+    c.logicalScale = logicalScale();
+    c.imageSize = m_imageSize;
+    c.textColor = m_state.textColor;
+    c.bkColor = m_state.bkColor;
+    return c;
 }
 
 // ---- painting ------------------------------------------------------------
@@ -600,21 +527,10 @@ bool GdiCanvas::preparePainter(bool forText)
     if (m_exhausted || m_state.rop2 == 11) // R2_NOP
         return false;
     if (!m_clipApplied) {
-        switch (m_state.clipKind) {
-        case DcState::NoClip:
-            m_painter->setClipping(false);
-            break;
-        case DcState::RegionClip:
-            m_painter->setClipRegion(m_state.clipRegion);
-            break;
-        case DcState::PathClip:
-            m_painter->setClipPath(m_state.clipPath);
-            break;
-        }
+        m_state.clip.applyTo(m_painter);
         m_clipApplied = true;
     }
-    if ((m_state.clipKind == DcState::RegionClip && m_state.clipRegion.isEmpty())
-        || (m_state.clipKind == DcState::PathClip && m_state.clipPath.isEmpty()))
+    if (m_state.clip.isEmpty())
         return false;
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     if (!forText) {
@@ -738,97 +654,39 @@ void GdiCanvas::selectClipPath(int mode)
     QPainterPath path = m_path;
     path.setFillRule(m_state.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
     m_path = QPainterPath();
-    combineClip(path, mode);
+    clipToPath(path, mode);
 }
 
 // ---- clipping ------------------------------------------------------------
-
-void GdiCanvas::combineClip(const QPainterPath &imagePath, int mode)
-{
-    QPainterPath current;
-    switch (m_state.clipKind) {
-    case DcState::NoClip:
-        current.addRect(QRectF(QPointF(0, 0), QSizeF(m_imageSize)));
-        break;
-    case DcState::RegionClip:
-        current.addRegion(m_state.clipRegion);
-        break;
-    case DcState::PathClip:
-        current = m_state.clipPath;
-        break;
-    }
-    QPainterPath result;
-    switch (mode) {
-    case RgnAnd: result = current.intersected(imagePath); break;
-    case RgnOr: result = current.united(imagePath); break;
-    case RgnXor: result = current.subtracted(imagePath).united(imagePath.subtracted(current)); break;
-    case RgnDiff: result = current.subtracted(imagePath); break;
-    case RgnCopy: result = imagePath; break;
-    default: return;
-    }
-    m_state.clipKind = DcState::PathClip;
-    m_state.clipPath = result;
-    m_clipApplied = false;
-}
-
-void GdiCanvas::clipToRegion(QRegion region, int mode)
-{
-    if (m_state.clipKind == DcState::PathClip) {
-        QPainterPath path;
-        path.addRegion(region);
-        combineClip(path, mode);
-        return;
-    }
-    const QRegion full(QRect(QPoint(0, 0), m_imageSize));
-    const QRegion current = m_state.clipKind == DcState::NoClip ? full : m_state.clipRegion;
-    QRegion result;
-    switch (mode) {
-    case RgnAnd: result = current & region; break;
-    case RgnOr: result = current | region; break;
-    case RgnXor: result = current ^ region; break;
-    case RgnDiff: result = current - region; break;
-    case RgnCopy: result = region; break;
-    default: return;
-    }
-    m_state.clipKind = DcState::RegionClip;
-    m_state.clipRegion = result & full;
-    m_clipApplied = false;
-}
 
 void GdiCanvas::intersectClipRect(const QRectF &logical)
 {
     const QTransform t = transform();
     if (axisAligned(t)) {
-        clipToRegion(QRegion(pixelRect(t.mapRect(logical.normalized()))), RgnAnd);
+        clipTo(QRegion(pixelRect(t.mapRect(logical.normalized()))), RgnAnd);
         return;
     }
     QPainterPath path;
     path.addRect(logical.normalized());
-    combineClip(t.map(path), RgnAnd);
+    clipToPath(t.map(path), RgnAnd);
 }
 
 void GdiCanvas::excludeClipRect(const QRectF &logical)
 {
     const QTransform t = transform();
     if (axisAligned(t)) {
-        clipToRegion(QRegion(pixelRect(t.mapRect(logical.normalized()))), RgnDiff);
+        clipTo(QRegion(pixelRect(t.mapRect(logical.normalized()))), RgnDiff);
         return;
     }
     QPainterPath path;
     path.addRect(logical.normalized());
-    combineClip(t.map(path), RgnDiff);
+    clipToPath(t.map(path), RgnDiff);
 }
 
 void GdiCanvas::offsetClip(QPointF logicalOffset)
 {
     const QTransform t = pageTransform() * m_deviceToImage;
-    const QPointF d = t.map(logicalOffset) - t.map(QPointF(0, 0));
-    if (!std::isfinite(d.x()) || !std::isfinite(d.y()) || std::abs(d.x()) > 1e7 || std::abs(d.y()) > 1e7)
-        return;
-    if (m_state.clipKind == DcState::RegionClip)
-        m_state.clipRegion.translate(qRound(d.x()), qRound(d.y()));
-    else if (m_state.clipKind == DcState::PathClip)
-        m_state.clipPath.translate(d);
+    m_state.clip.translate(t.map(logicalOffset) - t.map(QPointF(0, 0)));
     m_clipApplied = false;
 }
 
@@ -837,14 +695,24 @@ void GdiCanvas::setClipRects(const QVector<QRectF> &deviceRects, int mode)
     QRegion region;
     for (const QRectF &r : deviceRects)
         region += pixelRect(m_deviceToImage.mapRect(r));
-    clipToRegion(region, mode);
+    clipTo(region, mode);
+}
+
+void GdiCanvas::clipTo(const QRegion &region, int mode)
+{
+    m_state.clip.combine(region, mode, m_imageSize);
+    m_clipApplied = false;
+}
+
+void GdiCanvas::clipToPath(const QPainterPath &imagePath, int mode)
+{
+    m_state.clip.combine(imagePath, mode, m_imageSize);
+    m_clipApplied = false;
 }
 
 void GdiCanvas::resetClip()
 {
-    m_state.clipKind = DcState::NoClip;
-    m_state.clipRegion = QRegion();
-    m_state.clipPath = QPainterPath();
+    m_state.clip.reset();
     m_clipApplied = false;
 }
 

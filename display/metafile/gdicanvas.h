@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/metafile/gdiclip.h"
 #include "display/metafile/gdiobjects.h"
 
 #include <QPainterPath>
@@ -16,7 +17,6 @@ namespace metafile {
 
 // GDI map modes and the modes of a few other settings.
 enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
-enum ClipMode { RgnAnd = 1, RgnOr, RgnXor, RgnDiff, RgnCopy };
 enum ArcKind { ArcOnly, ArcChord, ArcPie, ArcTo };
 
 // The device context as the records change it.
@@ -39,12 +39,10 @@ struct DcState
     QSizeF windowExt{1, 1}, viewportExt{1, 1};
     QTransform world;
     QPointF currentPos;
-
-    enum ClipKind { NoClip, RegionClip, PathClip };
-    ClipKind clipKind = NoClip;
-    QRegion clipRegion;    // picture pixels
-    QPainterPath clipPath; // picture pixels
+    ClipArea clip;
 };
+
+struct PaintContext;
 
 // How much edge work a path brings to the rasterizer.
 struct PathWork
@@ -127,7 +125,9 @@ public:
     void setClipRects(const QVector<QRectF> &deviceRects, int mode);
     void resetClip();
     // A path in picture pixels combined with the clip.
-    void clipToPath(const QPainterPath &imagePath, int mode) { combineClip(imagePath, mode); }
+    void clipToPath(const QPainterPath &imagePath, int mode);
+    // After the clip in the state was replaced wholesale.
+    void invalidateClip() { m_clipApplied = false; }
 
     // Areas in picture pixels filled with a brush or colour.
     void fillImagePath(const QPainterPath &imagePath, const QBrush &brush);
@@ -150,8 +150,8 @@ public:
 private:
     void shape(const QPainterPath &logical, bool fill, bool stroke, bool closedFigure);
     void draw(const QPainterPath &imagePath, bool fill, bool stroke);
-    void combineClip(const QPainterPath &imagePath, int mode);
-    void clipToRegion(QRegion region, int mode);
+    void clipTo(const QRegion &region, int mode);
+    PaintContext paintContext() const;
     QPainterPath arcPath(ArcKind kind, const QRectF &rect, QPointF start, QPointF end) const;
 
     QPainter *m_painter;

@@ -186,9 +186,7 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
 
     QPainter *p = canvas.painter();
     const bool clipped = (run.options & 4) && run.hasRect;
-    const DcState::ClipKind savedKind = s.clipKind;
-    const QRegion savedRegion = s.clipRegion;
-    const QPainterPath savedPath = s.clipPath;
+    const ClipArea savedClip = s.clip;
     if (clipped)
         canvas.intersectClipRect(run.rect);
     if ((run.options & 2) && run.hasRect)
@@ -297,13 +295,8 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
     }
 
     if (clipped) {
-        s.clipKind = savedKind;
-        s.clipRegion = savedRegion;
-        s.clipPath = savedPath;
-        canvas.resetClip();
-        s.clipKind = savedKind;
-        s.clipRegion = savedRegion;
-        s.clipPath = savedPath;
+        s.clip = savedClip;
+        canvas.invalidateClip();
     }
 }
 

@@ -1,0 +1,84 @@
+#include "display/metafile/gdiclip.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+namespace metafile {
+
+bool ClipArea::isEmpty() const
+{
+    return (m_kind == Region && m_region.isEmpty()) || (m_kind == Path && m_path.isEmpty());
+}
+
+void ClipArea::reset()
+{
+    *this = ClipArea();
+}
+
+void ClipArea::combine(const QPainterPath &path, int mode, QSize imageSize)
+{
+    QPainterPath current;
+    switch (m_kind) {
+    case None: current.addRect(QRectF(QPointF(0, 0), QSizeF(imageSize))); break;
+    case Region: current.addRegion(m_region); break;
+    case Path: current = m_path; break;
+    }
+    QPainterPath result;
+    switch (mode) {
+    case RgnAnd: result = current.intersected(path); break;
+    case RgnOr: result = current.united(path); break;
+    case RgnXor: result = current.subtracted(path).united(path.subtracted(current)); break;
+    case RgnDiff: result = current.subtracted(path); break;
+    case RgnCopy: result = path; break;
+    default: return;
+    }
+    m_kind = Path;
+    m_path = result;
+    m_region = QRegion();
+}
+
+void ClipArea::combine(const QRegion &region, int mode, QSize imageSize)
+{
+    if (m_kind == Path) {
+        QPainterPath path;
+        path.addRegion(region);
+        combine(path, mode, imageSize);
+        return;
+    }
+    const QRegion full(QRect(QPoint(0, 0), imageSize));
+    const QRegion current = m_kind == None ? full : m_region;
+    QRegion result;
+    switch (mode) {
+    case RgnAnd: result = current & region; break;
+    case RgnOr: result = current | region; break;
+    case RgnXor: result = current ^ region; break;
+    case RgnDiff: result = current - region; break;
+    case RgnCopy: result = region; break;
+    default: return;
+    }
+    m_kind = Region;
+    m_region = result & full;
+}
+
+void ClipArea::translate(QPointF offset)
+{
+    if (!std::isfinite(offset.x()) || !std::isfinite(offset.y()) || std::abs(offset.x()) > 1e7
+        || std::abs(offset.y()) > 1e7)
+        return;
+    if (m_kind == Region)
+        m_region.translate(qRound(offset.x()), qRound(offset.y()));
+    else if (m_kind == Path)
+        m_path.translate(offset);
+}
+
+void ClipArea::applyTo(QPainter *painter) const
+{
+    switch (m_kind) {
+    case None: painter->setClipping(false); break;
+    case Region: painter->setClipRegion(m_region); break;
+    case Path: painter->setClipPath(m_path); break;
+    }
+}
+
+} // namespace metafile

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "display/metafile/gdiobjects.h"
+
+#include <QBrush>
+#include <QPen>
+#include <QSize>
+
+namespace metafile {
+
+// What turning a GDI pen or brush into a Qt one depends on besides itself.
+struct PaintContext
+{
+    int rop2 = 13;             // R2_COPYPEN
+    double miterLimit = 10;
+    double logicalScale = 1;   // picture pixels per logical unit
+    QSize imageSize;
+    QColor textColor = Qt::black; // monochrome patterns: set bits
+    QColor bkColor = Qt::white;   // and clear ones
+};
+
+// A pen in picture pixels: cosmetic pens one pixel wide, geometric ones
+// scaled, GDI's dash patterns, end caps and joins.
+QPen makeQPen(const LogPen &pen, const PaintContext &context);
+QBrush makeQBrush(const LogBrush &brush, const PaintContext &context);
+
+} // namespace metafile
