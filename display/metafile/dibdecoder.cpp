@@ -73,8 +73,8 @@ QRgb maskedColor(quint32 v, const quint32 *masks, bool alpha)
         if (!mask)
             return 0;
         const int shift = std::countr_zero(mask);
-        const quint32 max = mask >> shift;
-        return int(((v & mask) >> shift) * 255 / max);
+        const quint64 max = mask >> shift;
+        return int(quint64((v & mask) >> shift) * 255 / max);
     };
     return qRgba(channel(masks[0]), channel(masks[1]), channel(masks[2]), alpha && masks[3] ? channel(masks[3]) : 255);
 }

@@ -664,7 +664,8 @@ void EmfPlayer::regionRecord(quint32 type, const ByteReader &r)
     QPainterPath logical;
     for (const QRectF &rect : rects)
         logical.addRect(rect);
-    const QPainterPath area = c.transform().map(logical.simplified());
+    logical.setFillRule(Qt::WindingFill);
+    const QPainterPath area = c.transform().map(logical);
     QBrush brush = c.qbrush(c.state().brush);
     if (type == FILLRGN || type == FRAMERGN) {
         const GdiObject *b = nullptr;
@@ -682,7 +683,8 @@ void EmfPlayer::regionRecord(quint32 type, const ByteReader &r)
     }
     if (type == FRAMERGN) {
         if (c.preparePainter() && c.charge(area.controlPointRect(), true))
-            c.painter()->strokePath(area, QPen(brush, std::max(1.0, r.s32(32) * c.logicalScale())));
+            c.painter()->strokePath(rects.size() <= 500 ? area.simplified() : area,
+                                    QPen(brush, std::max(1.0, r.s32(32) * c.logicalScale())));
     } else if (type == INVERTRGN) {
         if (c.preparePainter() && c.charge(area.controlPointRect())) {
             c.painter()->setCompositionMode(QPainter::RasterOp_NotDestination);

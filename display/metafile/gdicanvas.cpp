@@ -74,6 +74,17 @@ QPainter::CompositionMode blitMode(quint32 rop, bool *skip)
     }
 }
 
+// Pairwise, so that many rectangles do not cost a quadratic merge.
+QRegion unite(const QVector<QRect> &rects, qsizetype from, qsizetype to)
+{
+    if (to - from == 1)
+        return QRegion(rects[from]);
+    if (to <= from)
+        return QRegion();
+    const qsizetype mid = from + (to - from) / 2;
+    return unite(rects, from, mid) | unite(rects, mid, to);
+}
+
 } // namespace
 
 GdiCanvas::GdiCanvas(QPainter *painter, QSize imageSize)
@@ -692,10 +703,11 @@ void GdiCanvas::offsetClip(QPointF logicalOffset)
 
 void GdiCanvas::setClipRects(const QVector<QRectF> &deviceRects, int mode)
 {
-    QRegion region;
+    QVector<QRect> rects;
+    rects.reserve(deviceRects.size());
     for (const QRectF &r : deviceRects)
-        region += pixelRect(m_deviceToImage.mapRect(r));
-    clipTo(region, mode);
+        rects.append(pixelRect(m_deviceToImage.mapRect(r)));
+    clipTo(unite(rects, 0, rects.size()), mode);
 }
 
 void GdiCanvas::clipTo(const QRegion &region, int mode)

@@ -18,7 +18,7 @@ constexpr int MaxBitmapSide = 32768;
 constexpr qint64 MaxBitmapPixels = 64ll * 1024 * 1024;
 constexpr qint64 MaxBitmapPixelsTotal = 256ll * 1024 * 1024;
 constexpr qint64 MaxTextChars = 500'000;
-constexpr int MaxRegionRects = 1'000'000;
+constexpr int MaxRegionRects = 20'000;
 // Painted area summed over all drawing calls, in multiples of the picture.
 constexpr qint64 MaxPaintedPictures = 4000;
 

@@ -212,7 +212,8 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         const QPainterPath area = c.transform().map(region->region);
         if (function == FRAMEREGION) {
             if (c.preparePainter() && c.charge(area.controlPointRect(), true))
-                c.painter()->strokePath(area, QPen(brush, std::max(1.0, r.s16(6) * c.logicalScale())));
+                c.painter()->strokePath(area.elementCount() <= 2500 ? area.simplified() : area,
+                                        QPen(brush, std::max(1.0, r.s16(6) * c.logicalScale())));
         } else if (function == INVERTREGION) {
             if (c.preparePainter()) {
                 c.painter()->setCompositionMode(QPainter::RasterOp_NotDestination);
@@ -312,7 +313,7 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
         if (readWmfRegion(r, &rects)) {
             for (const QRectF &rr : rects)
                 o.region.addRect(rr);
-            o.region = o.region.simplified();
+            o.region.setFillRule(Qt::WindingFill); // scans may touch; no holes between them
         }
         break;
     }
