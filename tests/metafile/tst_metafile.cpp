@@ -109,6 +109,7 @@ private Q_SLOTS:
     void drawing();
     void textAlignment_data();
     void textAlignment();
+    void rotatedText();
     void malformedFiles_data();
     void malformedFiles();
 };
@@ -337,6 +338,32 @@ void TestMetafile::drawing_data()
             << QVector<Probe>{{{150, 300}, Qt::black}, {{300, 300}, Qt::white}, {{50, 50}, Qt::black}};
     }
     {
+        // R2_XORPEN: white over black gives white, white over white black.
+        WmfWriter w(QRect(0, 0, 400, 400), 96);
+        w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
+        w.add(0x041B, {400, 200, 0, 0});
+        w.add(0x02FC, {0, 0xFFFF, 0xFF, 0}).add(0x012D, {2}).add(0x0104, {7});
+        w.add(0x041B, {200, 400, 0, 0});
+        QTest::newRow("xor raster operation")
+            << w.finish() << s400
+            << QVector<Probe>{{{100, 100}, Qt::white}, {{300, 100}, Qt::black}, {{100, 300}, Qt::black},
+                              {{300, 300}, Qt::white}};
+    }
+    {
+        // A converter's EMF with no drawing of its own but the original
+        // WMF in a comment: the WMF fills the frame.
+        WmfWriter inner;
+        inner.add(0x020C, {100, 100});
+        inner.add(0x02FC, {0, int(colorRef(Qt::red) & 0xFFFF), 0, 0}).add(0x012D, {0});
+        inner.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
+        inner.add(0x041B, {50, 100, 0, 0});
+        const QByteArray wmf = inner.finish();
+        EmfWriter w = emf400();
+        w.add(70, le32s({wmf.size() + 24, 0x43494447, 0x80000001, 0x300, 0, 0, wmf.size()}) + wmf);
+        QTest::newRow("wmf inside an emf comment")
+            << w.finish() << s400 << QVector<Probe>{{{200, 100}, Qt::red}, {{200, 300}, Qt::white}};
+    }
+    {
         WmfWriter w(QRect(0, 0, 400, 400), 96);
         w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
         w.add(0x0416, {300, 300, 100, 100});
@@ -372,6 +399,23 @@ void TestMetafile::textAlignment_data()
     QTest::newRow("centre baseline") << (6 | 24) << QVector<int>();
     QTest::newRow("right bottom") << (2 | 8) << QVector<int>();
     QTest::newRow("left baseline, wide dx") << 24 << QVector<int>{60, 60, 60, 60};
+}
+
+void TestMetafile::rotatedText()
+{
+    // Escapement 900: the text runs upwards from the reference point.
+    EmfWriter w = emf400();
+    QByteArray name;
+    for (QChar c : QStringLiteral("Liberation Sans"))
+        name += le16s({c.unicode()});
+    name.append(QByteArray(64 - name.size(), 0));
+    w.add(82, le32s({1, -40, 0, 900, 900, 400}) + QByteArray(8, 0) + name).add(37, le32s({1}));
+    w.add(22, le32s({24})).add(18, le32s({1}));
+    emfTextOut(w, QPoint(200, 300), QStringLiteral("HHHH"));
+    const QRect ink = inkBounds(render(w.finish(), QSize(400, 400)));
+    QVERIFY2(ink.height() > 2 * ink.width(), qPrintable(QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height())));
+    QVERIFY(ink.bottom() <= 302 && ink.bottom() > 290);
+    QVERIFY(ink.right() <= 202 && ink.left() > 165);
 }
 
 void TestMetafile::textAlignment()
