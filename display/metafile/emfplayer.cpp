@@ -213,15 +213,15 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
     }
     case SETPIXELV:
         if (r.has(8, 12))
-            c.setPixel(pointL(r, 8), colorFromRef(r.u32(16)));
+            c.setPixel(pointL(r, 8), colorFromRef(r.u32(16), s.palette));
         break;
     case SETMAPMODE: c.setMapMode(int(r.u32(8))); break;
     case SETBKMODE: s.bkMode = int(r.u32(8)); break;
     case SETPOLYFILLMODE: s.polyFillMode = int(r.u32(8)); break;
     case SETROP2: s.rop2 = int(r.u32(8)); break;
     case SETTEXTALIGN: s.textAlign = r.u32(8); break;
-    case SETTEXTCOLOR: s.textColor = colorFromRef(r.u32(8)); break;
-    case SETBKCOLOR: s.bkColor = colorFromRef(r.u32(8)); break;
+    case SETTEXTCOLOR: s.textColor = colorFromRef(r.u32(8), s.palette); break;
+    case SETBKCOLOR: s.bkColor = colorFromRef(r.u32(8), s.palette); break;
     case OFFSETCLIPRGN: c.offsetClip(pointL(r, 8)); break;
     case MOVETOEX: if (r.has(8, 8)) c.moveTo(pointL(r, 8)); break;
     case LINETO: if (r.has(8, 8)) c.lineTo(pointL(r, 8)); break;
@@ -252,7 +252,18 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
     case CREATEPALETTE: {
         GdiObject o;
         o.kind = GdiObject::Palette;
+        if (r.size() > 16)
+            o.palette = readPaletteEntries(r.data() + 16, r.size() - 16, r.u16(14));
         m_objects.put(r.u32(8), o);
+        break;
+    }
+    case SELECTPALETTE: {
+        const quint32 ih = r.u32(8);
+        const GdiObject *o = (ih & 0x80000000) ? nullptr : m_objects.get(ih);
+        if (o && o->kind == GdiObject::Palette)
+            s.palette = o->palette;
+        else if (ih & 0x80000000)
+            s.palette.clear(); // the default palette: colours stay as written
         break;
     }
     case DELETEOBJECT: m_objects.remove(r.u32(8)); break;
@@ -352,7 +363,7 @@ void EmfPlayer::createPen(const ByteReader &r)
     o.kind = GdiObject::Pen;
     o.pen.style = r.u32(12);
     o.pen.width = r.s32(16);
-    o.pen.color = colorFromRef(r.u32(24));
+    o.pen.color = colorFromRef(r.u32(24), m_canvas->state().palette);
     o.pen.geometric = o.pen.width > 0;
     if (r.ok())
         m_objects.put(r.u32(8), o);
@@ -366,7 +377,7 @@ void EmfPlayer::extCreatePen(const ByteReader &r)
     o.pen.geometric = (o.pen.style & 0x000F0000) == 0x00010000;
     o.pen.width = o.pen.geometric ? double(r.u32(32)) : 0;
     const quint32 brushStyle = r.u32(36);
-    o.pen.color = colorFromRef(r.u32(40));
+    o.pen.color = colorFromRef(r.u32(40), m_canvas->state().palette);
     if (brushStyle == 1) // BS_NULL
         o.pen.style = (o.pen.style & ~0xFu) | 5;
     const qint64 entries = r.u32(48);
@@ -384,7 +395,7 @@ void EmfPlayer::createBrush(const ByteReader &r, quint32 type)
     o.kind = GdiObject::Brush;
     if (type == CREATEBRUSHINDIRECT) {
         o.brush.style = r.u32(12);
-        o.brush.color = colorFromRef(r.u32(16));
+        o.brush.color = colorFromRef(r.u32(16), m_canvas->state().palette);
         o.brush.hatch = r.u32(20);
         if (o.brush.style > 8)
             o.brush.style = 0;

@@ -39,6 +39,7 @@ struct DcState
     QSizeF windowExt{1, 1}, viewportExt{1, 1};
     QTransform world;
     QPointF currentPos;
+    QVector<QRgb> palette; // the selected logical palette
     ClipArea clip;
 };
 

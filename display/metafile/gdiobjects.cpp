@@ -48,9 +48,21 @@ void ObjectTable::remove(quint32 index)
     }
 }
 
-QColor colorFromRef(quint32 colorref)
+QColor colorFromRef(quint32 colorref, const QVector<QRgb> &palette)
 {
+    if ((colorref >> 24) == 1 && (colorref & 0xFFFF) < quint32(palette.size()))
+        return QColor(palette[colorref & 0xFFFF]);
     return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
+}
+
+QVector<QRgb> readPaletteEntries(const char *data, qsizetype size, int count)
+{
+    QVector<QRgb> entries;
+    const qsizetype n = std::min<qsizetype>(std::max(count, 0), size / 4);
+    entries.reserve(n);
+    for (qsizetype i = 0; i < n; ++i)
+        entries.append(qRgb(quint8(data[4 * i]), quint8(data[4 * i + 1]), quint8(data[4 * i + 2])));
+    return entries;
 }
 
 std::optional<GdiObject> stockObject(quint32 index)

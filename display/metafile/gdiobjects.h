@@ -76,7 +76,10 @@ private:
     qsizetype m_firstFree = 0; // no free slot below this one
 };
 
-QColor colorFromRef(quint32 colorref);
+// A COLORREF; PALETTEINDEX values look the colour up in the palette.
+QColor colorFromRef(quint32 colorref, const QVector<QRgb> &palette = {});
+// LOGPALETTE entries (red, green, blue, flags), bounded by the data.
+QVector<QRgb> readPaletteEntries(const char *data, qsizetype size, int count);
 
 // Stock objects that EMF records select with the high bit set.
 std::optional<GdiObject> stockObject(quint32 index);

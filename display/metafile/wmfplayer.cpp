@@ -25,7 +25,7 @@ enum : quint16 {
     SELECTCLIPREGION = 0x012C, SELECTOBJECT = 0x012D, SETTEXTALIGN = 0x012E, CHORD = 0x0830,
     EXTTEXTOUT = 0x0A32, SETDIBTODEV = 0x0D33, POLYPOLYGON = 0x0538, DIBBITBLT = 0x0940,
     DIBSTRETCHBLT = 0x0B41, DIBCREATEPATTERNBRUSH = 0x0142, STRETCHDIB = 0x0F43, DELETEOBJECT = 0x01F0,
-    CREATEPALETTE = 0x00F7, CREATEPATTERNBRUSH = 0x01F9, CREATEPENINDIRECT = 0x02FA,
+    CREATEPALETTE = 0x00F7, SELECTPALETTE = 0x0234, CREATEPATTERNBRUSH = 0x01F9, CREATEPENINDIRECT = 0x02FA,
     CREATEFONTINDIRECT = 0x02FB, CREATEBRUSHINDIRECT = 0x02FC, CREATEREGION = 0x06FF,
 };
 
@@ -98,7 +98,7 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
     DcState &s = c.state();
     QVector<QPointF> pts;
     switch (function) {
-    case SETBKCOLOR: s.bkColor = colorFromRef(r.u32(0)); break;
+    case SETBKCOLOR: s.bkColor = colorFromRef(r.u32(0), s.palette); break;
     case SETBKMODE: s.bkMode = r.u16(0); break;
     case SETMAPMODE: {
         // Players set MM_ANISOTROPIC around a placed metafile; MM_TEXT in
@@ -111,7 +111,7 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
     case SETROP2: s.rop2 = r.u16(0); break;
     case SETPOLYFILLMODE: s.polyFillMode = r.u16(0); break;
     case SETTEXTCHAREXTRA: s.charExtra = r.s16(0); break;
-    case SETTEXTCOLOR: s.textColor = colorFromRef(r.u32(0)); break;
+    case SETTEXTCOLOR: s.textColor = colorFromRef(r.u32(0), s.palette); break;
     case SETTEXTALIGN: s.textAlign = r.u16(0); break;
     case SETWINDOWORG: c.setWindowOrg(point(r, 0)); break;
     case SETWINDOWEXT: c.setWindowExt(QSizeF(r.s16(2), r.s16(0))); break;
@@ -149,7 +149,7 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         break;
     case SETPIXEL:
         if (r.has(0, 8))
-            c.setPixel(point(r, 4), colorFromRef(r.u32(0)));
+            c.setPixel(point(r, 4), colorFromRef(r.u32(0), s.palette));
         break;
     case POLYGON:
     case POLYLINE:
@@ -179,6 +179,12 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
     case SAVEDC: c.save(); break;
     case RESTOREDC: c.restore(r.s16(0)); break;
     case SELECTOBJECT: selectObject(r.u16(0)); break;
+    case SELECTPALETTE: {
+        const GdiObject *o = m_objects.get(r.u16(0));
+        if (o && o->kind == GdiObject::Palette)
+            s.palette = o->palette;
+        break;
+    }
     case SELECTCLIPREGION: {
         const GdiObject *o = m_objects.get(r.u16(0));
         if (o && o->kind == GdiObject::Region)
@@ -255,12 +261,12 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
     case CREATEPENINDIRECT:
         o.pen.style = r.u16(0);
         o.pen.width = r.s16(2);
-        o.pen.color = colorFromRef(r.u32(6));
+        o.pen.color = colorFromRef(r.u32(6), m_canvas->state().palette);
         o.pen.geometric = o.pen.width > 0;
         break;
     case CREATEBRUSHINDIRECT:
         o.brush.style = r.u16(0);
-        o.brush.color = colorFromRef(r.u32(2));
+        o.brush.color = colorFromRef(r.u32(2), m_canvas->state().palette);
         o.brush.hatch = r.u16(6);
         if (o.brush.style > 8)
             o.brush.style = 0;
@@ -306,6 +312,12 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
             face.append(ch);
         }
         o.font.face = decodeText(face, o.font.charset).trimmed();
+        break;
+    }
+    case CREATEPALETTE: {
+        const int count = r.u16(2);
+        if (r.size() > 4)
+            o.palette = readPaletteEntries(r.data() + 4, r.size() - 4, count);
         break;
     }
     case CREATEREGION: {

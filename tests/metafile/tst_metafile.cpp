@@ -350,6 +350,14 @@ void TestMetafile::drawing_data()
                               {{300, 300}, Qt::white}};
     }
     {
+        // PALETTEINDEX(1) through a selected palette of blue and red.
+        WmfWriter w(QRect(0, 0, 400, 400), 96);
+        w.add(0x00F7, {0x300, 2, 0x0000, 0x00FF, 0x00FF, 0x0000}).add(0x0234, {0});
+        w.add(0x02FC, {0, 0x0001, 0x0100, 0}).add(0x012D, {1}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {2});
+        w.add(0x041B, {400, 400, 0, 0});
+        QTest::newRow("palette index colour") << w.finish() << s400 << QVector<Probe>{{{200, 200}, Qt::red}};
+    }
+    {
         // A converter's EMF with no drawing of its own but the original
         // WMF in a comment: the WMF fills the frame.
         WmfWriter inner;
