@@ -5,7 +5,12 @@
 
 #include <QIODevice>
 #include <QImage>
+#include <QLoggingCategory>
 #include <QVariant>
+
+// Why a metafile was refused; QImageReader itself only says "invalid
+// data". Enable with QT_LOGGING_RULES="fotrina.metafile.debug=true".
+Q_LOGGING_CATEGORY(lcMetafile, "fotrina.metafile", QtWarningMsg)
 
 using metafile::Format;
 
@@ -59,11 +64,13 @@ bool MetafileHandler::ensureHeader() const
 
 bool MetafileHandler::read(QImage *image)
 {
-    if (!ensureHeader())
+    if (!ensureHeader()) {
+        qCDebug(lcMetafile, "%s", qPrintable(m_error));
         return false;
+    }
     QSize size = m_scaledSize.isValid() && !m_scaledSize.isEmpty() ? m_scaledSize : m_info.pixelSize;
     if (!metafile::renderMetafile(m_data, m_info, size, image, &m_error)) {
-        qDebug("metafile: %s", qPrintable(m_error));
+        qCDebug(lcMetafile, "%s", qPrintable(m_error));
         return false;
     }
     return true;
