@@ -234,7 +234,7 @@ Format sniffFormat(const QByteArray &head)
     if (r.u32(0) == 1 && r.u32(40) == EmfSignature)
         return Format::Emf;
     if (r.u32(0) == PlaceableKey)
-        return isWmfStandardHeader(r, 22) ? Format::Wmf : Format::Unknown;
+        return Format::Wmf; // a damaged header behind it is refused when read
     return isWmfStandardHeader(r, 0) ? Format::Wmf : Format::Unknown;
 }
 

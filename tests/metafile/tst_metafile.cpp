@@ -121,6 +121,8 @@ void TestMetafile::detectsByContent_data()
     QTest::newRow("emf") << emf400().finish() << QByteArray("emf");
     QTest::newRow("placeable wmf") << WmfWriter(QRect(0, 0, 100, 100), 96).finish() << QByteArray("wmf");
     QTest::newRow("bare wmf") << WmfWriter().add(0x020C, {100, 100}).finish() << QByteArray("wmf");
+    QTest::newRow("placeable key, damaged header behind it")
+        << WmfWriter(QRect(0, 0, 100, 100), 96).finish().replace(24, 2, "\x07\x00") << QByteArray("wmf");
     QTest::newRow("emf without signature") << emf400().finish().replace(40, 4, "XXXX") << QByteArray();
     QTest::newRow("wmf with wrong header size") << WmfWriter().finish().replace(2, 1, "\x0A") << QByteArray();
 }
@@ -130,8 +132,10 @@ void TestMetafile::detectsByContent()
     QFETCH(QByteArray, data);
     QFETCH(QByteArray, format);
     QByteArray detected;
-    render(data, QSize(), &detected);
+    const QImage img = render(data, QSize(), &detected);
     QCOMPARE(detected, format);
+    if (format.isEmpty() || QByteArray(QTest::currentDataTag()).contains("damaged"))
+        QVERIFY(img.isNull());
 }
 
 void TestMetafile::naturalSize_data()
