@@ -693,9 +693,7 @@ void EmfPlayer::regionRecord(quint32 type, const ByteReader &r)
         brush = c.qbrush(b->brush);
     }
     if (type == FRAMERGN) {
-        if (c.preparePainter() && c.charge(area.controlPointRect(), true))
-            c.painter()->strokePath(rects.size() <= 500 ? area.simplified() : area,
-                                    QPen(brush, std::max(1.0, r.s32(32) * c.logicalScale())));
+        c.frameImagePath(area, brush, r.s32(32) * c.logicalScale());
     } else if (type == INVERTRGN) {
         if (c.preparePainter() && c.charge(area.controlPointRect())) {
             c.painter()->setCompositionMode(QPainter::RasterOp_NotDestination);

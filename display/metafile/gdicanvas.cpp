@@ -601,6 +601,19 @@ void GdiCanvas::fillLogicalRect(const QRectF &rect, const QColor &color)
         m_painter->fillPath(image, color);
 }
 
+void GdiCanvas::frameImagePath(const QPainterPath &imagePath, const QBrush &brush, double width)
+{
+    width = std::clamp(width, 1.0, 4.0 * std::max(m_imageSize.width(), m_imageSize.height()));
+    if (imagePath.isEmpty() || !preparePainter() || !charge(imagePath.controlPointRect(), true, width))
+        return;
+    // Outlines of a few scans are merged so inner edges do not show.
+    const QPainterPath outline = imagePath.elementCount() <= 2500 ? imagePath.simplified() : imagePath;
+    m_painter->save();
+    m_painter->setClipPath(outline, Qt::IntersectClip);
+    m_painter->strokePath(outline, QPen(brush, 2 * width));
+    m_painter->restore();
+}
+
 // ---- paths ---------------------------------------------------------------
 
 void GdiCanvas::beginPath()

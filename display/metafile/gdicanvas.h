@@ -133,6 +133,8 @@ public:
     // Areas in picture pixels filled with a brush or colour.
     void fillImagePath(const QPainterPath &imagePath, const QBrush &brush);
     void fillLogicalRect(const QRectF &rect, const QColor &color);
+    // FrameRgn: a border of the given width (picture pixels) inside the area.
+    void frameImagePath(const QPainterPath &imagePath, const QBrush &brush, double width);
 
     // Bitmaps
     void patBlt(const QRectF &rect, quint32 rop);

@@ -217,9 +217,7 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         }
         const QPainterPath area = c.transform().map(region->region);
         if (function == FRAMEREGION) {
-            if (c.preparePainter() && c.charge(area.controlPointRect(), true))
-                c.painter()->strokePath(area.elementCount() <= 2500 ? area.simplified() : area,
-                                        QPen(brush, std::max(1.0, r.s16(6) * c.logicalScale())));
+            c.frameImagePath(area, brush, r.s16(6) * c.logicalScale());
         } else if (function == INVERTREGION) {
             if (c.preparePainter()) {
                 c.painter()->setCompositionMode(QPainter::RasterOp_NotDestination);
