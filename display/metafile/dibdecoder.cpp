@@ -24,8 +24,10 @@ struct Header
     qint64 masksInTable = 0; // bytes of masks between header and palette
 };
 
-bool readHeader(const ByteReader &r, Header *h)
+bool readHeader(const ByteReader &r, Header *h, bool paletteIndices)
 {
+    if (paletteIndices)
+        h->paletteEntrySize = 2;
     h->headerSize = r.u32(0);
     if (!r.ok())
         return false;
@@ -33,7 +35,8 @@ bool readHeader(const ByteReader &r, Header *h)
         h->width = r.u16(4);
         h->height = r.u16(6);
         h->bitCount = r.u16(10);
-        h->paletteEntrySize = 3;
+        if (!paletteIndices)
+            h->paletteEntrySize = 3;
         h->colors = h->bitCount <= 8 ? (1 << h->bitCount) : 0;
         return r.ok();
     }
@@ -157,10 +160,10 @@ QImage DibDecoder::decodeBitmap16(const ByteReader &r)
     return img;
 }
 
-qint64 DibDecoder::infoSize(const ByteReader &info)
+qint64 DibDecoder::infoSize(const ByteReader &info) const
 {
     Header h;
-    if (!readHeader(info, &h))
+    if (!readHeader(info, &h, m_paletteIndices))
         return -1;
     return h.headerSize + h.masksInTable + h.colors * h.paletteEntrySize;
 }
@@ -176,7 +179,7 @@ QImage DibDecoder::decodePacked(const ByteReader &dib, bool keepAlpha)
 QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool keepAlpha)
 {
     Header h;
-    if (!readHeader(info, &h))
+    if (!readHeader(info, &h, m_paletteIndices))
         return {};
     const bool topDown = h.height < 0;
     m_lastBottomUp = !topDown;
@@ -203,13 +206,18 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
         return {};
     for (qint64 i = 0; i < palCount; ++i) {
         const qint64 o = palOff + i * h.paletteEntrySize;
-        palette.append(qRgb(info.u8(o + 2), info.u8(o + 1), info.u8(o)));
+        if (h.paletteEntrySize == 2)
+            palette.append(m_logicalPalette.value(info.u16(o), qRgb(0, 0, 0)));
+        else
+            palette.append(qRgb(info.u8(o + 2), info.u8(o + 1), info.u8(o)));
     }
     if (h.bitCount <= 8) {
-        if (palette.isEmpty()) // DIB_PAL_COLORS or missing: a grey ramp
+        if (palette.isEmpty() || (h.paletteEntrySize == 2 && m_logicalPalette.isEmpty())) { // none: a grey ramp
+            palette.clear();
             for (int i = 0; i < (1 << h.bitCount); ++i)
                 palette.append(qRgb(i * 255 / ((1 << h.bitCount) - 1), i * 255 / ((1 << h.bitCount) - 1),
                                     i * 255 / ((1 << h.bitCount) - 1)));
+        }
         while (palette.size() < (1 << h.bitCount))
             palette.append(qRgb(0, 0, 0));
     }

@@ -3,6 +3,7 @@
 #include "display/metafile/bytereader.h"
 
 #include <QImage>
+#include <QVector>
 
 namespace metafile {
 
@@ -12,7 +13,16 @@ class DibDecoder
 {
 public:
     // Size of the BITMAPINFO (header, masks and colour table), or -1.
-    static qint64 infoSize(const ByteReader &info);
+    // Bitmaps marked DIB_PAL_COLORS hold 16-bit palette indices as colours.
+    qint64 infoSize(const ByteReader &info) const;
+
+    // The logical palette and whether the next bitmaps index into it
+    // (DIB_PAL_COLORS) rather than carry their own colours.
+    void setColorSource(bool paletteIndices, const QVector<QRgb> &palette)
+    {
+        m_paletteIndices = paletteIndices;
+        m_logicalPalette = palette;
+    }
 
     // info holds BITMAPINFO, bits the pixel data. keepAlpha keeps the
     // fourth byte of 32-bit pixels (for alpha blending). Returns a null image
@@ -30,6 +40,8 @@ public:
 
 private:
     qint64 m_pixelsDecoded = 0;
+    bool m_paletteIndices = false;
+    QVector<QRgb> m_logicalPalette;
     bool m_lastBottomUp = false;
 };
 

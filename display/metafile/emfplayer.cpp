@@ -518,6 +518,10 @@ void EmfPlayer::playEmbeddedWmf()
 
 QImage EmfPlayer::dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha)
 {
+    // The usage field sits just before the bitmap offsets, except in
+    // StretchDIBits / SetDIBitsToDevice, where it follows them.
+    const quint32 usage = offBmiAt == 48 ? r.u32(64) : r.u32(offBmiAt - 4);
+    m_dibs.setColorSource(usage == 1, m_canvas->state().palette);
     const qint64 offBmi = r.u32(offBmiAt), cbBmi = r.u32(offBmiAt + 4);
     const qint64 offBits = r.u32(offBmiAt + 8), cbBits = r.u32(offBmiAt + 12);
     if (!r.ok() || cbBmi == 0 || !r.has(offBmi, cbBmi) || !r.has(offBits, cbBits))

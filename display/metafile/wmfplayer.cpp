@@ -271,6 +271,7 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
         break;
     case DIBCREATEPATTERNBRUSH: {
         o.brush.style = 5;
+        m_dibs.setColorSource(r.u16(2) == 1, m_canvas->state().palette);
         o.brush.pattern = m_dibs.decodePacked(r.sub(4, r.size() - 4));
         if (r.u16(0) == 3 && !o.brush.pattern.isNull()) { // BS_PATTERN: a monochrome bitmap
             o.brush.monochrome = o.brush.pattern.depth() == 1 || o.brush.pattern.allGray();
@@ -442,6 +443,8 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
         return;
     const bool oldBitmap = function == BITBLT || function == STRETCHBLT;
     const ByteReader bitmap = r.sub(dibAt, r.size() - dibAt);
+    const int usage = function == STRETCHDIB ? r.u16(4) : function == SETDIBTODEV ? r.u16(0) : 0;
+    m_dibs.setColorSource(usage == 1, c.state().palette);
     const QImage image = oldBitmap ? m_dibs.decodeBitmap16(bitmap) : m_dibs.decodePacked(bitmap);
     if (image.isNull())
         return;
