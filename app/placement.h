@@ -13,8 +13,7 @@ class QWidget;
 namespace placement {
 
 // A control at its designed place, in twips relative to its container.
-template<typename W>
-W *place(W *widget, int x, int y, int w, int h)
+template<typename W> W *place(W *widget, int x, int y, int w, int h)
 {
     widget->setGeometry(twips::rect(x, y, w, h));
     return widget;

@@ -17,15 +17,24 @@ inline constexpr int PerPixel = 15;
     return static_cast<int>(twips / PerPixel + (twips >= 0 ? 0.5 : -0.5));
 }
 
-[[nodiscard]] constexpr double toPixelsF(double twips) { return twips / PerPixel; }
+[[nodiscard]] constexpr double toPixelsF(double twips)
+{
+    return twips / PerPixel;
+}
 
 [[nodiscard]] constexpr QRect rect(int x, int y, int w, int h)
 {
     return QRect(toPixels(x), toPixels(y), toPixels(w), toPixels(h));
 }
 
-[[nodiscard]] constexpr QSize size(int w, int h) { return QSize(toPixels(w), toPixels(h)); }
+[[nodiscard]] constexpr QSize size(int w, int h)
+{
+    return QSize(toPixels(w), toPixels(h));
+}
 
-[[nodiscard]] constexpr QPoint point(int x, int y) { return QPoint(toPixels(x), toPixels(y)); }
+[[nodiscard]] constexpr QPoint point(int x, int y)
+{
+    return QPoint(toPixels(x), toPixels(y));
+}
 
 } // namespace twips

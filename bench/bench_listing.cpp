@@ -17,7 +17,9 @@ QStringList manyNames(int n)
     QStringList names;
     names.reserve(n);
     for (int i = 0; i < n; ++i)
-        names.append(QStringLiteral("%1_IMG%2.jpg").arg(i % 2 ? "Holiday" : "garden").arg((i * 7919) % n));
+        names.append(QStringLiteral("%1_IMG%2.jpg")
+                             .arg(i % 2 ? "Holiday" : "garden")
+                             .arg((i * 7919) % n));
     return names;
 }
 

@@ -3,12 +3,9 @@
 QString buildFilePattern(const FormatChoice &choice)
 {
     const std::pair<bool, QString> table[] = {
-        {choice.bmp, QStringLiteral("*.bmp")},
-        {choice.jpgJpeg, QStringLiteral("*.jpg;*.jpeg")},
-        {choice.gif, QStringLiteral("*.gif")},
-        {choice.wmfEmf, QStringLiteral("*.wmf;*.emf")},
-        {choice.ico, QStringLiteral("*.ico")},
-        {choice.cur, QStringLiteral("*.cur")},
+            {choice.bmp, QStringLiteral("*.bmp")}, {choice.jpgJpeg, QStringLiteral("*.jpg;*.jpeg")},
+            {choice.gif, QStringLiteral("*.gif")}, {choice.wmfEmf, QStringLiteral("*.wmf;*.emf")},
+            {choice.ico, QStringLiteral("*.ico")}, {choice.cur, QStringLiteral("*.cur")},
     };
     QString pattern;
     for (const auto &[checked, masks] : table) {

@@ -17,9 +17,8 @@ FolderList::FolderList(QWidget *parent)
     setUniformItemSizes(true);
     // Small folder icons keep the rows as compact as the file list's.
     setIconSize(QSize(16, 16));
-    connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
-        setPath(item->data(PathRole).toString());
-    });
+    connect(this, &QListWidget::itemActivated, this,
+            [this](QListWidgetItem *item) { setPath(item->data(PathRole).toString()); });
 }
 
 bool FolderList::setPath(const QString &path)
@@ -45,7 +44,7 @@ void FolderList::fill()
 
     // Ancestors, from the root down to the current folder.
     QStringList chain;
-    for (QDir dir(m_path);; ) {
+    for (QDir dir(m_path);;) {
         chain.prepend(dir.absolutePath());
         if (dir.isRoot() || !dir.cdUp())
             break;
@@ -54,7 +53,8 @@ void FolderList::fill()
     QListWidgetItem *current = nullptr;
     for (const QString &folder : std::as_const(chain)) {
         const QString name = depth == 0 ? folder : QFileInfo(folder).fileName();
-        auto *item = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + name, this);
+        auto *item
+                = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + name, this);
         item->setData(PathRole, folder);
         item->setToolTip(folder);
         current = item;
@@ -65,10 +65,12 @@ void FolderList::fill()
     if (!here.isReadable() || !here.isExecutable()) {
         m_error = QStringLiteral("Cannot read the folder %1: no permission").arg(m_path);
     } else {
-        QStringList subfolders = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
+        QStringList subfolders
+                = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
         sortNaturally(subfolders);
         for (const QString &name : std::as_const(subfolders)) {
-            auto *item = new QListWidgetItem(closedIcon, QString(depth * 2, QLatin1Char(' ')) + name, this);
+            auto *item = new QListWidgetItem(closedIcon,
+                                             QString(depth * 2, QLatin1Char(' ')) + name, this);
             item->setData(PathRole, QDir(m_path).filePath(name));
         }
     }

@@ -152,10 +152,12 @@ void frmMain::buildRightColumn(QWidget *surface)
     buildSlideOptions();
 
     fraViewOptions = frame(fraOptions, QStringLiteral("Viewing Options"), 135, 6840, 2160, 1920);
-    chkViewScale1 = checkBox(fraViewOptions, QStringLiteral("Image AutoResize"), 330, 495, 1710, 255);
+    chkViewScale1
+            = checkBox(fraViewOptions, QStringLiteral("Image AutoResize"), 330, 495, 1710, 255);
     chkViewScale1->setChecked(true);
     chkViewScale1->setToolTip(QStringLiteral("Check to fit images into the window"));
-    lblAutoResizeInfo = place(new QLabel(QStringLiteral("(reduce only)"), fraViewOptions), 480, 750, 1155, 240);
+    lblAutoResizeInfo = place(new QLabel(QStringLiteral("(reduce only)"), fraViewOptions), 480, 750,
+                              1155, 240);
     lblAutoResizeInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     cmdViewReload = button(fraViewOptions, QStringLiteral("&Reload Image"), 300, 1380, 1600, 375);
     cmdViewReload->setToolTip(QStringLiteral("Click to display the resized image"));
@@ -173,16 +175,21 @@ void frmMain::buildSlideOptions()
     const int shift = fraSlideStartAt->x() - 1;
     fraSlideStartAt->setGeometry(1, fraSlideStartAt->y(), fraSlideOptions->width() - 2,
                                  fraSlideStartAt->height());
-    optSlideSelected = optionButton(fraSlideStartAt, QStringLiteral("Start at selected image"), 45, 165, 2000, 255);
-    optSlideFirst = optionButton(fraSlideStartAt, QStringLiteral("Start at the  first  image"), 45, 615, 2000, 255);
-    optSlideRandom = optionButton(fraSlideStartAt, QStringLiteral("Random SlideShow"), 45, 1080, 2000, 255);
+    optSlideSelected = optionButton(fraSlideStartAt, QStringLiteral("Start at selected image"), 45,
+                                    165, 2000, 255);
+    optSlideFirst = optionButton(fraSlideStartAt, QStringLiteral("Start at the  first  image"), 45,
+                                 615, 2000, 255);
+    optSlideRandom = optionButton(fraSlideStartAt, QStringLiteral("Random SlideShow"), 45, 1080,
+                                  2000, 255);
     optSlideSelected->setChecked(true);
     fraAsLine2 = rule(fraSlideStartAt, 30, 1680, 1965, 45);
-    chkSlideRepeat = checkBox(fraSlideStartAt, QStringLiteral("Run continuously (loop)"), 30, 2190, 2000, 255);
+    chkSlideRepeat = checkBox(fraSlideStartAt, QStringLiteral("Run continuously (loop)"), 30, 2190,
+                              2000, 255);
     chkSlideRepeat->setChecked(true);
-    for (QWidget *control : {static_cast<QWidget *>(optSlideSelected), static_cast<QWidget *>(optSlideFirst),
-                             static_cast<QWidget *>(optSlideRandom), static_cast<QWidget *>(fraAsLine2),
-                             static_cast<QWidget *>(chkSlideRepeat)}) {
+    for (QWidget *control :
+         {static_cast<QWidget *>(optSlideSelected), static_cast<QWidget *>(optSlideFirst),
+          static_cast<QWidget *>(optSlideRandom), static_cast<QWidget *>(fraAsLine2),
+          static_cast<QWidget *>(chkSlideRepeat)}) {
         control->setGeometry(control->geometry().translated(shift, 0));
         if (control != fraAsLine2) {
             control->resize(twips::toPixels(2000), control->height());
@@ -191,8 +198,10 @@ void frmMain::buildSlideOptions()
     }
     fraAsLine1 = rule(fraSlideOptions, 105, 3060, 1965, 45);
 
-    lblSlideDelay = place(new QLabel(QStringLiteral("Delay (1-60 sec):"), fraSlideOptions), 150, 3675, 1260, 255);
-    txtSlideDelay = place(new QLineEdit(QStringLiteral("10"), fraSlideOptions), 1725, 3630, 300, 300);
+    lblSlideDelay = place(new QLabel(QStringLiteral("Delay (1-60 sec):"), fraSlideOptions), 150,
+                          3675, 1260, 255);
+    txtSlideDelay
+            = place(new QLineEdit(QStringLiteral("10"), fraSlideOptions), 1725, 3630, 300, 300);
     txtSlideDelay->setMaxLength(2);
     txtSlideDelay->setAccessibleName(QStringLiteral("Delay in seconds"));
     txtSlideDelay->setTextMargins(0, 0, 0, 0);
@@ -208,7 +217,8 @@ void frmMain::buildSlideOptions()
     sliderSlideDelay->setToolTip(QStringLiteral("Slide to set timer-delay"));
     sliderSlideDelay->setAccessibleName(QStringLiteral("Slide delay"));
 
-    cmdSlideShow = button(fraSlideOptions, QStringLiteral("&Start SlideShow"), 285, 5520, 1600, 375);
+    cmdSlideShow
+            = button(fraSlideOptions, QStringLiteral("&Start SlideShow"), 285, 5520, 1600, 375);
     cmdSlideShow->setEnabled(false);
 }
 
@@ -229,12 +239,12 @@ void frmMain::buildMenu()
 
 void frmMain::setTabOrder()
 {
-    const QList<QWidget *> order = {
-        drvSelect,       dirSelect,        filSelect,      cmdNext,        cmdPrevious,
-        cmdFirst,        cmdLast,          optSlideSelected, optSlideFirst, chkFormatGif,
-        chkFormatJpgJpeg, chkFormatBmp,    cmdSlideShow,   optSlideRandom, picBoxMain,
-        chkFormatWmfEmf, chkFormatIco,     chkViewScale1,  cmdViewReload,  chkFormatCur,
-        cmdFormatSet,    cmdExit,          txtSlideDelay,  sliderSlideDelay, chkSlideRepeat};
+    const QList<QWidget *> order
+            = {drvSelect,        dirSelect,    filSelect,        cmdNext,          cmdPrevious,
+               cmdFirst,         cmdLast,      optSlideSelected, optSlideFirst,    chkFormatGif,
+               chkFormatJpgJpeg, chkFormatBmp, cmdSlideShow,     optSlideRandom,   picBoxMain,
+               chkFormatWmfEmf,  chkFormatIco, chkViewScale1,    cmdViewReload,    chkFormatCur,
+               cmdFormatSet,     cmdExit,      txtSlideDelay,    sliderSlideDelay, chkSlideRepeat};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -271,8 +281,9 @@ QLabel *frmMain::panel(int n) const
 
 DisplayView frmMain::mainView() const
 {
-    const QString folder = m_state.ImagesFolder.isEmpty() ? filSelect->path() : m_state.ImagesFolder;
-    return DisplayView{picBoxMain, panel(2), folder, chkViewScale1->isChecked()};
+    const QString folder
+            = m_state.ImagesFolder.isEmpty() ? filSelect->path() : m_state.ImagesFolder;
+    return DisplayView {picBoxMain, panel(2), folder, chkViewScale1->isChecked()};
 }
 
 void frmMain::Form_Load()

@@ -65,7 +65,7 @@ void frmMain::filSelect_Click()
 
 void frmMain::EnableNavButtons(qint64 index)
 {
-    const NavButtons now{cmdNext->isEnabled(), cmdPrevious->isEnabled()};
+    const NavButtons now {cmdNext->isEnabled(), cmdPrevious->isEnabled()};
     const NavButtons next = navButtonsFor(index, m_state.ImageCount, now);
     cmdNext->setEnabled(next.next);
     cmdPrevious->setEnabled(next.previous);

@@ -19,9 +19,9 @@ void frmMain::chkFormat_Click()
 void frmMain::cmdFormatSet_Click()
 {
     cmdFormatSet->setEnabled(false);
-    const FormatChoice choice{chkFormatBmp->isChecked(),    chkFormatJpgJpeg->isChecked(),
-                              chkFormatGif->isChecked(),    chkFormatWmfEmf->isChecked(),
-                              chkFormatIco->isChecked(),    chkFormatCur->isChecked()};
+    const FormatChoice choice {chkFormatBmp->isChecked(), chkFormatJpgJpeg->isChecked(),
+                               chkFormatGif->isChecked(), chkFormatWmfEmf->isChecked(),
+                               chkFormatIco->isChecked(), chkFormatCur->isChecked()};
     m_state.FilePattern = buildFilePattern(choice);
     // "none" matches no picture: the list shows nothing when nothing is chosen.
     filSelect->setPattern(m_state.FilePattern.isEmpty() ? QStringLiteral("none")

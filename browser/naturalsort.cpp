@@ -10,8 +10,8 @@ void sortNaturally(QStringList &names)
 {
     // The "C" locale collates by code point, which knows neither case nor
     // numbers: file names then sort as in English.
-    const QLocale locale = QLocale().language() == QLocale::C ? QLocale(QLocale::English)
-                                                              : QLocale();
+    const QLocale locale
+            = QLocale().language() == QLocale::C ? QLocale(QLocale::English) : QLocale();
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -25,7 +25,7 @@ void sortNaturally(QStringList &names)
     std::vector<Entry> entries;
     entries.reserve(names.size());
     for (const QString &name : std::as_const(names))
-        entries.push_back(Entry{collator.sortKey(name), name});
+        entries.push_back(Entry {collator.sortKey(name), name});
     std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
         const int order = a.key.compare(b.key);
         // Names equal but for case still get a fixed order.

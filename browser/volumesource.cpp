@@ -21,12 +21,13 @@ bool VolumeSource::isReady(const QString &root) const
 
 bool isPseudoFileSystem(const QByteArray &type)
 {
-    static const QByteArrayList pseudo = {
-        "proc",     "sysfs",   "cgroup",     "cgroup2",   "devpts",   "devtmpfs",
-        "securityfs", "pstore", "debugfs",   "tracefs",   "configfs", "fusectl",
-        "mqueue",   "hugetlbfs", "bpf",      "autofs",    "binfmt_misc", "efivarfs",
-        "rpc_pipefs", "nsfs",  "selinuxfs",  "ramfs",     "tmpfs",    "squashfs",
-        "fuse.gvfsd-fuse", "fuse.portal", "nfsd", "overlay.lower"};
+    static const QByteArrayList pseudo
+            = {"proc",        "sysfs",       "cgroup",       "cgroup2",    "devpts",
+               "devtmpfs",    "securityfs",  "pstore",       "debugfs",    "tracefs",
+               "configfs",    "fusectl",     "mqueue",       "hugetlbfs",  "bpf",
+               "autofs",      "binfmt_misc", "efivarfs",     "rpc_pipefs", "nsfs",
+               "selinuxfs",   "ramfs",       "tmpfs",        "squashfs",   "fuse.gvfsd-fuse",
+               "fuse.portal", "nfsd",        "overlay.lower"};
     return pseudo.contains(type);
 }
 
@@ -65,7 +66,7 @@ QList<Volume> SystemVolumeSource::volumes() const
         if (seen.contains(root))
             continue;
         seen.append(root);
-        result.append(Volume{root, storage.name()});
+        result.append(Volume {root, storage.name()});
     }
     std::sort(result.begin(), result.end(),
               [](const Volume &a, const Volume &b) { return a.root < b.root; });

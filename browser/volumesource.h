@@ -6,7 +6,7 @@
 // A mounted volume as the drive list offers it.
 struct Volume
 {
-    QString root;  // its mount point
+    QString root; // its mount point
     QString label; // its label, empty when it has none
 
     [[nodiscard]] QString displayText() const;

@@ -20,7 +20,8 @@ namespace {
 
 const QColor DarkBlue(0, 0, 128);
 
-QLabel *label(QWidget *parent, const QString &caption, int x, int y, int w, int h, const QFont &font)
+QLabel *label(QWidget *parent, const QString &caption, int x, int y, int w, int h,
+              const QFont &font)
 {
     auto *text = place(new QLabel(caption, parent), x, y, w, h);
     text->setFont(font);
@@ -48,18 +49,19 @@ frmAbout::frmAbout(QWidget *parent)
     buildTitle();
 
     fraAboutFreeware = place(new QGroupBox(fraAbout), 120, 1200, 5655, 1935);
-    lblAboutFreeware = label(fraAboutFreeware, QStringLiteral("About Freeware"), 135, 180, 1815, 255,
-                             fonts::verdana(8.25, true, false, true));
+    lblAboutFreeware = label(fraAboutFreeware, QStringLiteral("About Freeware"), 135, 180, 1815,
+                             255, fonts::verdana(8.25, true, false, true));
     txtAboutFreeware = noteBox(fraAboutFreeware, QStringLiteral("About freeware"));
 
     fraAboutDisclaimer = place(new QGroupBox(fraAbout), 120, 3120, 5655, 1815);
-    lblAboutDisclaimer = label(fraAboutDisclaimer, QStringLiteral("Disclaimer, you know... the legal stuff"),
-                               135, 180, 3735, 255, fonts::verdana(8.25, true, false, true));
+    lblAboutDisclaimer
+            = label(fraAboutDisclaimer, QStringLiteral("Disclaimer, you know... the legal stuff"),
+                    135, 180, 3735, 255, fonts::verdana(8.25, true, false, true));
     txtAboutDisclaimer = noteBox(fraAboutDisclaimer, QStringLiteral("Disclaimer"));
 
     fraAboutContact = place(new QGroupBox(fraAbout), 735, 4950, 4095, 600);
-    lblAboutContact = label(fraAboutContact, QStringLiteral("Info - Mail to : fotrina@example.org"), 300, 225,
-                            3525, 255, fonts::verdana(8.25, true));
+    lblAboutContact = label(fraAboutContact, QStringLiteral("Info - Mail to : fotrina@example.org"),
+                            300, 225, 3525, 255, fonts::verdana(8.25, true));
     lblAboutContact->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     imgAbout = place(new QLabel(fraAbout), 120, 5040, 525, 525);
@@ -85,8 +87,8 @@ void frmAbout::buildTitle()
 {
     // The title lies over the oval: the oval is made first so the title is
     // drawn on top of it.
-    shpAboutOval = place(new OvalShape(fraAbout, QColor(0, 0, 64), 2, QColor(224, 224, 224)),
-                         165, 255, 2535, 855);
+    shpAboutOval = place(new OvalShape(fraAbout, QColor(0, 0, 64), 2, QColor(224, 224, 224)), 165,
+                         255, 2535, 855);
     lblAboutTitle = label(fraAbout, QStringLiteral("Fotrina"), 510, 345, 1935, 615,
                           fonts::decorative(27.75));
     lblAboutTitle->setAlignment(Qt::AlignCenter);
@@ -94,9 +96,10 @@ void frmAbout::buildTitle()
     placement::fitCaption(lblAboutTitle);
 
     fraAboutVersion = place(new QGroupBox(fraAbout), 3000, 150, 2775, 975);
-    lblAboutVersion = label(fraAboutVersion,
-                            QStringLiteral("Fotrina version 2.0 Image Browser Viewer - SlideShow Release 2006"),
-                            420, 120, 2055, 810, fonts::verdana(8.25, true, true));
+    lblAboutVersion = label(
+            fraAboutVersion,
+            QStringLiteral("Fotrina version 2.0 Image Browser Viewer - SlideShow Release 2006"),
+            420, 120, 2055, 810, fonts::verdana(8.25, true, true));
     lblAboutVersion->setAlignment(Qt::AlignCenter);
     lblAboutVersion->setWordWrap(true);
 }
@@ -114,7 +117,8 @@ void frmAbout::Form_Load()
 {
     const QStringList folders = textfile::folders();
     txtAboutFreeware->setPlainText(textfile::read(QStringLiteral("Freeware.txt"), folders).text);
-    txtAboutDisclaimer->setPlainText(textfile::read(QStringLiteral("Disclaimer.txt"), folders).text);
+    txtAboutDisclaimer->setPlainText(
+            textfile::read(QStringLiteral("Disclaimer.txt"), folders).text);
 }
 
 void frmAbout::cmdAboutOk_Click()

@@ -1,8 +1,8 @@
 #include "dialogs/frmabouteasteregg.h"
 
 #include "app/fonts.h"
-#include "app/viewerstate.h"
 #include "app/placement.h"
+#include "app/viewerstate.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -41,16 +41,19 @@ frmAboutEasterEgg::frmAboutEasterEgg(ViewerState &state, QWidget *parent)
     Image1->setScaledContents(true);
     Image1->setAccessibleName(QStringLiteral("A heart among flowers"));
 
-    lblEasterEgg1 = line(fraEasterEgg,
-                         QStringLiteral("For Selvira, who brings colour to every picture and to every day."),
-                         1920, 360, 3255, 735);
+    lblEasterEgg1 = line(
+            fraEasterEgg,
+            QStringLiteral("For Selvira, who brings colour to every picture and to every day."),
+            1920, 360, 3255, 735);
     lblEasterEgg2 = line(fraEasterEgg,
                          QStringLiteral("Thank you for your patience, your smile and your love."),
                          1920, 1200, 3375, 495);
     lblEasterEgg3 = line(fraEasterEgg, QStringLiteral("Always yours"), 1920, 2040, 1455, 255);
 
-    cmdCloseEasterEgg = place(new QPushButton(QStringLiteral("Close"), fraEasterEgg), 4455, 2040, 1095, 375);
-    connect(cmdCloseEasterEgg, &QPushButton::clicked, this, &frmAboutEasterEgg::cmdCloseEasterEgg_Click);
+    cmdCloseEasterEgg
+            = place(new QPushButton(QStringLiteral("Close"), fraEasterEgg), 4455, 2040, 1095, 375);
+    connect(cmdCloseEasterEgg, &QPushButton::clicked, this,
+            &frmAboutEasterEgg::cmdCloseEasterEgg_Click);
     cmdCloseEasterEgg->setFocus();
 
     // Not centred: a fixed place on the screen.

@@ -13,10 +13,9 @@ namespace {
 // Windows-1252 differs from Latin-1 only in 0x80..0x9F. The five bytes the
 // code page leaves undefined keep their Latin-1 control codes.
 constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 QString fromWindows1252(const QByteArray &bytes)
@@ -41,8 +40,8 @@ textfile::Result failure(const QString &path, const QString &message)
 QString tooLarge(const QString &path)
 {
     return QStringLiteral("Could not read \"%1\": it is larger than %2 MiB.")
-        .arg(QDir::toNativeSeparators(path))
-        .arg(textfile::MaxBytes / (1024 * 1024));
+            .arg(QDir::toNativeSeparators(path))
+            .arg(textfile::MaxBytes / (1024 * 1024));
 }
 
 textfile::Result readFile(const QFileInfo &info)
@@ -52,17 +51,21 @@ textfile::Result readFile(const QFileInfo &info)
     // A folder, a pipe or a device is not a text to show (and a pipe would
     // block the dialog).
     if (!info.isFile())
-        return failure(path, QStringLiteral("Could not read \"%1\": it is not a regular file.").arg(shown));
+        return failure(
+                path,
+                QStringLiteral("Could not read \"%1\": it is not a regular file.").arg(shown));
     if (info.size() > textfile::MaxBytes)
         return failure(path, tooLarge(path));
 
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return failure(path, QStringLiteral("Could not read \"%1\": %2.").arg(shown, file.errorString()));
+        return failure(path,
+                       QStringLiteral("Could not read \"%1\": %2.").arg(shown, file.errorString()));
     // One more byte than allowed tells a file that grew since it was measured.
     const QByteArray bytes = file.read(textfile::MaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return failure(path, QStringLiteral("Could not read \"%1\": %2.").arg(shown, file.errorString()));
+        return failure(path,
+                       QStringLiteral("Could not read \"%1\": %2.").arg(shown, file.errorString()));
     if (bytes.size() > textfile::MaxBytes)
         return failure(path, tooLarge(path));
 
@@ -120,8 +123,9 @@ Result read(const QString &name, const QStringList &folders)
         if (info.exists())
             return readFile(info);
     }
-    QString message =
-        QStringLiteral("Could not read \"%1\": the file was not found.\r\n\r\nLooked in:").arg(name);
+    QString message
+            = QStringLiteral("Could not read \"%1\": the file was not found.\r\n\r\nLooked in:")
+                      .arg(name);
     for (const QString &folder : folders)
         message += QStringLiteral("\r\n") + QDir::toNativeSeparators(folder);
     return failure(name, message);

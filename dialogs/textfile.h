@@ -23,8 +23,8 @@ inline constexpr qint64 MaxBytes = 4 * 1024 * 1024;
 
 struct Result
 {
-    QString text;  // what the box shows: the file's lines, or the error below
-    QString path;  // the file that was read, or that failed to read
+    QString text; // what the box shows: the file's lines, or the error below
+    QString path; // the file that was read, or that failed to read
     QString error; // empty when the file was read
     [[nodiscard]] bool ok() const { return error.isEmpty(); }
 };

@@ -6,6 +6,4 @@
 // reached through registerBuiltInImageFormats(), so the linker keeps it.
 Q_IMPORT_PLUGIN(MetafilePlugin)
 
-void registerBuiltInImageFormats()
-{
-}
+void registerBuiltInImageFormats() { }

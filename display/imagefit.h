@@ -9,8 +9,8 @@ struct FitBox
     double height;
 };
 
-inline constexpr FitBox MainFitBox{9570.0, 8655.0};   // picBoxMain, twips
-inline constexpr FitBox SlideFitBox{13515.0, 9244.0}; // picBoxSlide, its user units
+inline constexpr FitBox MainFitBox {9570.0, 8655.0}; // picBoxMain, twips
+inline constexpr FitBox SlideFitBox {13515.0, 9244.0}; // picBoxSlide, its user units
 
 // The fitting box for the state's current display target.
 [[nodiscard]] FitBox fitBoxFor(int displayTarget);

@@ -30,7 +30,8 @@ QString readerFailure(const QImageReader &reader)
 
 bool fitsMemory(QSize size)
 {
-    return size.isValid() && qint64(size.width()) * size.height() * 4 <= PictureFile::MaxDecodedBytes;
+    return size.isValid()
+           && qint64(size.width()) * size.height() * 4 <= PictureFile::MaxDecodedBytes;
 }
 
 QSize parseSize(const QString &text)
@@ -118,15 +119,16 @@ QImage PictureFile::decode(QSize paintSize)
     // any size, so they stay sharp). JPEG and our vector readers produce that
     // size directly; the others decode whole first and are reduced after.
     const bool wanted = paintSize.isValid() && !paintSize.isEmpty()
-                        && (isVector() || (paintSize.width() < m_pixelSize.width()
-                                           && paintSize.height() < m_pixelSize.height()));
+                        && (isVector()
+                            || (paintSize.width() < m_pixelSize.width()
+                                && paintSize.height() < m_pixelSize.height()));
     const QSize target = wanted ? paintSize : m_pixelSize;
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
     const QSize decoded = reducesWhileDecoding ? target : m_pixelSize;
     if (!fitsMemory(decoded)) {
         fail(QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
-                 .arg(m_pixelSize.width())
-                 .arg(m_pixelSize.height()));
+                     .arg(m_pixelSize.width())
+                     .arg(m_pixelSize.height()));
         return {};
     }
     if (target != m_pixelSize)

@@ -38,8 +38,8 @@ bool ShowCurrentImage(ViewerState &state, const DisplayView &view)
                     state.ImageTop);
 
     view.box->clearPicture();
-    const QImage image =
-        picture.decode(view.box->devicePixelsFor(state.ImageWidth, state.ImageHeight));
+    const QImage image
+            = picture.decode(view.box->devicePixelsFor(state.ImageWidth, state.ImageHeight));
     if (image.isNull())
         return refuse(name, picture.error());
     // The position goes through single precision, as the box's painter takes it.

@@ -109,7 +109,8 @@ void frmSlideShow::buildControls()
     progressbarSlideView->setAccessibleName(QStringLiteral("Time left for this slide"));
 
     fraSlidesLeft = frame(fraSlideViewControls, 120, 4005, 675, 1530);
-    lblSlidesLeftTxt = place(new QLabel(QStringLiteral("Slides left in show"), fraSlidesLeft), 105, 240, 450, 615);
+    lblSlidesLeftTxt = place(new QLabel(QStringLiteral("Slides left in show"), fraSlidesLeft), 105,
+                             240, 450, 615);
     lblSlidesLeftTxt->setWordWrap(true);
     lblSlidesLeftTxt->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblSlidesLeft = place(new QLabel(fraSlidesLeft), 90, 1050, 495, 330);
@@ -119,10 +120,13 @@ void frmSlideShow::buildControls()
     lblSlidesLeft->setAccessibleName(QStringLiteral("Slides left in show"));
     lblSlidesLeftTxt->setBuddy(lblSlidesLeft);
 
-    cmdSlideSlowDown = button(fraSlideViewControls, QStringLiteral(" Slow Down"), 120, 5775, 675, 615);
-    cmdSlideSpeedUp = button(fraSlideViewControls, QStringLiteral("Speed    Up"), 120, 6390, 675, 615);
+    cmdSlideSlowDown
+            = button(fraSlideViewControls, QStringLiteral(" Slow Down"), 120, 5775, 675, 615);
+    cmdSlideSpeedUp
+            = button(fraSlideViewControls, QStringLiteral("Speed    Up"), 120, 6390, 675, 615);
     cmdSlidePause = button(fraSlideViewControls, QStringLiteral("Pause"), 120, 7155, 675, 615);
-    cmdSlideShowRestart = button(fraSlideViewControls, QStringLiteral(" Re- Start"), 120, 7905, 675, 615);
+    cmdSlideShowRestart
+            = button(fraSlideViewControls, QStringLiteral(" Re- Start"), 120, 7905, 675, 615);
     cmdSlideViewEnd = button(fraSlideViewControls, QStringLiteral("Stop"), 120, 9030, 675, 615);
     // Pause's own font: a style sheet taken off a shown button leaves it the
     // application's font instead of the window's.
@@ -131,21 +135,22 @@ void frmSlideShow::buildControls()
     // The slide timer never bunches slides up after a late one; the countdown
     // bar catches up, so it is empty when the next slide comes.
     tmrSlideShow = new ShowTimer(*m_clock, ShowTimer::Late::Skip, this);
-    tmrSlideTimeProgressBar = new ShowTimer(*m_clock, ShowTimer::Late::CatchUp, fraSlideViewControls);
+    tmrSlideTimeProgressBar
+            = new ShowTimer(*m_clock, ShowTimer::Late::CatchUp, fraSlideViewControls);
 }
 
 void frmSlideShow::buildStatusBar()
 {
     sbrSlideShow = place(new QStatusBar(this), 0, 10200 - 315, 14700, 315);
-    const QList<QLabel *> panels =
-        placement::statusPanels(sbrSlideShow, {5200, 2000, 3000, 2000, 2000});
+    const QList<QLabel *> panels
+            = placement::statusPanels(sbrSlideShow, {5200, 2000, 3000, 2000, 2000});
     std::copy(panels.begin(), panels.end(), m_panels);
 }
 
 void frmSlideShow::setTabOrder()
 {
-    const QList<QWidget *> order = {cmdSlideViewEnd, cmdSlidePause, cmdSlideSpeedUp,
-                                    cmdSlideSlowDown, picBoxSlide, cmdSlideShowRestart};
+    const QList<QWidget *> order = {cmdSlideViewEnd,  cmdSlidePause, cmdSlideSpeedUp,
+                                    cmdSlideSlowDown, picBoxSlide,   cmdSlideShowRestart};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -171,8 +176,8 @@ QLabel *frmSlideShow::panel(int n) const
 DisplayView frmSlideShow::slideView() const
 {
     // The pictures come from the folder their names were copied from.
-    return DisplayView{picBoxSlide, panel(2), m_main.mainView().folder,
-                       m_main.chkViewScale1->isChecked()};
+    return DisplayView {picBoxSlide, panel(2), m_main.mainView().folder,
+                        m_main.chkViewScale1->isChecked()};
 }
 
 qint64 frmSlideShow::imagesInShow() const
@@ -191,7 +196,7 @@ void frmSlideShow::setProgress(float value)
 void frmSlideShow::Form_Load()
 {
     const qint64 ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    std::seed_seq seed{clockSeedPart(ticks, 0), clockSeedPart(ticks, 32)};
+    std::seed_seq seed {clockSeedPart(ticks, 0), clockSeedPart(ticks, 32)};
     m_random.seed(seed);
     m_state.DisplayTarget = 1;
     m_state.ShowStartIndex = m_state.CurrentIndex;
@@ -215,8 +220,7 @@ void frmSlideShow::tmrSlideShow_Timer()
     tmrSlideTimeProgressBar->setInterval(int(roundHalfEven(1000.0 * m_state.SlideDelay / 50.0)));
     tmrSlideTimeProgressBar->setEnabled(true);
     if (m_main.optSlideRandom->isChecked())
-        m_state.CurrentIndex =
-            randomSlideIndex(imagesInShow(), float(m_random.generateDouble()));
+        m_state.CurrentIndex = randomSlideIndex(imagesInShow(), float(m_random.generateDouble()));
     --m_state.SlidesLeft;
     lblSlidesLeft->setText(QString::number(m_state.SlidesLeft));
     // A picture that cannot be shown leaves the slide black with the reason

@@ -38,10 +38,10 @@ void frmSlideShow::setPauseFace(bool paused)
     // A flat light grey face, whatever the style would shade or tint it
     // with; running, the button goes back to the style's own face.
     cmdSlidePause->setStyleSheet(
-        paused ? QStringLiteral("QPushButton { background-color: rgb(224, 224, 224);"
-                                " border: 1px solid palette(dark); border-radius: 2px; }"
-                                "QPushButton:focus { border-color: palette(highlight); }")
-               : QString());
+            paused ? QStringLiteral("QPushButton { background-color: rgb(224, 224, 224);"
+                                    " border: 1px solid palette(dark); border-radius: 2px; }"
+                                    "QPushButton:focus { border-color: palette(highlight); }")
+                   : QString());
 }
 
 void frmSlideShow::cmdSlideSpeedUp_Click()

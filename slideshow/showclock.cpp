@@ -9,8 +9,7 @@ ShowClock::ShowClock()
 
 ShowClock::ShowClock(Source source)
     : m_source(std::move(source))
-{
-}
+{ }
 
 qint64 ShowClock::now() const
 {

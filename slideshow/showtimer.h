@@ -18,7 +18,7 @@ class ShowTimer : public QObject
 public:
     // What a timer does when its next tick is already overdue.
     enum class Late {
-        Skip,   // come at once, and count the following ones from now on
+        Skip, // come at once, and count the following ones from now on
         CatchUp // come at once, as often as needed to catch up
     };
 

@@ -26,7 +26,7 @@ void frmMain::connectSlideOptions()
     const QString point = QRegularExpression::escape(QLocale().decimalPoint());
     txtSlideDelay->setMaxLength(32767);
     txtSlideDelay->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral(".{0,2}|0(?:\\.|%1)\\d").arg(point)), txtSlideDelay));
+            QRegularExpression(QStringLiteral(".{0,2}|0(?:\\.|%1)\\d").arg(point)), txtSlideDelay));
 
     connect(optSlideSelected, &QRadioButton::clicked, this, &frmMain::optSlideSelected_Click);
     connect(optSlideFirst, &QRadioButton::clicked, this, &frmMain::optSlideFirst_Click);
@@ -59,8 +59,8 @@ void frmMain::optSlideRandom_Click()
 void frmMain::txtSlideDelay_Change()
 {
     const QString point = QLocale().decimalPoint();
-    m_state.SlideDelay =
-        slideDelayFromText(txtSlideDelay->text(), point.isEmpty() ? QChar() : point.at(0));
+    m_state.SlideDelay
+            = slideDelayFromText(txtSlideDelay->text(), point.isEmpty() ? QChar() : point.at(0));
     // The same text sends no change, so the rewrite settles at once.
     txtSlideDelay->setText(numberText(m_state.SlideDelay));
     // The slider keeps to its range (a typed "-5" puts it at 0) and this

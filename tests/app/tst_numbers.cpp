@@ -13,16 +13,26 @@ private Q_SLOTS:
         QTest::addColumn<double>("value");
         QTest::addColumn<QString>("locale");
         QTest::addColumn<QString>("text");
-        QTest::newRow("whole") << 10.0 << "C" << "10";
-        QTest::newRow("tenth") << 0.1 << "C" << "0.1";
-        QTest::newRow("delay plus one") << 1.1 << "C" << "1.1";
-        QTest::newRow("zero") << 0.0 << "C" << "0";
-        QTest::newRow("negative zero") << -0.0 << "C" << "0";
-        QTest::newRow("negative") << -5.0 << "C" << "-5";
-        QTest::newRow("half") << 0.5 << "C" << "0.5";
-        QTest::newRow("large count") << 100000.0 << "C" << "100000";
-        QTest::newRow("user separator") << 0.5 << "de_DE" << "0,5";
-        QTest::newRow("no grouping") << 12345.0 << "de_DE" << "12345";
+        QTest::newRow("whole") << 10.0 << "C"
+                               << "10";
+        QTest::newRow("tenth") << 0.1 << "C"
+                               << "0.1";
+        QTest::newRow("delay plus one") << 1.1 << "C"
+                                        << "1.1";
+        QTest::newRow("zero") << 0.0 << "C"
+                              << "0";
+        QTest::newRow("negative zero") << -0.0 << "C"
+                                       << "0";
+        QTest::newRow("negative") << -5.0 << "C"
+                                  << "-5";
+        QTest::newRow("half") << 0.5 << "C"
+                              << "0.5";
+        QTest::newRow("large count") << 100000.0 << "C"
+                                     << "100000";
+        QTest::newRow("user separator") << 0.5 << "de_DE"
+                                        << "0,5";
+        QTest::newRow("no grouping") << 12345.0 << "de_DE"
+                                     << "12345";
     }
     void numberText()
     {

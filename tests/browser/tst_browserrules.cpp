@@ -18,18 +18,18 @@ private Q_SLOTS:
         QTest::addColumn<qint64>("count");
         QTest::addColumn<NavButtons>("before");
         QTest::addColumn<NavButtons>("after");
-        const NavButtons off{false, false};
-        const NavButtons on{true, true};
-        QTest::newRow("one file") << qint64(0) << qint64(1) << on << NavButtons{false, false};
-        QTest::newRow("ten, first") << qint64(0) << qint64(10) << off << NavButtons{true, false};
+        const NavButtons off {false, false};
+        const NavButtons on {true, true};
+        QTest::newRow("one file") << qint64(0) << qint64(1) << on << NavButtons {false, false};
+        QTest::newRow("ten, first") << qint64(0) << qint64(10) << off << NavButtons {true, false};
         QTest::newRow("ten, fifth") << qint64(4) << qint64(10) << off << on;
-        QTest::newRow("ten, last") << qint64(9) << qint64(10) << off << NavButtons{false, true};
-        QTest::newRow("two, last") << qint64(1) << qint64(2) << on << NavButtons{false, true};
+        QTest::newRow("ten, last") << qint64(9) << qint64(10) << off << NavButtons {false, true};
+        QTest::newRow("two, last") << qint64(1) << qint64(2) << on << NavButtons {false, true};
         // Outside the list no test holds: both keep their state.
         QTest::newRow("past the end keeps on") << qint64(12) << qint64(10) << on << on;
         QTest::newRow("past the end keeps off") << qint64(12) << qint64(10) << off << off;
-        QTest::newRow("empty list, index 0") << qint64(0) << qint64(0) << off
-                                             << NavButtons{true, false};
+        QTest::newRow("empty list, index 0")
+                << qint64(0) << qint64(0) << off << NavButtons {true, false};
         QTest::newRow("count beyond 16 bits") << qint64(40000) << qint64(70000) << off << on;
     }
     void navButtons()
@@ -45,31 +45,32 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("checks"); // bmp jpg gif wmf ico cur
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("autoResize");
-        QTest::newRow("start-up") << QList<bool>{1, 1, 1, 0, 0, 0} << "*.bmp;*.jpg;*.jpeg;*.gif"
+        QTest::newRow("start-up") << QList<bool> {1, 1, 1, 0, 0, 0} << "*.bmp;*.jpg;*.jpeg;*.gif"
                                   << true;
-        QTest::newRow("all six") << QList<bool>{1, 1, 1, 1, 1, 1}
+        QTest::newRow("all six") << QList<bool> {1, 1, 1, 1, 1, 1}
                                  << "*.bmp;*.jpg;*.jpeg;*.gif;*.wmf;*.emf;*.ico;*.cur" << false;
-        QTest::newRow("none") << QList<bool>{0, 0, 0, 0, 0, 0} << "" << true;
-        QTest::newRow("only GIF") << QList<bool>{0, 0, 1, 0, 0, 0} << "*.gif" << true;
-        QTest::newRow("only ICO") << QList<bool>{0, 0, 0, 0, 1, 0} << "*.ico" << false;
-        QTest::newRow("JPEG and CUR") << QList<bool>{0, 1, 0, 0, 0, 1} << "*.jpg;*.jpeg;*.cur"
-                                      << false;
-        QTest::newRow("only WMF-EMF") << QList<bool>{0, 0, 0, 1, 0, 0} << "*.wmf;*.emf" << false;
+        QTest::newRow("none") << QList<bool> {0, 0, 0, 0, 0, 0} << "" << true;
+        QTest::newRow("only GIF") << QList<bool> {0, 0, 1, 0, 0, 0} << "*.gif" << true;
+        QTest::newRow("only ICO") << QList<bool> {0, 0, 0, 0, 1, 0} << "*.ico" << false;
+        QTest::newRow("JPEG and CUR")
+                << QList<bool> {0, 1, 0, 0, 0, 1} << "*.jpg;*.jpeg;*.cur" << false;
+        QTest::newRow("only WMF-EMF") << QList<bool> {0, 0, 0, 1, 0, 0} << "*.wmf;*.emf" << false;
     }
     void filePattern()
     {
         QFETCH(QList<bool>, checks);
-        const FormatChoice choice{checks[0], checks[1], checks[2], checks[3], checks[4], checks[5]};
+        const FormatChoice choice {checks[0], checks[1], checks[2],
+                                   checks[3], checks[4], checks[5]};
         QTEST(buildFilePattern(choice), "pattern");
         QTEST(autoResizeSuits(choice), "autoResize");
     }
 
     void naturalSort()
     {
-        QStringList names{"img10.jpg", "IMG2.jpg", "img1.jpg", "b.bmp", "A.gif", "img02b.jpg"};
+        QStringList names {"img10.jpg", "IMG2.jpg", "img1.jpg", "b.bmp", "A.gif", "img02b.jpg"};
         sortNaturally(names);
-        QCOMPARE(names, (QStringList{"A.gif", "b.bmp", "img1.jpg", "IMG2.jpg", "img02b.jpg",
-                                     "img10.jpg"}));
+        QCOMPARE(names, (QStringList {"A.gif", "b.bmp", "img1.jpg", "IMG2.jpg", "img02b.jpg",
+                                      "img10.jpg"}));
     }
 
     void volumeOfPath_data()
@@ -84,7 +85,7 @@ private Q_SLOTS:
     }
     void volumeOfPath()
     {
-        const QList<Volume> volumes{{"/", ""}, {"/home", "data"}, {"/media/usb", "STICK"}};
+        const QList<Volume> volumes {{"/", ""}, {"/home", "data"}, {"/media/usb", "STICK"}};
         QFETCH(QString, path);
         QTEST(volumeIndexOf(volumes, path), "volume");
     }

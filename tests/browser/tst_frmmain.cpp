@@ -83,9 +83,8 @@ private Q_SLOTS:
         QCOMPARE(state.DisplayTarget, 0);
         QCOMPARE(window.filSelect->pattern(), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif"));
         QCOMPARE(window.dirSelect->path(), QDir::currentPath());
-        for (QPushButton *b : {window.cmdFirst, window.cmdPrevious, window.cmdNext,
-                               window.cmdLast, window.cmdViewReload, window.cmdSlideShow,
-                               window.cmdFormatSet})
+        for (QPushButton *b : {window.cmdFirst, window.cmdPrevious, window.cmdNext, window.cmdLast,
+                               window.cmdViewReload, window.cmdSlideShow, window.cmdFormatSet})
             QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
         // Places in twips: the box at 2610, 105 is 174, 7 in pixels.
         QCOMPARE(window.picBoxMain->geometry(), QRect(174, 7, 638, 577));
@@ -103,21 +102,27 @@ private Q_SLOTS:
         const auto widgets = window.findChildren<QWidget *>();
         for (QWidget *widget : widgets) {
             const bool captioned = qobject_cast<QAbstractButton *>(widget)
-                                   || (qobject_cast<QLabel *>(widget) && !qobject_cast<QStatusBar *>(widget->parentWidget()));
+                                   || (qobject_cast<QLabel *>(widget)
+                                       && !qobject_cast<QStatusBar *>(widget->parentWidget()));
             if (!captioned || !widget->isVisible())
                 continue;
             const QString name = widget->property("text").toString();
             QVERIFY2(widget->sizeHint().width() <= widget->width(),
                      qPrintable(QStringLiteral("%1: needs %2, has %3")
-                                    .arg(name).arg(widget->sizeHint().width()).arg(widget->width())));
-            QVERIFY2(widget->geometry().right() < widget->parentWidget()->width(), qPrintable(name));
+                                        .arg(name)
+                                        .arg(widget->sizeHint().width())
+                                        .arg(widget->width())));
+            QVERIFY2(widget->geometry().right() < widget->parentWidget()->width(),
+                     qPrintable(name));
         }
     }
 
     void folderChangeCounts()
     {
-        frmMain &w = openIn(folderWith("count", {{"a.bmp", {10, 10}}, {"b.jpg", {10, 10}},
-                                                 {"c.JPEG", {10, 10}}, {"d.png", {10, 10}}}));
+        frmMain &w = openIn(folderWith("count", {{"a.bmp", {10, 10}},
+                                                 {"b.jpg", {10, 10}},
+                                                 {"c.JPEG", {10, 10}},
+                                                 {"d.png", {10, 10}}}));
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 3 Images found"));
         QCOMPARE(m_state->ImageCount, 3);
 
@@ -130,13 +135,15 @@ private Q_SLOTS:
 
     void listsAsAFileManager()
     {
-        frmMain &w = openIn(folderWith("sorted", {{"img10.jpg", {4, 4}}, {"IMG2.JPG", {4, 4}},
-                                                  {".hidden.jpg", {4, 4}}, {"Photo.JPEG", {4, 4}},
+        frmMain &w = openIn(folderWith("sorted", {{"img10.jpg", {4, 4}},
+                                                  {"IMG2.JPG", {4, 4}},
+                                                  {".hidden.jpg", {4, 4}},
+                                                  {"Photo.JPEG", {4, 4}},
                                                   {"notes.txt.png", {4, 4}}}));
         QDir(w.dirSelect->path()).mkdir(QStringLiteral(".secret"));
         QDir(w.dirSelect->path()).mkdir(QStringLiteral("sub10"));
         QDir(w.dirSelect->path()).mkdir(QStringLiteral("Sub9"));
-        QCOMPARE(w.filSelect->names(), (QStringList{"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
+        QCOMPARE(w.filSelect->names(), (QStringList {"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
         w.dirSelect->setPath(m_dir.path());
         w.dirSelect->setPath(QDir(m_dir.path()).filePath("sorted"));
         // The ancestors, then the subfolders without the hidden one.
@@ -187,8 +194,8 @@ private Q_SLOTS:
 
     void keyboardMoveChoosesTheFile()
     {
-        frmMain &w = openIn(folderWith("keys", {{"a.bmp", {8, 8}}, {"b.bmp", {8, 8}},
-                                                {"c.bmp", {8, 8}}}));
+        frmMain &w = openIn(
+                folderWith("keys", {{"a.bmp", {8, 8}}, {"b.bmp", {8, 8}}, {"c.bmp", {8, 8}}}));
         clickEntry(w.filSelect, 0);
         w.filSelect->setFocus();
         QTest::keyClick(w.filSelect, Qt::Key_Down);
@@ -210,8 +217,8 @@ private Q_SLOTS:
                                << QRectF(3462 / 15.0, 3269 / 15.0, 2646 / 15.0, 2117 / 15.0);
         // 362 x 327 px is 9578 x 8652: the width limits, and it is reduced to
         // the box's width: 9570 x 8644 at 0, 5.5.
-        QTest::newRow("just over the box") << QSize(362, 327)
-                                           << QRectF(0, 5.5 / 15, 9570 / 15.0, 8644 / 15.0);
+        QTest::newRow("just over the box")
+                << QSize(362, 327) << QRectF(0, 5.5 / 15, 9570 / 15.0, 8644 / 15.0);
         // 2000 x 1000 px is 52917 x 26458: reduced to 9570 x 4784 (rounded
         // down) and centred vertically.
         QTest::newRow("large") << QSize(2000, 1000)
@@ -221,7 +228,8 @@ private Q_SLOTS:
     {
         QFETCH(QSize, pixels);
         QFETCH(QRectF, rect);
-        const QString folder = QDir(m_dir.path()).filePath(QStringLiteral("paint%1").arg(pixels.width()));
+        const QString folder
+                = QDir(m_dir.path()).filePath(QStringLiteral("paint%1").arg(pixels.width()));
         QDir().mkpath(folder);
         writePicture(folder, "p.bmp", pixels, Qt::green);
         frmMain &w = openIn(folder);
@@ -229,20 +237,24 @@ private Q_SLOTS:
 
         const QRectF painted = w.picBoxMain->pictureRect();
         QVERIFY2(qAbs(painted.x() - rect.x()) < 0.01 && qAbs(painted.y() - rect.y()) < 0.01
-                     && qAbs(painted.width() - rect.width()) < 0.01
-                     && qAbs(painted.height() - rect.height()) < 0.01,
+                         && qAbs(painted.width() - rect.width()) < 0.01
+                         && qAbs(painted.height() - rect.height()) < 0.01,
                  qPrintable(QStringLiteral("painted at %1,%2 %3x%4")
-                                .arg(painted.x()).arg(painted.y())
-                                .arg(painted.width()).arg(painted.height())));
+                                    .arg(painted.x())
+                                    .arg(painted.y())
+                                    .arg(painted.width())
+                                    .arg(painted.height())));
         const QImage shown = w.picBoxMain->renderDrawingArea();
         const QRect inner = rect.toAlignedRect().adjusted(2, 2, -2, -2) & shown.rect();
         QCOMPARE(shown.pixelColor(inner.center()), QColor(Qt::green));
         QCOMPARE(shown.pixelColor(inner.topLeft()), QColor(Qt::green));
         // Around it the box is black (the start-up picture is gone).
         if (rect.top() > 3)
-            QCOMPARE(shown.pixelColor(int(rect.center().x()), int(rect.top()) - 3), QColor(Qt::black));
+            QCOMPARE(shown.pixelColor(int(rect.center().x()), int(rect.top()) - 3),
+                     QColor(Qt::black));
         if (rect.left() > 3)
-            QCOMPARE(shown.pixelColor(int(rect.left()) - 3, int(rect.center().y())), QColor(Qt::black));
+            QCOMPARE(shown.pixelColor(int(rect.left()) - 3, int(rect.center().y())),
+                     QColor(Qt::black));
     }
 
     void pictureThatCannotBeShown()
@@ -254,7 +266,8 @@ private Q_SLOTS:
         QVERIFY(w.picBoxMain->hasPicture());
         clickEntry(w.filSelect, 1);
         QCOMPARE(w.panel(2)->text(),
-                 QStringLiteral("Cannot show b.jpg: it is not a picture in a format this program shows"));
+                 QStringLiteral(
+                         "Cannot show b.jpg: it is not a picture in a format this program shows"));
         QVERIFY(!w.picBoxMain->hasPicture());
         QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(300, 280), QColor(Qt::black));
         // The program goes on: the next file shows again.
@@ -288,7 +301,7 @@ private Q_SLOTS:
         // The lists keep what they showed, and the drive list shows their volume.
         QCOMPARE(w.dirSelect->path(), folder);
         QCOMPARE(w.drvSelect->currentIndex(), 0);
-        QCOMPARE(w.filSelect->names(), QStringList{"a.bmp"});
+        QCOMPARE(w.filSelect->names(), QStringList {"a.bmp"});
     }
 
     void countBeyondSixteenBits()

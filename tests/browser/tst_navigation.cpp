@@ -180,11 +180,11 @@ private Q_SLOTS:
         QTest::addColumn<QList<bool>>("checks"); // bmp jpg gif wmf ico cur
         QTest::addColumn<int>("found");
         QTest::addColumn<bool>("autoResize");
-        QTest::newRow("all six") << QList<bool>{1, 1, 1, 1, 1, 1} << 16 << false;
-        QTest::newRow("none") << QList<bool>{0, 0, 0, 0, 0, 0} << 0 << true;
-        QTest::newRow("only GIF") << QList<bool>{0, 0, 1, 0, 0, 0} << 2 << true;
-        QTest::newRow("only ICO") << QList<bool>{0, 0, 0, 0, 1, 0} << 2 << false;
-        QTest::newRow("JPEG") << QList<bool>{0, 1, 0, 0, 0, 0} << 4 << true;
+        QTest::newRow("all six") << QList<bool> {1, 1, 1, 1, 1, 1} << 16 << false;
+        QTest::newRow("none") << QList<bool> {0, 0, 0, 0, 0, 0} << 0 << true;
+        QTest::newRow("only GIF") << QList<bool> {0, 0, 1, 0, 0, 0} << 2 << true;
+        QTest::newRow("only ICO") << QList<bool> {0, 0, 0, 0, 1, 0} << 2 << false;
+        QTest::newRow("JPEG") << QList<bool> {0, 1, 0, 0, 0, 0} << 4 << true;
     }
     void setRelists()
     {
@@ -192,15 +192,15 @@ private Q_SLOTS:
         const QString folder = QDir(m_dir.path()).filePath("every");
         if (!QDir(folder).exists()) {
             QDir().mkpath(folder);
-            const QStringList names{"a.bmp", "B.BMP", "c.jpg", "D.JPG", "e.jpeg", "F.JPEG",
-                                    "g.gif", "H.GIF", "i.wmf", "J.WMF", "k.emf", "L.EMF",
-                                    "m.ico", "N.ICO", "o.cur", "P.CUR", "q.png", "none.txt"};
+            const QStringList names {"a.bmp", "B.BMP", "c.jpg", "D.JPG", "e.jpeg", "F.JPEG",
+                                     "g.gif", "H.GIF", "i.wmf", "J.WMF", "k.emf",  "L.EMF",
+                                     "m.ico", "N.ICO", "o.cur", "P.CUR", "q.png",  "none.txt"};
             for (const QString &name : names)
                 writeBytes(folder, name, "x");
         }
         frmMain &w = openIn(folder);
-        QCheckBox *boxes[] = {w.chkFormatBmp, w.chkFormatJpgJpeg, w.chkFormatGif,
-                              w.chkFormatWmfEmf, w.chkFormatIco, w.chkFormatCur};
+        QCheckBox *boxes[] = {w.chkFormatBmp,    w.chkFormatJpgJpeg, w.chkFormatGif,
+                              w.chkFormatWmfEmf, w.chkFormatIco,     w.chkFormatCur};
         for (int i = 0; i < 6; ++i) {
             if (boxes[i]->isChecked() != checks[i])
                 tick(boxes[i]);
@@ -263,7 +263,8 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 5);
         QTest::mouseClick(w.cmdLast, Qt::LeftButton);
         QCOMPARE(m_state->CurrentIndex, 0);
-        QCOMPARE(w.panel(1)->text(), QStringLiteral("The list has changed: click a file name to go on"));
+        QCOMPARE(w.panel(1)->text(),
+                 QStringLiteral("The list has changed: click a file name to go on"));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
         QVERIFY(w.picBoxMain->hasPicture());
         // Next to index 1 is still a copied name; index 2 would be the empty

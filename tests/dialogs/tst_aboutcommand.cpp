@@ -144,8 +144,9 @@ void tst_AboutCommand::escapeClosesTheHiddenDialogAndResets()
 void tst_AboutCommand::clicksOnControlsDoNotCount_data()
 {
     QTest::addColumn<QString>("control");
-    for (const char *control : {"display box", "disabled First button", "left frame", "format frame", "label",
-                                "check box", "status panel", "menu bar", "Help commands"})
+    for (const char *control :
+         {"display box", "disabled First button", "left frame", "format frame", "label",
+          "check box", "status panel", "menu bar", "Help commands"})
         QTest::newRow(control) << QString::fromLatin1(control);
 }
 
@@ -178,7 +179,8 @@ void tst_AboutCommand::clicksOnControlsDoNotCount()
 
     for (int i = 0; i < 3; ++i) {
         if (target)
-            QTest::mouseClick(target, Qt::LeftButton, {}, spot.isNull() ? target->rect().center() : spot);
+            QTest::mouseClick(target, Qt::LeftButton, {},
+                              spot.isNull() ? target->rect().center() : spot);
         else if (i == 1)
             QCOMPARE(run(w.mnuItemReadMe), QStringLiteral("frmReadMe"));
         else

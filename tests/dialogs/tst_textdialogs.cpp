@@ -136,7 +136,8 @@ void tst_TextDialogs::missingFileStillOpens()
     frmAbout about;
     QCOMPARE(about.txtAboutFreeware->toPlainText(), QStringLiteral("Free.\n"));
     const QString said = about.txtAboutDisclaimer->toPlainText();
-    QVERIFY2(said.contains(QStringLiteral("\"Disclaimer.txt\"")) && said.contains(QStringLiteral("not found")),
+    QVERIFY2(said.contains(QStringLiteral("\"Disclaimer.txt\""))
+                     && said.contains(QStringLiteral("not found")),
              qPrintable(said));
 
     frmContents contents;
@@ -154,11 +155,15 @@ void tst_TextDialogs::dialogs_data()
     QTest::addColumn<bool>("fixed");
     QTest::addColumn<QString>("focus");
 
-    QTest::newRow("contents") << "contents" << "Fotrina - Contents" << twips::size(6030, 5010) << true
+    QTest::newRow("contents") << "contents"
+                              << "Fotrina - Contents" << twips::size(6030, 5010) << true
                               << "TextBox";
-    QTest::newRow("readme") << "readme" << "Fotrina - ReadMe" << twips::size(5715, 5160) << true << "TextBox";
-    QTest::newRow("about") << "about" << "About" << twips::size(6150, 5805) << true << "Done";
-    QTest::newRow("hidden") << "hidden" << "Easter Egg... for Selvira" << twips::size(6030, 2775) << false
+    QTest::newRow("readme") << "readme"
+                            << "Fotrina - ReadMe" << twips::size(5715, 5160) << true << "TextBox";
+    QTest::newRow("about") << "about"
+                           << "About" << twips::size(6150, 5805) << true << "Done";
+    QTest::newRow("hidden") << "hidden"
+                            << "Easter Egg... for Selvira" << twips::size(6030, 2775) << false
                             << "Close";
 }
 
@@ -233,12 +238,14 @@ void tst_TextDialogs::aboutOvalAndTitle()
     // Border dark blue on the left edge, light grey inside, the frame's
     // background at the corners, outside the ellipse.
     QCOMPARE(QColor(shot.pixel(oval + QPoint(1, size.height() / 2))), QColor(0, 0, 64));
-    QCOMPARE(QColor(shot.pixel(oval + QPoint(size.width() / 8, size.height() / 2))), QColor(224, 224, 224));
+    QCOMPARE(QColor(shot.pixel(oval + QPoint(size.width() / 8, size.height() / 2))),
+             QColor(224, 224, 224));
     QCOMPARE(QColor(shot.pixel(oval + QPoint(1, 1))), QColor(shot.pixel(oval - QPoint(2, 0))));
 
     // The title is drawn over the oval in dark blue, and the oval shows
     // around its letters.
-    const QRect title(dialog.lblAboutTitle->mapTo(&dialog, QPoint(0, 0)), dialog.lblAboutTitle->size());
+    const QRect title(dialog.lblAboutTitle->mapTo(&dialog, QPoint(0, 0)),
+                      dialog.lblAboutTitle->size());
     int blue = 0;
     int grey = 0;
     for (int y = title.top(); y <= title.bottom(); ++y) {

@@ -38,24 +38,25 @@ void tst_TextFile::boxText_data()
     QTest::newRow("three lines with a final CR LF") << QByteArray("a\r\nb\r\nc\r\n") << abc;
     QTest::newRow("LF line ends") << QByteArray("a\nb\nc\n") << abc;
     QTest::newRow("CR line ends") << QByteArray("a\rb\rc") << abc;
-    QTest::newRow("mixed ends and empty lines") << QByteArray("a\r\n\nb\r\rc")
-                                                << QStringLiteral("a\r\n\r\nb\r\n\r\nc\r\n");
-    QTest::newRow("a lone line end is one empty line") << QByteArray("\n") << QStringLiteral("\r\n");
-    QTest::newRow("CR LF is one line end, LF CR two") << QByteArray("a\n\rb")
-                                                       << QStringLiteral("a\r\n\r\nb\r\n");
-    QTest::newRow("Windows-1252 euro and e acute") << QByteArray("\x80 caf\xE9")
-                                                   << QStringLiteral("\u20AC caf\u00E9\r\n");
+    QTest::newRow("mixed ends and empty lines")
+            << QByteArray("a\r\n\nb\r\rc") << QStringLiteral("a\r\n\r\nb\r\n\r\nc\r\n");
+    QTest::newRow("a lone line end is one empty line")
+            << QByteArray("\n") << QStringLiteral("\r\n");
+    QTest::newRow("CR LF is one line end, LF CR two")
+            << QByteArray("a\n\rb") << QStringLiteral("a\r\n\r\nb\r\n");
+    QTest::newRow("Windows-1252 euro and e acute")
+            << QByteArray("\x80 caf\xE9") << QStringLiteral("\u20AC caf\u00E9\r\n");
     QTest::newRow("Windows-1252 quotes, dash, undefined 0x81")
-        << QByteArray("\x93Hi\x94 \x96 \x81\x9F")
-        << QStringLiteral("\u201CHi\u201D \u2013 \u0081\u0178\r\n");
+            << QByteArray("\x93Hi\x94 \x96 \x81\x9F")
+            << QStringLiteral("\u201CHi\u201D \u2013 \u0081\u0178\r\n");
     QTest::newRow("valid UTF-8") << QByteArray("caf\xC3\xA9 \xE2\x82\xAC")
                                  << QStringLiteral("caf\u00E9 \u20AC\r\n");
-    QTest::newRow("UTF-8 cut off at the end is Windows-1252") << QByteArray("caf\xC3")
-                                                             << QStringLiteral("caf\u00C3\r\n");
-    QTest::newRow("UTF-8 byte order mark is dropped") << QByteArray("\xEF\xBB\xBFhi\r\n")
-                                                      << QStringLiteral("hi\r\n");
-    QTest::newRow("UTF-16 with byte order mark") << QByteArray("\xFF\xFEh\0i\0\n\0", 8)
-                                                 << QStringLiteral("hi\r\n");
+    QTest::newRow("UTF-8 cut off at the end is Windows-1252")
+            << QByteArray("caf\xC3") << QStringLiteral("caf\u00C3\r\n");
+    QTest::newRow("UTF-8 byte order mark is dropped")
+            << QByteArray("\xEF\xBB\xBFhi\r\n") << QStringLiteral("hi\r\n");
+    QTest::newRow("UTF-16 with byte order mark")
+            << QByteArray("\xFF\xFEh\0i\0\n\0", 8) << QStringLiteral("hi\r\n");
 }
 
 void tst_TextFile::boxText()
@@ -73,7 +74,8 @@ void tst_TextFile::readsFirstFolderThatHoldsTheFile()
     write(second.filePath(QStringLiteral("Help.txt")), "from second\n");
 
     // Not in the first folder: taken from the second.
-    textfile::Result result = textfile::read(QStringLiteral("Help.txt"), {first.path(), second.path()});
+    textfile::Result result
+            = textfile::read(QStringLiteral("Help.txt"), {first.path(), second.path()});
     QVERIFY(result.ok());
     QCOMPARE(result.text, QStringLiteral("from second\r\n"));
     QCOMPARE(result.path, second.filePath(QStringLiteral("Help.txt")));
@@ -89,9 +91,12 @@ void tst_TextFile::failures_data()
     QTest::addColumn<QString>("setUp");
     QTest::addColumn<QString>("reason");
 
-    QTest::newRow("missing") << "none" << "the file was not found";
-    QTest::newRow("a folder of that name") << "folder" << "it is not a regular file";
-    QTest::newRow("too large") << "large" << "it is larger than 4 MiB";
+    QTest::newRow("missing") << "none"
+                             << "the file was not found";
+    QTest::newRow("a folder of that name") << "folder"
+                                           << "it is not a regular file";
+    QTest::newRow("too large") << "large"
+                               << "it is larger than 4 MiB";
 }
 
 void tst_TextFile::failures()
@@ -114,7 +119,8 @@ void tst_TextFile::failures()
     QVERIFY2(result.text.contains(reason), qPrintable(result.text));
     QVERIFY(result.text.endsWith(QStringLiteral("\r\n")));
     if (setUp == QLatin1String("none"))
-        QVERIFY2(result.text.contains(QDir::toNativeSeparators(dir.path())), qPrintable(result.text));
+        QVERIFY2(result.text.contains(QDir::toNativeSeparators(dir.path())),
+                 qPrintable(result.text));
 }
 
 void tst_TextFile::unreadableFile()

@@ -3,8 +3,8 @@
 
 #include <QImageWriter>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 
 using namespace testsupport;
 
@@ -14,8 +14,12 @@ namespace {
 QByteArray bmpHeaderOnly(qint32 width, qint32 height)
 {
     QByteArray bytes(54, '\0');
-    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, bytes.data() + at); };
-    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, bytes.data() + at); };
+    auto put16 = [&](int at, quint16 v) {
+        qToLittleEndian(v, bytes.data() + at);
+    };
+    auto put32 = [&](int at, quint32 v) {
+        qToLittleEndian(v, bytes.data() + at);
+    };
     bytes[0] = 'B';
     bytes[1] = 'M';
     put32(2, 54 + 64);

@@ -160,9 +160,9 @@ void tst_FrmSlideShow::focusStartsOnStopAndFollowsTheOrder()
     show->show();
     QApplication::setActiveWindow(show.get());
     QVERIFY(QTest::qWaitForWindowActive(show.get()));
-    const QList<QWidget *> order = {show->cmdSlideViewEnd, show->cmdSlidePause,
-                                    show->cmdSlideSpeedUp, show->cmdSlideSlowDown,
-                                    show->picBoxSlide, show->cmdSlideShowRestart};
+    const QList<QWidget *> order
+            = {show->cmdSlideViewEnd,  show->cmdSlidePause, show->cmdSlideSpeedUp,
+               show->cmdSlideSlowDown, show->picBoxSlide,   show->cmdSlideShowRestart};
     for (QWidget *expected : order) {
         QCOMPARE(show->focusWidget(), expected);
         QTest::keyClick(show->focusWidget(), Qt::Key_Tab);
@@ -296,13 +296,20 @@ void tst_FrmSlideShow::pauseAndRestart_data()
     const QString end = QStringLiteral("SlideShow End");
     const QString pause = QStringLiteral("Pause");
     const QString run = QStringLiteral("Run");
-    QTest::newRow("pause") << "tkp" << run << true << true << paused << 1 << false << false << false << 98;
-    QTest::newRow("pause, resume: the bar goes on") << "tkpp" << pause << false << true << running << 0 << true << true << true << 98;
-    QTest::newRow("pause, restart: bar stays off") << "tkpr" << pause << false << true << running << 0 << true << false << false << 98;
-    QTest::newRow("pause, restart, next slide") << "tkprt" << pause << false << true << running << 0 << true << true << false << 100;
-    QTest::newRow("end") << "e" << pause << false << false << end << 0 << false << true << true << 100;
-    QTest::newRow("end, restart") << "er" << pause << false << true << running << 0 << true << true << true << 100;
-    QTest::newRow("restart while running") << "tr" << pause << false << true << running << 0 << true << true << true << 100;
+    QTest::newRow("pause") << "tkp" << run << true << true << paused << 1 << false << false << false
+                           << 98;
+    QTest::newRow("pause, resume: the bar goes on")
+            << "tkpp" << pause << false << true << running << 0 << true << true << true << 98;
+    QTest::newRow("pause, restart: bar stays off")
+            << "tkpr" << pause << false << true << running << 0 << true << false << false << 98;
+    QTest::newRow("pause, restart, next slide")
+            << "tkprt" << pause << false << true << running << 0 << true << true << false << 100;
+    QTest::newRow("end") << "e" << pause << false << false << end << 0 << false << true << true
+                         << 100;
+    QTest::newRow("end, restart") << "er" << pause << false << true << running << 0 << true << true
+                                  << true << 100;
+    QTest::newRow("restart while running")
+            << "tr" << pause << false << true << running << 0 << true << true << true << 100;
 }
 
 void tst_FrmSlideShow::pauseAndRestart()
@@ -315,10 +322,18 @@ void tst_FrmSlideShow::pauseAndRestart()
     show->show();
     for (const QChar action : actions) {
         switch (action.toLatin1()) {
-        case 'p': QTest::mouseClick(show->cmdSlidePause, Qt::LeftButton); break;
-        case 'r': QTest::mouseClick(show->cmdSlideShowRestart, Qt::LeftButton); break;
-        case 't': tick(*show); break;
-        case 'k': progressTick(*show); break;
+        case 'p':
+            QTest::mouseClick(show->cmdSlidePause, Qt::LeftButton);
+            break;
+        case 'r':
+            QTest::mouseClick(show->cmdSlideShowRestart, Qt::LeftButton);
+            break;
+        case 't':
+            tick(*show);
+            break;
+        case 'k':
+            progressTick(*show);
+            break;
         case 'e':
             while (show->tmrSlideShow->isEnabled())
                 tick(*show);
@@ -384,7 +399,8 @@ void tst_FrmSlideShow::speedAndSlow()
     QVERIFY(show->cmdSlideSpeedUp->isEnabled());
     QVERIFY(show->cmdSlideSlowDown->isEnabled());
     for (const QChar action : actions) {
-        QPushButton *b = action == QLatin1Char('f') ? show->cmdSlideSpeedUp : show->cmdSlideSlowDown;
+        QPushButton *b
+                = action == QLatin1Char('f') ? show->cmdSlideSpeedUp : show->cmdSlideSlowDown;
         QVERIFY(b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);
     }

@@ -29,7 +29,9 @@ private:
     }
 
     qint64 m_now = 0;
-    ShowClock m_clock{[this] { return m_now; }};
+    ShowClock m_clock {[this] {
+        return m_now;
+    }};
 };
 
 void tst_ShowTimer::startsCountingWhenEnabled()

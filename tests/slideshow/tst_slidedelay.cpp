@@ -72,8 +72,8 @@ void tst_SlideDelay::randomIndex_data()
     QTest::newRow("just below one") << qint64(10) << belowOne << qint64(9);
     QTest::newRow("rounded up to one") << qint64(10) << 1.0f << qint64(9);
     QTest::newRow("largest 16-bit count") << qint64(32767) << belowOne << qint64(32766);
-    QTest::newRow("count beyond single precision") << qint64(16777217) << belowOne
-                                                   << qint64(16777215);
+    QTest::newRow("count beyond single precision")
+            << qint64(16777217) << belowOne << qint64(16777215);
     QTest::newRow("single name") << qint64(1) << belowOne << qint64(0);
     QTest::newRow("no names") << qint64(0) << 0.5f << qint64(0);
 }

@@ -90,17 +90,28 @@ void tst_SlideOptions::delayText_data()
     QTest::addColumn<QString>("shown");
     QTest::addColumn<double>("delay");
     QTest::addColumn<int>("slider");
-    QTest::newRow("45") << "45" << "45" << 45.0 << 45;
-    QTest::newRow("99") << "99" << "60" << 60.0 << 60;
-    QTest::newRow("05") << "05" << "5" << 5.0 << 5;
-    QTest::newRow("empty") << "" << "0" << 0.0 << 0;
-    QTest::newRow(".") << "." << "0" << 0.0 << 0;
-    QTest::newRow(".5") << ".5" << "0.5" << 0.5 << 0;
-    QTest::newRow("-5 puts the slider at 0") << "-5" << "-5" << -5.0 << 0;
-    QTest::newRow("1.5x") << "1.5x" << "1.5" << 1.5 << 2;
-    QTest::newRow("2.5 rounds to even") << "2.5" << "2.5" << 2.5 << 2;
-    QTest::newRow(" 7") << " 7" << "7" << 7.0 << 7;
-    QTest::newRow("abc") << "abc" << "0" << 0.0 << 0;
+    QTest::newRow("45") << "45"
+                        << "45" << 45.0 << 45;
+    QTest::newRow("99") << "99"
+                        << "60" << 60.0 << 60;
+    QTest::newRow("05") << "05"
+                        << "5" << 5.0 << 5;
+    QTest::newRow("empty") << ""
+                           << "0" << 0.0 << 0;
+    QTest::newRow(".") << "."
+                       << "0" << 0.0 << 0;
+    QTest::newRow(".5") << ".5"
+                        << "0.5" << 0.5 << 0;
+    QTest::newRow("-5 puts the slider at 0") << "-5"
+                                             << "-5" << -5.0 << 0;
+    QTest::newRow("1.5x") << "1.5x"
+                          << "1.5" << 1.5 << 2;
+    QTest::newRow("2.5 rounds to even") << "2.5"
+                                        << "2.5" << 2.5 << 2;
+    QTest::newRow(" 7") << " 7"
+                        << "7" << 7.0 << 7;
+    QTest::newRow("abc") << "abc"
+                         << "0" << 0.0 << 0;
 }
 
 void tst_SlideOptions::delayText()
@@ -117,13 +128,19 @@ void tst_SlideOptions::typedDelay_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("slider");
-    QTest::newRow("45") << "45" << "45" << 45;
-    QTest::newRow("99") << "99" << "60" << 60;
-    QTest::newRow("no third character") << "123" << "12" << 12;
-    QTest::newRow("05") << "05" << "5" << 5;
-    QTest::newRow("point first") << "." << "0" << 0;
+    QTest::newRow("45") << "45"
+                        << "45" << 45;
+    QTest::newRow("99") << "99"
+                        << "60" << 60;
+    QTest::newRow("no third character") << "123"
+                                        << "12" << 12;
+    QTest::newRow("05") << "05"
+                        << "5" << 5;
+    QTest::newRow("point first") << "."
+                                 << "0" << 0;
     // A typed sign alone reads as 0 at once, so "-5" can only be pasted.
-    QTest::newRow("-5 typed") << "-5" << "5" << 5;
+    QTest::newRow("-5 typed") << "-5"
+                              << "5" << 5;
 }
 
 void tst_SlideOptions::typedDelay()
@@ -201,7 +218,8 @@ void tst_SlideOptions::startTakesTheSliderAndReturnsAfterStop()
         QCOMPARE(m_state->DisplayTarget, 1);
         QCOMPARE(m_state->SlideDelay, 0.1);
         // The real timers show slides meanwhile.
-        QTRY_COMPARE_WITH_TIMEOUT(show->panel(4)->text(), QStringLiteral("Delay = 0.1 sec."), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(show->panel(4)->text(), QStringLiteral("Delay = 0.1 sec."),
+                                  10000);
         const QString first = show->panel(2)->text();
         QTRY_VERIFY_WITH_TIMEOUT(show->panel(2)->text() != first, 10000);
         sawShow = true;
