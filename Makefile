@@ -8,7 +8,7 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
 BENCH_DEBS := libbenchmark-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test corpus bench fuzz clean
 
 all: build
 
@@ -32,6 +32,12 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The optional check over sample pictures from public test suites, kept
+# outside the repository (CORPUS, by default ../shared/corpus).
+CORPUS ?= ../shared/corpus
+corpus: build
+	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./tests/corpuscheck $(abspath $(CORPUS))
 
 bench:
 	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS)"

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QImageIOHandler>
 #include <QImageReader>
+#include <QtEndian>
 
 namespace {
 
@@ -46,6 +47,29 @@ QSize parseSize(const QString &text)
     return (okW && okH && w > 0 && h > 0) ? QSize(w, h) : QSize();
 }
 
+// A BMP whose pixels are not square (its header gives other densities across
+// and down) is shown stretched so that they are, as the picture was meant;
+// never shrunk. Densities far apart are taken as a damaged header.
+QSize squarePixels(QSize size, QIODevice *device)
+{
+    if (!device || device->isSequential())
+        return size;
+    const qint64 at = device->pos();
+    QByteArray head;
+    if (device->seek(0))
+        head = device->read(46);
+    device->seek(at);
+    if (head.size() < 46 || qFromLittleEndian<quint32>(head.constData() + 14) < 40)
+        return size;
+    const qint32 across = qFromLittleEndian<qint32>(head.constData() + 38);
+    const qint32 down = qFromLittleEndian<qint32>(head.constData() + 42);
+    if (across <= 0 || down <= 0 || across == down || across > 4 * down || down > 4 * across)
+        return size;
+    if (across > down)
+        return QSize(size.width(), int(roundHalfEven(double(size.height()) * across / down)));
+    return QSize(int(roundHalfEven(double(size.width()) * down / across)), size.height());
+}
+
 } // namespace
 
 QSize pixelsToHimetric(QSize pixels)
@@ -82,8 +106,24 @@ PictureFile::PictureFile(const QString &path)
         return;
     }
     selectLargestIconImage(*m_reader);
+    if (m_format == "ico" || m_format == "cur") {
+        // An icon's directory may state another size than its image has (a
+        // 512-pixel PNG entry is listed as 256): icons are small, so decode
+        // the chosen image now and take its true size.
+        m_icon = m_reader->read();
+        if (m_icon.isNull()) {
+            fail(readerFailure(*m_reader));
+            return;
+        }
+        m_pixelSize = m_icon.size();
+        m_himetric = pixelsToHimetric(m_pixelSize);
+        return;
+    }
 
     QSize stored = m_reader->size();
+    // A top-down BMP reports its height negative.
+    if (m_format == "bmp" && stored.height() < 0)
+        stored.setHeight(-stored.height());
     if (!stored.isValid()) {
         // The readers give no size for a header they reject; decoding it
         // anyway could take any amount of memory.
@@ -92,6 +132,9 @@ PictureFile::PictureFile(const QString &path)
     }
     m_swapsAxes = m_reader->transformation().testFlag(QImageIOHandler::TransformationRotate90);
     m_pixelSize = m_swapsAxes ? stored.transposed() : stored;
+    m_storedSize = m_pixelSize;
+    if (m_format == "bmp")
+        m_pixelSize = squarePixels(m_pixelSize, m_reader->device());
 
     const QSize himetric = parseSize(m_reader->text(QStringLiteral("HimetricSize")));
     m_himetric = himetric.isValid() ? himetric : pixelsToHimetric(m_pixelSize);
@@ -114,6 +157,8 @@ QImage PictureFile::decode(QSize paintSize)
 {
     if (!isOpen())
         return {};
+    if (!m_icon.isNull())
+        return m_icon;
 
     // Decode at the painted size when that is smaller (vector pictures: at
     // any size, so they stay sharp). JPEG and our vector readers produce that
@@ -124,14 +169,14 @@ QImage PictureFile::decode(QSize paintSize)
                                 && paintSize.height() < m_pixelSize.height()));
     const QSize target = wanted ? paintSize : m_pixelSize;
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
-    const QSize decoded = reducesWhileDecoding ? target : m_pixelSize;
+    const QSize decoded = reducesWhileDecoding ? target : m_storedSize;
     if (!fitsMemory(decoded)) {
         fail(QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
                      .arg(m_pixelSize.width())
                      .arg(m_pixelSize.height()));
         return {};
     }
-    if (target != m_pixelSize)
+    if (target != m_storedSize)
         m_reader->setScaledSize(m_swapsAxes ? target.transposed() : target);
 
     QImage image = m_reader->read();

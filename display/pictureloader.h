@@ -28,7 +28,8 @@ public:
     [[nodiscard]] bool isOpen() const { return m_error.isEmpty(); }
     // Why the picture cannot be shown, empty while all is well.
     [[nodiscard]] QString error() const { return m_error; }
-    // Upright size in pixels (an EXIF rotation applied).
+    // Upright size in pixels (an EXIF rotation applied, non-square pixels
+    // made square).
     [[nodiscard]] QSize pixelSize() const { return m_pixelSize; }
     // Natural size in HIMETRIC (hundredths of a millimetre).
     [[nodiscard]] QSize himetricSize() const { return m_himetric; }
@@ -47,8 +48,10 @@ private:
     std::unique_ptr<QImageReader> m_reader;
     QString m_error;
     QSize m_pixelSize;
+    QSize m_storedSize; // as the file stores it, before square-pixel stretching
     QSize m_himetric;
     QByteArray m_format;
+    QImage m_icon; // an icon's chosen image, decoded when opened
     bool m_swapsAxes = false;
 };
 

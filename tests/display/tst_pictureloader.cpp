@@ -1,6 +1,7 @@
 #include "display/pictureloader.h"
 #include "testsupport.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -133,6 +134,63 @@ private Q_SLOTS:
             QVERIFY(!picture.error().isEmpty());
         else
             QCOMPARE(image.size(), QSize(300, 200));
+    }
+
+    // BMP headers as other programs write them.
+    void bmpHeaders_data()
+    {
+        QTest::addColumn<qint32>("heightSign");
+        QTest::addColumn<qint32>("densityAcross");
+        QTest::addColumn<qint32>("densityDown");
+        QTest::addColumn<QSize>("shown");
+        QTest::newRow("top-down rows") << -1 << 2835 << 2835 << QSize(40, 20);
+        QTest::newRow("pixels twice as tall") << 1 << 2835 << 1417 << QSize(40, 40);
+        QTest::newRow("pixels twice as wide") << 1 << 1417 << 2835 << QSize(80, 20);
+        QTest::newRow("absurd densities ignored") << 1 << 30000000 << 3 << QSize(40, 20);
+        QTest::newRow("no densities") << 1 << 0 << 0 << QSize(40, 20);
+    }
+    void bmpHeaders()
+    {
+        QFETCH(qint32, heightSign);
+        QFETCH(qint32, densityAcross);
+        QFETCH(qint32, densityDown);
+        QFile written(writePicture(m_dir.path(), "plain.bmp", QSize(40, 20), Qt::yellow));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QByteArray bytes = written.readAll();
+        // One colour: the order of the rows does not matter, only the sign.
+        qToLittleEndian(qint32(20 * heightSign), bytes.data() + 22);
+        qToLittleEndian(densityAcross, bytes.data() + 38);
+        qToLittleEndian(densityDown, bytes.data() + 42);
+        PictureFile picture(writeBytes(m_dir.path(), "patched.bmp", bytes));
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QTEST(picture.pixelSize(), "shown");
+        const QImage image = picture.decode(QSize(1000, 1000));
+        QTEST(image.size(), "shown");
+        QVERIFY(similar(image.pixelColor(image.width() / 2, image.height() / 2), Qt::yellow));
+    }
+
+    void iconTakesItsImagesTrueSize()
+    {
+        // One PNG entry of 300 x 300 that the directory lists as 256 (0).
+        QByteArray png;
+        {
+            QImage image(300, 300, QImage::Format_ARGB32);
+            image.fill(Qt::cyan);
+            QBuffer buffer(&png);
+            buffer.open(QIODevice::WriteOnly);
+            QVERIFY(image.save(&buffer, "png"));
+        }
+        QByteArray ico(6 + 16, '\0');
+        qToLittleEndian(quint16(1), ico.data() + 2); // icon
+        qToLittleEndian(quint16(1), ico.data() + 4); // one entry
+        qToLittleEndian(quint16(1), ico.data() + 10); // planes
+        qToLittleEndian(quint16(32), ico.data() + 12); // bits
+        qToLittleEndian(quint32(png.size()), ico.data() + 14);
+        qToLittleEndian(quint32(22), ico.data() + 18);
+        PictureFile picture(writeBytes(m_dir.path(), "big.ico", ico + png));
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QCOMPARE(picture.pixelSize(), QSize(300, 300));
+        QCOMPARE(picture.decode(QSize(100, 100)).size(), QSize(300, 300));
     }
 
     void reducedWhileDecoding()
