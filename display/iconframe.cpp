@@ -1,8 +1,8 @@
 #include "display/iconframe.h"
 
 #include <QFileInfo>
-#include <QIODevice>
 #include <QImageReader>
+#include <QIODevice>
 #include <QVector>
 
 #include <algorithm>
@@ -31,7 +31,8 @@ int iconDirectoryType(const QByteArray &head)
 QByteArray readDirectory(QIODevice *device)
 {
     if (!device || !device->isOpen() || device->isSequential())
-        return device && device->isOpen() ? device->peek(6 + 16 * MaxDirectoryEntries) : QByteArray();
+        return device && device->isOpen() ? device->peek(6 + 16 * MaxDirectoryEntries)
+                                          : QByteArray();
     const qint64 pos = device->pos();
     QByteArray dir;
     if (device->seek(0))
@@ -138,9 +139,10 @@ int selectLargestIconImage(QImageReader &reader)
         const qint64 area = size.isValid() ? qint64(size.width()) * size.height() : 0;
         candidates.append({i, area, depth});
     }
-    std::stable_sort(candidates.begin(), candidates.end(), [](const Candidate &a, const Candidate &b) {
-        return a.area != b.area ? a.area > b.area : a.depth > b.depth;
-    });
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const Candidate &a, const Candidate &b) {
+                         return a.area != b.area ? a.area > b.area : a.depth > b.depth;
+                     });
     // Damaged entries exist (broken PNG data, absurd depths): take the
     // largest one Qt can really decode.
     int best = candidates.isEmpty() ? 0 : candidates.first().index;

@@ -22,22 +22,32 @@ void save(const QString &dir, const QString &name, const QByteArray &data)
 QByteArray wmfSeed(bool placeable)
 {
     WmfWriter w = placeable ? WmfWriter(QRect(0, 0, 1000, 800), 1440) : WmfWriter();
-    w.add(0x0103, {8}).add(0x020B, {0, 0}).add(0x020C, {800, 1000}).add(0x020E, {400, 500}).add(0x020D, {0, 0});
+    w.add(0x0103, {8})
+            .add(0x020B, {0, 0})
+            .add(0x020C, {800, 1000})
+            .add(0x020E, {400, 500})
+            .add(0x020D, {0, 0});
     w.add(0x001E, {});
     w.add(0x02FA, {0x2201, 20, 0, 0x00FF, 0}).add(0x012D, {0});
     w.add(0x02FC, {2, 0xFF00, 0, 3}).add(0x012D, {1});
-    QByteArray font = le16s({-120, 0, 450, 0, 700}) + QByteArray("\x01\x01\x00\x00\x00\x00\x00\x00", 8)
+    QByteArray font = le16s({-120, 0, 450, 0, 700})
+                      + QByteArray("\x01\x01\x00\x00\x00\x00\x00\x00", 8)
                       + QByteArray("Arial").leftJustified(32, '\0');
     w.addRaw(0x02FB, font).add(0x012D, {2});
     w.add(0x0201, {0xFFFF, 0x00}).add(0x0209, {0x00FF, 0}).add(0x0102, {2}).add(0x012E, {6 | 24});
-    w.add(0x041B, {400, 400, 100, 100}).add(0x0418, {700, 900, 300, 500}).add(0x061C, {50, 50, 600, 300, 450, 50});
-    w.add(0x0817, {100, 900, 700, 600, 780, 980, 520, 520}).add(0x081A, {0, 0, 10, 10, 200, 200, 0, 0});
+    w.add(0x041B, {400, 400, 100, 100})
+            .add(0x0418, {700, 900, 300, 500})
+            .add(0x061C, {50, 50, 600, 300, 450, 50});
+    w.add(0x0817, {100, 900, 700, 600, 780, 980, 520, 520})
+            .add(0x081A, {0, 0, 10, 10, 200, 200, 0, 0});
     w.add(0x0830, {100, 900, 700, 600, 780, 980, 520, 520});
-    w.add(0x0324, {4, 10, 10, 200, 40, 150, 300, 20, 200}).add(0x0325, {3, 0, 0, 500, 500, 1000, 0});
+    w.add(0x0324, {4, 10, 10, 200, 40, 150, 300, 20, 200})
+            .add(0x0325, {3, 0, 0, 500, 500, 1000, 0});
     w.add(0x0538, {2, 3, 3, 0, 0, 100, 0, 0, 100, 50, 50, 80, 50, 50, 80});
     w.add(0x0214, {500, 10}).add(0x0213, {600, 900}).add(0x041F, {0xFF, 0, 20, 20});
     w.addRaw(0x0521, le16s({5}) + QByteArray("Hello\0", 6) + le16s({300, 100}));
-    w.addRaw(0x0A32, le16s({500, 500, 4, 6, 450, 460, 700, 560}) + QByteArray("Text") + le16s({30, 30, 30, 30}));
+    w.addRaw(0x0A32, le16s({500, 500, 4, 6, 450, 460, 700, 560}) + QByteArray("Text")
+                             + le16s({30, 30, 30, 30}));
     w.add(0x0416, {700, 900, 50, 50}).add(0x0415, {300, 300, 200, 200});
     QImage img(3, 2, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
@@ -64,31 +74,46 @@ QByteArray emfSeed()
     QByteArray face;
     for (QChar c : QStringLiteral("Liberation Serif"))
         face += le16s({c.unicode()});
-    w.add(82, le32s({3, -30, 0, 300, 0, 400}) + QByteArray(8, 0) + face.leftJustified(64, '\0')).add(37, le32s({3}));
-    w.add(43, le32s({10, 10, 200, 100})).add(42, le32s({100, 100, 300, 250})).add(44, le32s({5, 5, 100, 100, 20, 20}));
-    w.add(45, le32s({0, 0, 200, 200, 200, 100, 100, 0})).add(47, le32s({0, 0, 200, 200, 0, 100, 100, 200}));
+    w.add(82, le32s({3, -30, 0, 300, 0, 400}) + QByteArray(8, 0) + face.leftJustified(64, '\0'))
+            .add(37, le32s({3}));
+    w.add(43, le32s({10, 10, 200, 100}))
+            .add(42, le32s({100, 100, 300, 250}))
+            .add(44, le32s({5, 5, 100, 100, 20, 20}));
+    w.add(45, le32s({0, 0, 200, 200, 200, 100, 100, 0}))
+            .add(47, le32s({0, 0, 200, 200, 0, 100, 100, 200}));
     w.add(57, le32s({2})).add(46, le32s({0, 0, 200, 200, 200, 100, 100, 0})).add(58, le32s({4}));
-    w.add(59, {}).add(27, le32s({10, 10})).add(88, le32s({0, 0, 0, 0, 3}) + le16s({100, 0, 200, 200, 300, 50}));
+    w.add(59, {})
+            .add(27, le32s({10, 10}))
+            .add(88, le32s({0, 0, 0, 0, 3}) + le16s({100, 0, 200, 200, 300, 50}));
     w.add(61, {}).add(60, {}).add(63, le32s({0, 0, 0, 0}));
-    w.add(59, {}).add(86, le32s({0, 0, 0, 0, 3}) + le16s({0, 0, 50, 0, 0, 50})).add(60, {}).add(67, le32s({1}));
+    w.add(59, {})
+            .add(86, le32s({0, 0, 0, 0, 3}) + le16s({0, 0, 50, 0, 0, 50}))
+            .add(60, {})
+            .add(67, le32s({1}));
     w.add(87, le32s({0, 0, 0, 0, 3}) + le16s({0, 0, 300, 300, 600, 0}));
     w.add(90, le32s({0, 0, 0, 0, 2, 4, 2, 2}) + le16s({0, 0, 10, 10, 20, 0, 30, 30}));
     w.add(2, le32s({0, 0, 0, 0, 4, 0, 0, 100, 200, 200, -100, 300, 100}));
     w.add(41, le32s({200, 200, 50}) + floats({30, 270}));
-    w.add(22, le32s({6 | 24})).add(18, le32s({2})).add(24, le32s({0xFF0000})).add(25, le32s({0xCCCCCC}));
+    w.add(22, le32s({6 | 24}))
+            .add(18, le32s({2}))
+            .add(24, le32s({0xFF0000}))
+            .add(25, le32s({0xCCCCCC}));
     QByteArray text;
     for (QChar c : QStringLiteral("Wide text"))
         text += le16s({c.unicode()});
-    w.add(84, le32s({0, 0, 0, 0, 1}) + floats({1, 1}) + le32s({150, 150, 9, 76, 6, 100, 120, 300, 170, 76 + 20})
-                  + text.leftJustified(20, '\0') + le32s({12, 12, 12, 12, 12, 12, 12, 12, 12}));
+    w.add(84, le32s({0, 0, 0, 0, 1}) + floats({1, 1})
+                      + le32s({150, 150, 9, 76, 6, 100, 120, 300, 170, 76 + 20})
+                      + text.leftJustified(20, '\0') + le32s({12, 12, 12, 12, 12, 12, 12, 12, 12}));
     QImage img(2, 2, QImage::Format_RGB32);
     img.fill(Qt::magenta);
     const QByteArray dib = dib24(img);
-    w.add(81, le32s({0, 0, 0, 0, 20, 20, 0, 0, 2, 2, 80, 40, 120, dib.size() - 40, 0, 0x00CC0020, 100, 80}) + dib);
+    w.add(81, le32s({0, 0, 0, 0, 20, 20, 0, 0, 2, 2, 80, 40, 120, dib.size() - 40, 0, 0x00CC0020,
+                     100, 80})
+                      + dib);
     w.add(114, le32s({0, 0, 0, 0, 50, 50, 40, 40, 0x00800000, 0, 0}) + floats({1, 0, 0, 1, 0, 0})
-                   + le32s({0, 0, 108, 40, 148, dib.size() - 40, 2, 2}) + dib);
+                       + le32s({0, 0, 108, 40, 148, dib.size() - 40, 2, 2}) + dib);
     w.add(118, le32s({0, 0, 0, 0, 2, 1, 0, 0, 0}) + le16s({0xFF00, 0, 0, 0}) + le32s({300, 200})
-                   + le16s({0, 0, 0xFF00, 0}) + le32s({0, 1}));
+                       + le16s({0, 0, 0xFF00, 0}) + le32s({0, 1}));
     w.add(75, le32s({48, 1}) + le32s({32, 1, 1, 16, 0, 0, 300, 300}) + le32s({0, 0, 300, 300}));
     w.add(30, le32s({5, 5, 390, 290})).add(29, le32s({100, 100, 120, 120})).add(26, le32s({3, 3}));
     w.add(34, le32s({-1})).add(40, le32s({1})).add(37, le32s({qint64(0x80000007)}));
@@ -102,7 +127,8 @@ int main(int argc, char **argv)
 {
     if (argc < 3)
         return 1;
-    const QString wmfDir = QString::fromLocal8Bit(argv[1]), emfDir = QString::fromLocal8Bit(argv[2]);
+    const QString wmfDir = QString::fromLocal8Bit(argv[1]),
+                  emfDir = QString::fromLocal8Bit(argv[2]);
     save(wmfDir, QStringLiteral("seed-placeable.wmf"), wmfSeed(true));
     save(wmfDir, QStringLiteral("seed-bare.wmf"), wmfSeed(false));
     save(emfDir, QStringLiteral("seed.emf"), emfSeed());

@@ -14,8 +14,13 @@ class ByteReader
 {
 public:
     ByteReader() = default;
-    ByteReader(const char *data, qsizetype size) : m_data(data), m_size(size < 0 ? 0 : size) {}
-    explicit ByteReader(const QByteArray &bytes) : ByteReader(bytes.constData(), bytes.size()) {}
+    ByteReader(const char *data, qsizetype size)
+        : m_data(data)
+        , m_size(size < 0 ? 0 : size)
+    { }
+    explicit ByteReader(const QByteArray &bytes)
+        : ByteReader(bytes.constData(), bytes.size())
+    { }
 
     qsizetype size() const { return m_size; }
     bool ok() const { return !m_failed; }
@@ -47,7 +52,8 @@ public:
         if (!require(off, 4))
             return 0;
         return quint32(quint8(m_data[off])) | (quint32(quint8(m_data[off + 1])) << 8)
-               | (quint32(quint8(m_data[off + 2])) << 16) | (quint32(quint8(m_data[off + 3])) << 24);
+               | (quint32(quint8(m_data[off + 2])) << 16)
+               | (quint32(quint8(m_data[off + 3])) << 24);
     }
     qint32 s32(qint64 off) const { return qint32(u32(off)); }
     float f32(qint64 off) const

@@ -79,11 +79,13 @@ QRgb maskedColor(quint32 v, const quint32 *masks, bool alpha)
         const quint64 max = mask >> shift;
         return int(quint64((v & mask) >> shift) * 255 / max);
     };
-    return qRgba(channel(masks[0]), channel(masks[1]), channel(masks[2]), alpha && masks[3] ? channel(masks[3]) : 255);
+    return qRgba(channel(masks[0]), channel(masks[1]), channel(masks[2]),
+                 alpha && masks[3] ? channel(masks[3]) : 255);
 }
 
 // Expands RLE4/RLE8 data into one index per pixel, bottom-up rows.
-bool decodeRle(const ByteReader &bits, int bitCount, qint64 width, qint64 height, QVector<quint8> *out)
+bool decodeRle(const ByteReader &bits, int bitCount, qint64 width, qint64 height,
+               QVector<quint8> *out)
 {
     out->fill(0, width * height);
     qint64 x = 0, y = 0, off = 0;
@@ -135,8 +137,9 @@ QImage DibDecoder::decodeBitmap16(const ByteReader &r)
     // type, width, height, widthBytes, planes (byte), bits per pixel (byte)
     const qint64 width = r.s16(2), height = r.s16(4), stride = r.s16(6);
     const int planes = r.u8(8), bpp = r.u8(9);
-    if (!r.ok() || width <= 0 || height <= 0 || planes != 1 || (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32)
-        || stride < (width * bpp + 7) / 8 || !r.has(10, stride * height) || width * height > limits::MaxBitmapPixels)
+    if (!r.ok() || width <= 0 || height <= 0 || planes != 1
+        || (bpp != 1 && bpp != 8 && bpp != 24 && bpp != 32) || stride < (width * bpp + 7) / 8
+        || !r.has(10, stride * height) || width * height > limits::MaxBitmapPixels)
         return {};
     m_pixelsDecoded += width * height;
     if (m_pixelsDecoded > limits::MaxBitmapPixelsTotal)
@@ -149,10 +152,18 @@ QImage DibDecoder::decodeBitmap16(const ByteReader &r)
         QRgb *line = reinterpret_cast<QRgb *>(img.scanLine(int(y)));
         for (qint64 x = 0; x < width; ++x) {
             switch (bpp) {
-            case 1: line[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0); break;
-            case 8: line[x] = qRgb(s[x], s[x], s[x]); break;
-            case 24: line[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
-            default: line[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]); break;
+            case 1:
+                line[x] = (s[x >> 3] >> (7 - (x & 7))) & 1 ? qRgb(255, 255, 255) : qRgb(0, 0, 0);
+                break;
+            case 8:
+                line[x] = qRgb(s[x], s[x], s[x]);
+                break;
+            case 24:
+                line[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+                break;
+            default:
+                line[x] = qRgb(s[4 * x + 2], s[4 * x + 1], s[4 * x]);
+                break;
             }
         }
     }
@@ -212,10 +223,12 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
             palette.append(qRgb(info.u8(o + 2), info.u8(o + 1), info.u8(o)));
     }
     if (h.bitCount <= 8) {
-        if (palette.isEmpty() || (h.paletteEntrySize == 2 && m_logicalPalette.isEmpty())) { // none: a grey ramp
+        if (palette.isEmpty()
+            || (h.paletteEntrySize == 2 && m_logicalPalette.isEmpty())) { // none: a grey ramp
             palette.clear();
             for (int i = 0; i < (1 << h.bitCount); ++i)
-                palette.append(qRgb(i * 255 / ((1 << h.bitCount) - 1), i * 255 / ((1 << h.bitCount) - 1),
+                palette.append(qRgb(i * 255 / ((1 << h.bitCount) - 1),
+                                    i * 255 / ((1 << h.bitCount) - 1),
                                     i * 255 / ((1 << h.bitCount) - 1)));
         }
         while (palette.size() < (1 << h.bitCount))
@@ -245,15 +258,20 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
         return {};
 
     const qint64 stride = ((width * h.bitCount + 31) / 32) * 4;
-    if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16 && h.bitCount != 24
-        && h.bitCount != 32)
+    if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16
+        && h.bitCount != 24 && h.bitCount != 32)
         return {};
     quint32 masks[4] = {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};
     if (!h.hasMasks) {
         if (h.bitCount == 16) {
-            masks[0] = 0x7C00; masks[1] = 0x03E0; masks[2] = 0x001F;
+            masks[0] = 0x7C00;
+            masks[1] = 0x03E0;
+            masks[2] = 0x001F;
         } else {
-            masks[0] = 0xFF0000; masks[1] = 0xFF00; masks[2] = 0xFF; masks[3] = 0xFF000000;
+            masks[0] = 0xFF0000;
+            masks[1] = 0xFF00;
+            masks[2] = 0xFF;
+            masks[3] = 0xFF000000;
         }
     }
     const qint64 rows = std::min(height, bits.size() / stride);
@@ -265,19 +283,30 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
         const auto *s = reinterpret_cast<const quint8 *>(src);
         for (qint64 x = 0; x < width; ++x) {
             switch (h.bitCount) {
-            case 1: line[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1]; break;
-            case 4: line[x] = palette[(x & 1) ? (s[x >> 1] & 0xF) : (s[x >> 1] >> 4)]; break;
-            case 8: line[x] = palette[s[x]]; break;
-            case 16: line[x] = maskedColor(quint32(s[2 * x] | (s[2 * x + 1] << 8)), masks, false); break;
-            case 24: line[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]); break;
+            case 1:
+                line[x] = palette[(s[x >> 3] >> (7 - (x & 7))) & 1];
+                break;
+            case 4:
+                line[x] = palette[(x & 1) ? (s[x >> 1] & 0xF) : (s[x >> 1] >> 4)];
+                break;
+            case 8:
+                line[x] = palette[s[x]];
+                break;
+            case 16:
+                line[x] = maskedColor(quint32(s[2 * x] | (s[2 * x + 1] << 8)), masks, false);
+                break;
+            case 24:
+                line[x] = qRgb(s[3 * x + 2], s[3 * x + 1], s[3 * x]);
+                break;
             case 32: {
-                const quint32 v = quint32(s[4 * x]) | (quint32(s[4 * x + 1]) << 8) | (quint32(s[4 * x + 2]) << 16)
-                                  | (quint32(s[4 * x + 3]) << 24);
+                const quint32 v = quint32(s[4 * x]) | (quint32(s[4 * x + 1]) << 8)
+                                  | (quint32(s[4 * x + 2]) << 16) | (quint32(s[4 * x + 3]) << 24);
                 line[x] = maskedColor(v, masks, alpha);
                 anyAlpha = anyAlpha || qAlpha(line[x]) != 0;
                 break;
             }
-            default: break;
+            default:
+                break;
             }
         }
     }

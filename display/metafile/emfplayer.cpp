@@ -16,30 +16,116 @@ namespace metafile {
 namespace {
 
 enum : quint32 {
-    HEADER = 1, POLYBEZIER, POLYGON, POLYLINE, POLYBEZIERTO, POLYLINETO, POLYPOLYLINE, POLYPOLYGON,
-    SETWINDOWEXTEX, SETWINDOWORGEX, SETVIEWPORTEXTEX, SETVIEWPORTORGEX, SETBRUSHORGEX, EOF_, SETPIXELV,
-    SETMAPPERFLAGS, SETMAPMODE, SETBKMODE, SETPOLYFILLMODE, SETROP2, SETSTRETCHBLTMODE, SETTEXTALIGN,
-    SETCOLORADJUSTMENT, SETTEXTCOLOR, SETBKCOLOR, OFFSETCLIPRGN, MOVETOEX, SETMETARGN, EXCLUDECLIPRECT,
-    INTERSECTCLIPRECT, SCALEVIEWPORTEXTEX, SCALEWINDOWEXTEX, SAVEDC, RESTOREDC, SETWORLDTRANSFORM,
-    MODIFYWORLDTRANSFORM, SELECTOBJECT, CREATEPEN, CREATEBRUSHINDIRECT, DELETEOBJECT, ANGLEARC, ELLIPSE,
-    RECTANGLE, ROUNDRECT, ARC, CHORD, PIE, SELECTPALETTE, CREATEPALETTE, SETPALETTEENTRIES, RESIZEPALETTE,
-    REALIZEPALETTE, EXTFLOODFILL, LINETO, ARCTO, POLYDRAW, SETARCDIRECTION, SETMITERLIMIT, BEGINPATH,
-    ENDPATH, CLOSEFIGURE, FILLPATH, STROKEANDFILLPATH, STROKEPATH, FLATTENPATH, WIDENPATH, SELECTCLIPPATH,
+    HEADER = 1,
+    POLYBEZIER,
+    POLYGON,
+    POLYLINE,
+    POLYBEZIERTO,
+    POLYLINETO,
+    POLYPOLYLINE,
+    POLYPOLYGON,
+    SETWINDOWEXTEX,
+    SETWINDOWORGEX,
+    SETVIEWPORTEXTEX,
+    SETVIEWPORTORGEX,
+    SETBRUSHORGEX,
+    EOF_,
+    SETPIXELV,
+    SETMAPPERFLAGS,
+    SETMAPMODE,
+    SETBKMODE,
+    SETPOLYFILLMODE,
+    SETROP2,
+    SETSTRETCHBLTMODE,
+    SETTEXTALIGN,
+    SETCOLORADJUSTMENT,
+    SETTEXTCOLOR,
+    SETBKCOLOR,
+    OFFSETCLIPRGN,
+    MOVETOEX,
+    SETMETARGN,
+    EXCLUDECLIPRECT,
+    INTERSECTCLIPRECT,
+    SCALEVIEWPORTEXTEX,
+    SCALEWINDOWEXTEX,
+    SAVEDC,
+    RESTOREDC,
+    SETWORLDTRANSFORM,
+    MODIFYWORLDTRANSFORM,
+    SELECTOBJECT,
+    CREATEPEN,
+    CREATEBRUSHINDIRECT,
+    DELETEOBJECT,
+    ANGLEARC,
+    ELLIPSE,
+    RECTANGLE,
+    ROUNDRECT,
+    ARC,
+    CHORD,
+    PIE,
+    SELECTPALETTE,
+    CREATEPALETTE,
+    SETPALETTEENTRIES,
+    RESIZEPALETTE,
+    REALIZEPALETTE,
+    EXTFLOODFILL,
+    LINETO,
+    ARCTO,
+    POLYDRAW,
+    SETARCDIRECTION,
+    SETMITERLIMIT,
+    BEGINPATH,
+    ENDPATH,
+    CLOSEFIGURE,
+    FILLPATH,
+    STROKEANDFILLPATH,
+    STROKEPATH,
+    FLATTENPATH,
+    WIDENPATH,
+    SELECTCLIPPATH,
     ABORTPATH,
-    GDICOMMENT = 70, FILLRGN, FRAMERGN, INVERTRGN, PAINTRGN, EXTSELECTCLIPRGN, BITBLT, STRETCHBLT, MASKBLT,
-    PLGBLT, SETDIBITSTODEVICE, STRETCHDIBITS, EXTCREATEFONTINDIRECTW, EXTTEXTOUTA, EXTTEXTOUTW,
-    POLYBEZIER16, POLYGON16, POLYLINE16, POLYBEZIERTO16, POLYLINETO16, POLYPOLYLINE16, POLYPOLYGON16,
-    POLYDRAW16, CREATEMONOBRUSH, CREATEDIBPATTERNBRUSHPT, EXTCREATEPEN, POLYTEXTOUTA, POLYTEXTOUTW,
-    SMALLTEXTOUT = 108, ALPHABLEND = 114, TRANSPARENTBLT = 116, GRADIENTFILL = 118,
+    GDICOMMENT = 70,
+    FILLRGN,
+    FRAMERGN,
+    INVERTRGN,
+    PAINTRGN,
+    EXTSELECTCLIPRGN,
+    BITBLT,
+    STRETCHBLT,
+    MASKBLT,
+    PLGBLT,
+    SETDIBITSTODEVICE,
+    STRETCHDIBITS,
+    EXTCREATEFONTINDIRECTW,
+    EXTTEXTOUTA,
+    EXTTEXTOUTW,
+    POLYBEZIER16,
+    POLYGON16,
+    POLYLINE16,
+    POLYBEZIERTO16,
+    POLYLINETO16,
+    POLYPOLYLINE16,
+    POLYPOLYGON16,
+    POLYDRAW16,
+    CREATEMONOBRUSH,
+    CREATEDIBPATTERNBRUSHPT,
+    EXTCREATEPEN,
+    POLYTEXTOUTA,
+    POLYTEXTOUTW,
+    SMALLTEXTOUT = 108,
+    ALPHABLEND = 114,
+    TRANSPARENTBLT = 116,
+    GRADIENTFILL = 118,
 };
 
 bool isDrawing(quint32 type)
 {
-    return (type >= POLYBEZIER && type <= POLYPOLYGON) || type == SETPIXELV || (type >= ANGLEARC && type <= PIE)
-           || (type >= EXTFLOODFILL && type <= POLYDRAW) || (type >= FILLPATH && type <= STROKEPATH)
-           || (type >= FILLRGN && type <= PAINTRGN) || (type >= BITBLT && type <= STRETCHDIBITS)
-           || (type >= EXTTEXTOUTA && type <= POLYDRAW16) || type == SMALLTEXTOUT || type == ALPHABLEND
-           || type == TRANSPARENTBLT || type == GRADIENTFILL;
+    return (type >= POLYBEZIER && type <= POLYPOLYGON) || type == SETPIXELV
+           || (type >= ANGLEARC && type <= PIE) || (type >= EXTFLOODFILL && type <= POLYDRAW)
+           || (type >= FILLPATH && type <= STROKEPATH) || (type >= FILLRGN && type <= PAINTRGN)
+           || (type >= BITBLT && type <= STRETCHDIBITS)
+           || (type >= EXTTEXTOUTA && type <= POLYDRAW16) || type == SMALLTEXTOUT
+           || type == ALPHABLEND || type == TRANSPARENTBLT || type == GRADIENTFILL;
 }
 
 QColor vertexColor(const ByteReader &r, qint64 off)
@@ -50,9 +136,10 @@ QColor vertexColor(const ByteReader &r, qint64 off)
 } // namespace
 
 EmfPlayer::EmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas)
-    : m_data(data), m_info(info), m_canvas(canvas)
-{
-}
+    : m_data(data)
+    , m_info(info)
+    , m_canvas(canvas)
+{ }
 
 bool EmfPlayer::play(QString *error)
 {
@@ -90,7 +177,8 @@ QRectF EmfPlayer::rectL(const ByteReader &r, qint64 off) const
     return QRectF(QPointF(r.s32(off), r.s32(off + 4)), QPointF(r.s32(off + 8), r.s32(off + 12)));
 }
 
-bool EmfPlayer::readPoints(const ByteReader &r, qint64 countAt, bool small, QVector<QPointF> *points)
+bool EmfPlayer::readPoints(const ByteReader &r, qint64 countAt, bool small,
+                           QVector<QPointF> *points)
 {
     points->clear();
     const qint64 count = r.u32(countAt);
@@ -196,39 +284,81 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
         c.polyDraw(pts, types);
         break;
     }
-    case SETWINDOWEXTEX: c.setWindowExt(QSizeF(r.s32(8), r.s32(12))); break;
-    case SETWINDOWORGEX: c.setWindowOrg(pointL(r, 8)); break;
-    case SETVIEWPORTEXTEX: c.setViewportExt(QSizeF(r.s32(8), r.s32(12))); break;
-    case SETVIEWPORTORGEX: c.setViewportOrg(pointL(r, 8)); break;
+    case SETWINDOWEXTEX:
+        c.setWindowExt(QSizeF(r.s32(8), r.s32(12)));
+        break;
+    case SETWINDOWORGEX:
+        c.setWindowOrg(pointL(r, 8));
+        break;
+    case SETVIEWPORTEXTEX:
+        c.setViewportExt(QSizeF(r.s32(8), r.s32(12)));
+        break;
+    case SETVIEWPORTORGEX:
+        c.setViewportOrg(pointL(r, 8));
+        break;
     case SCALEVIEWPORTEXTEX:
     case SCALEWINDOWEXTEX: {
         const double xNum = r.s32(8), xDen = r.s32(12), yNum = r.s32(16), yDen = r.s32(20);
         if (!r.ok() || xDen == 0 || yDen == 0)
             break;
         if (type == SCALEWINDOWEXTEX)
-            c.setWindowExt(QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
+            c.setWindowExt(
+                    QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
         else
-            c.setViewportExt(QSizeF(s.viewportExt.width() * xNum / xDen, s.viewportExt.height() * yNum / yDen));
+            c.setViewportExt(QSizeF(s.viewportExt.width() * xNum / xDen,
+                                    s.viewportExt.height() * yNum / yDen));
         break;
     }
     case SETPIXELV:
         if (r.has(8, 12))
             c.setPixel(pointL(r, 8), colorFromRef(r.u32(16), s.palette));
         break;
-    case SETMAPMODE: c.setMapMode(int(r.u32(8))); break;
-    case SETBKMODE: s.bkMode = int(r.u32(8)); break;
-    case SETPOLYFILLMODE: s.polyFillMode = int(r.u32(8)); break;
-    case SETROP2: s.rop2 = int(r.u32(8)); break;
-    case SETTEXTALIGN: s.textAlign = r.u32(8); break;
-    case SETTEXTCOLOR: s.textColor = colorFromRef(r.u32(8), s.palette); break;
-    case SETBKCOLOR: s.bkColor = colorFromRef(r.u32(8), s.palette); break;
-    case OFFSETCLIPRGN: c.offsetClip(pointL(r, 8)); break;
-    case MOVETOEX: if (r.has(8, 8)) c.moveTo(pointL(r, 8)); break;
-    case LINETO: if (r.has(8, 8)) c.lineTo(pointL(r, 8)); break;
-    case EXCLUDECLIPRECT: if (r.has(8, 16)) c.excludeClipRect(rectL(r, 8)); break;
-    case INTERSECTCLIPRECT: if (r.has(8, 16)) c.intersectClipRect(rectL(r, 8)); break;
-    case SAVEDC: c.save(); break;
-    case RESTOREDC: c.restore(r.s32(8)); break;
+    case SETMAPMODE:
+        c.setMapMode(int(r.u32(8)));
+        break;
+    case SETBKMODE:
+        s.bkMode = int(r.u32(8));
+        break;
+    case SETPOLYFILLMODE:
+        s.polyFillMode = int(r.u32(8));
+        break;
+    case SETROP2:
+        s.rop2 = int(r.u32(8));
+        break;
+    case SETTEXTALIGN:
+        s.textAlign = r.u32(8);
+        break;
+    case SETTEXTCOLOR:
+        s.textColor = colorFromRef(r.u32(8), s.palette);
+        break;
+    case SETBKCOLOR:
+        s.bkColor = colorFromRef(r.u32(8), s.palette);
+        break;
+    case OFFSETCLIPRGN:
+        c.offsetClip(pointL(r, 8));
+        break;
+    case MOVETOEX:
+        if (r.has(8, 8))
+            c.moveTo(pointL(r, 8));
+        break;
+    case LINETO:
+        if (r.has(8, 8))
+            c.lineTo(pointL(r, 8));
+        break;
+    case EXCLUDECLIPRECT:
+        if (r.has(8, 16))
+            c.excludeClipRect(rectL(r, 8));
+        break;
+    case INTERSECTCLIPRECT:
+        if (r.has(8, 16))
+            c.intersectClipRect(rectL(r, 8));
+        break;
+    case SAVEDC:
+        c.save();
+        break;
+    case RESTOREDC:
+        c.restore(r.s32(8));
+        break;
     case SETWORLDTRANSFORM:
     case MODIFYWORLDTRANSFORM: {
         if (!r.has(8, 24))
@@ -240,15 +370,23 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
             c.modifyWorldTransform(t, int(r.u32(32)));
         break;
     }
-    case SELECTOBJECT: selectObject(r.u32(8)); break;
-    case CREATEPEN: createPen(r); break;
-    case EXTCREATEPEN: extCreatePen(r); break;
+    case SELECTOBJECT:
+        selectObject(r.u32(8));
+        break;
+    case CREATEPEN:
+        createPen(r);
+        break;
+    case EXTCREATEPEN:
+        extCreatePen(r);
+        break;
     case CREATEBRUSHINDIRECT:
     case CREATEMONOBRUSH:
     case CREATEDIBPATTERNBRUSHPT:
         createBrush(r, type);
         break;
-    case EXTCREATEFONTINDIRECTW: createFont(r); break;
+    case EXTCREATEFONTINDIRECTW:
+        createFont(r);
+        break;
     case CREATEPALETTE: {
         GdiObject o;
         o.kind = GdiObject::Palette;
@@ -266,24 +404,40 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
             s.palette.clear(); // the default palette: colours stay as written
         break;
     }
-    case DELETEOBJECT: m_objects.remove(r.u32(8)); break;
+    case DELETEOBJECT:
+        m_objects.remove(r.u32(8));
+        break;
     case ANGLEARC:
         if (r.has(8, 20))
             c.angleArc(pointL(r, 8), r.u32(16), r.f32(20), r.f32(24));
         break;
-    case ELLIPSE: if (r.has(8, 16)) c.ellipse(rectL(r, 8)); break;
-    case RECTANGLE: if (r.has(8, 16)) c.rectangle(rectL(r, 8)); break;
-    case ROUNDRECT: if (r.has(8, 24)) c.roundRect(rectL(r, 8), QSizeF(r.s32(24), r.s32(28))); break;
+    case ELLIPSE:
+        if (r.has(8, 16))
+            c.ellipse(rectL(r, 8));
+        break;
+    case RECTANGLE:
+        if (r.has(8, 16))
+            c.rectangle(rectL(r, 8));
+        break;
+    case ROUNDRECT:
+        if (r.has(8, 24))
+            c.roundRect(rectL(r, 8), QSizeF(r.s32(24), r.s32(28)));
+        break;
     case ARC:
     case CHORD:
     case PIE:
     case ARCTO:
         if (r.has(8, 32)) {
-            const ArcKind kind = type == ARC ? ArcOnly : type == CHORD ? ArcChord : type == PIE ? ArcPie : ArcTo;
+            const ArcKind kind = type == ARC     ? ArcOnly
+                                 : type == CHORD ? ArcChord
+                                 : type == PIE   ? ArcPie
+                                                 : ArcTo;
             c.arc(kind, rectL(r, 8), pointL(r, 24), pointL(r, 32));
         }
         break;
-    case SETARCDIRECTION: s.clockwiseArcs = r.u32(8) == 2; break;
+    case SETARCDIRECTION:
+        s.clockwiseArcs = r.u32(8) == 2;
+        break;
     case SETMITERLIMIT: {
         const quint32 raw = r.u32(8);
         // Written as an integer by some producers and as a float by others.
@@ -292,16 +446,36 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
             s.miterLimit = limit;
         break;
     }
-    case BEGINPATH: c.beginPath(); break;
-    case ENDPATH: c.endPath(); break;
-    case CLOSEFIGURE: c.closeFigure(); break;
-    case FILLPATH: c.fillPath(); break;
-    case STROKEANDFILLPATH: c.strokeAndFillPath(); break;
-    case STROKEPATH: c.strokePath(); break;
-    case FLATTENPATH: c.flattenPath(); break;
-    case WIDENPATH: c.widenPath(); break;
-    case SELECTCLIPPATH: c.selectClipPath(int(r.u32(8))); break;
-    case ABORTPATH: c.abortPath(); break;
+    case BEGINPATH:
+        c.beginPath();
+        break;
+    case ENDPATH:
+        c.endPath();
+        break;
+    case CLOSEFIGURE:
+        c.closeFigure();
+        break;
+    case FILLPATH:
+        c.fillPath();
+        break;
+    case STROKEANDFILLPATH:
+        c.strokeAndFillPath();
+        break;
+    case STROKEPATH:
+        c.strokePath();
+        break;
+    case FLATTENPATH:
+        c.flattenPath();
+        break;
+    case WIDENPATH:
+        c.widenPath();
+        break;
+    case SELECTCLIPPATH:
+        c.selectClipPath(int(r.u32(8)));
+        break;
+    case ABORTPATH:
+        c.abortPath();
+        break;
     case FILLRGN:
     case FRAMERGN:
     case INVERTRGN:
@@ -318,9 +492,15 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
     case TRANSPARENTBLT:
         bitmapRecord(type, r);
         break;
-    case EXTTEXTOUTA: textOut(r, false); break;
-    case EXTTEXTOUTW: textOut(r, true); break;
-    case SMALLTEXTOUT: smallTextOut(r); break;
+    case EXTTEXTOUTA:
+        textOut(r, false);
+        break;
+    case EXTTEXTOUTW:
+        textOut(r, true);
+        break;
+    case SMALLTEXTOUT:
+        smallTextOut(r);
+        break;
     case POLYTEXTOUTA:
     case POLYTEXTOUTW: {
         const qint64 strings = r.u32(36);
@@ -328,8 +508,12 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
             textOut(r, type == POLYTEXTOUTW, 40 + 40 * i);
         break;
     }
-    case GRADIENTFILL: gradientFill(r); break;
-    case GDICOMMENT: comment(r); break;
+    case GRADIENTFILL:
+        gradientFill(r);
+        break;
+    case GDICOMMENT:
+        comment(r);
+        break;
     default:
         break; // comments (EMF+ among them), palettes and unknown records
     }
@@ -350,10 +534,17 @@ void EmfPlayer::selectObject(quint32 index)
         return;
     DcState &s = m_canvas->state();
     switch (o->kind) {
-    case GdiObject::Pen: s.pen = o->pen; break;
-    case GdiObject::Brush: s.brush = o->brush; break;
-    case GdiObject::Font: s.font = o->font; break;
-    default: break;
+    case GdiObject::Pen:
+        s.pen = o->pen;
+        break;
+    case GdiObject::Brush:
+        s.brush = o->brush;
+        break;
+    case GdiObject::Font:
+        s.font = o->font;
+        break;
+    default:
+        break;
     }
 }
 
@@ -457,7 +648,8 @@ void EmfPlayer::textOut(const ByteReader &r, bool wide, qint64 emrText)
         for (qint64 i = 0; i < count; ++i)
             run.text.append(QChar(char16_t(r.u16(offString + 2 * i))));
     } else {
-        run.text = decodeText(QByteArray(r.data() + offString, count), m_canvas->state().font.charset, &bytesPerChar);
+        run.text = decodeText(QByteArray(r.data() + offString, count),
+                              m_canvas->state().font.charset, &bytesPerChar);
     }
     const bool pdy = run.options & 0x2000;
     if (offDx > 0 && r.has(offDx, count * (pdy ? 8 : 4))) {
@@ -619,21 +811,28 @@ void EmfPlayer::gradientFill(const ByteReader &r)
 {
     const qint64 nVer = r.u32(24), nTri = r.u32(28);
     const quint32 mode = r.u32(32);
-    if (!r.ok() || nVer > 100000 || nTri > 100000 || !r.has(36, nVer * 16 + nTri * (mode == 2 ? 12 : 8)))
+    if (!r.ok() || nVer > 100000 || nTri > 100000
+        || !r.has(36, nVer * 16 + nTri * (mode == 2 ? 12 : 8)))
         return;
     GdiCanvas &c = *m_canvas;
     const QTransform t = c.transform();
-    auto vertex = [&](quint32 i) { return pointL(r, 36 + 16 * qint64(i)); };
-    auto color = [&](quint32 i) { return vertexColor(r, 36 + 16 * qint64(i) + 8); };
+    auto vertex = [&](quint32 i) {
+        return pointL(r, 36 + 16 * qint64(i));
+    };
+    auto color = [&](quint32 i) {
+        return vertexColor(r, 36 + 16 * qint64(i) + 8);
+    };
     const qint64 base = 36 + nVer * 16;
     for (qint64 k = 0; k < nTri; ++k) {
         if (mode == 2) {
-            const quint32 a = r.u32(base + 12 * k), b = r.u32(base + 12 * k + 4), d = r.u32(base + 12 * k + 8);
+            const quint32 a = r.u32(base + 12 * k), b = r.u32(base + 12 * k + 4),
+                          d = r.u32(base + 12 * k + 8);
             if (a >= nVer || b >= nVer || d >= nVer)
                 continue;
             // Triangles take the mean of their corner colours.
             const QColor ca = color(a), cb = color(b), cd = color(d);
-            const QColor mean((ca.red() + cb.red() + cd.red()) / 3, (ca.green() + cb.green() + cd.green()) / 3,
+            const QColor mean((ca.red() + cb.red() + cd.red()) / 3,
+                              (ca.green() + cb.green() + cd.green()) / 3,
                               (ca.blue() + cb.blue() + cd.blue()) / 3);
             QPainterPath path;
             path.addPolygon(QPolygonF({vertex(a), vertex(b), vertex(d)}));

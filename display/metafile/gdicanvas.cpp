@@ -62,15 +62,25 @@ QPainter::CompositionMode blitMode(quint32 rop, bool *skip)
 {
     *skip = false;
     switch (rop) {
-    case 0x00EE0086: return QPainter::RasterOp_SourceOrDestination;   // SRCPAINT
-    case 0x008800C6: return QPainter::RasterOp_SourceAndDestination;  // SRCAND
-    case 0x00660046: return QPainter::RasterOp_SourceXorDestination;  // SRCINVERT
-    case 0x00440328: return QPainter::RasterOp_SourceAndNotDestination; // SRCERASE
-    case 0x00330008: return QPainter::RasterOp_NotSource;            // NOTSRCCOPY
-    case 0x001100A6: return QPainter::RasterOp_NotSourceAndNotDestination; // NOTSRCERASE
-    case 0x00BB0226: return QPainter::RasterOp_NotSourceOrDestination; // MERGEPAINT
-    case 0x00AA0029: *skip = true; return QPainter::CompositionMode_SourceOver; // leave as is
-    default: return QPainter::CompositionMode_SourceOver;
+    case 0x00EE0086:
+        return QPainter::RasterOp_SourceOrDestination; // SRCPAINT
+    case 0x008800C6:
+        return QPainter::RasterOp_SourceAndDestination; // SRCAND
+    case 0x00660046:
+        return QPainter::RasterOp_SourceXorDestination; // SRCINVERT
+    case 0x00440328:
+        return QPainter::RasterOp_SourceAndNotDestination; // SRCERASE
+    case 0x00330008:
+        return QPainter::RasterOp_NotSource; // NOTSRCCOPY
+    case 0x001100A6:
+        return QPainter::RasterOp_NotSourceAndNotDestination; // NOTSRCERASE
+    case 0x00BB0226:
+        return QPainter::RasterOp_NotSourceOrDestination; // MERGEPAINT
+    case 0x00AA0029:
+        *skip = true;
+        return QPainter::CompositionMode_SourceOver; // leave as is
+    default:
+        return QPainter::CompositionMode_SourceOver;
     }
 }
 
@@ -88,7 +98,8 @@ QRegion unite(const QVector<QRect> &rects, qsizetype from, qsizetype to)
 } // namespace
 
 GdiCanvas::GdiCanvas(QPainter *painter, QSize imageSize)
-    : m_painter(painter), m_imageSize(imageSize)
+    : m_painter(painter)
+    , m_imageSize(imageSize)
 {
     const double area = double(imageSize.width()) * imageSize.height();
     m_workLimit = std::max(area * limits::MaxPaintedPictures / 64, double(1 << 30));
@@ -107,7 +118,8 @@ void GdiCanvas::setDeviceRect(const QRectF &rect)
 
 void GdiCanvas::setDeviceResolution(double unitsPerMmX, double unitsPerMmY)
 {
-    if (unitsPerMmX > 0 && unitsPerMmY > 0 && std::isfinite(unitsPerMmX) && std::isfinite(unitsPerMmY)) {
+    if (unitsPerMmX > 0 && unitsPerMmY > 0 && std::isfinite(unitsPerMmX)
+        && std::isfinite(unitsPerMmY)) {
         m_unitsPerMmX = unitsPerMmX;
         m_unitsPerMmY = unitsPerMmY;
     }
@@ -142,11 +154,20 @@ void GdiCanvas::setWorldTransform(const QTransform &t)
 void GdiCanvas::modifyWorldTransform(const QTransform &t, int mode)
 {
     switch (mode) {
-    case 1: m_state.world = QTransform(); break;
-    case 2: setWorldTransform(t * m_state.world); break;
-    case 3: setWorldTransform(m_state.world * t); break;
-    case 4: setWorldTransform(t); break;
-    default: break;
+    case 1:
+        m_state.world = QTransform();
+        break;
+    case 2:
+        setWorldTransform(t * m_state.world);
+        break;
+    case 3:
+        setWorldTransform(m_state.world * t);
+        break;
+    case 4:
+        setWorldTransform(t);
+        break;
+    default:
+        break;
     }
 }
 
@@ -159,11 +180,21 @@ QTransform GdiCanvas::pageTransform() const
         sy = -m_unitsPerMmY * mmPerUnit;
     };
     switch (s.mapMode) {
-    case MmLoMetric: metric(0.1); break;
-    case MmHiMetric: metric(0.01); break;
-    case MmLoEnglish: metric(0.254); break;
-    case MmHiEnglish: metric(0.0254); break;
-    case MmTwips: metric(25.4 / 1440); break;
+    case MmLoMetric:
+        metric(0.1);
+        break;
+    case MmHiMetric:
+        metric(0.01);
+        break;
+    case MmLoEnglish:
+        metric(0.254);
+        break;
+    case MmHiEnglish:
+        metric(0.0254);
+        break;
+    case MmTwips:
+        metric(25.4 / 1440);
+        break;
     case MmIsotropic:
     case MmAnisotropic:
         sx = s.viewportExt.width() / s.windowExt.width();
@@ -177,7 +208,8 @@ QTransform GdiCanvas::pageTransform() const
     default:
         break;
     }
-    return QTransform(sx, 0, 0, sy, s.viewportOrg.x() - s.windowOrg.x() * sx, s.viewportOrg.y() - s.windowOrg.y() * sy);
+    return QTransform(sx, 0, 0, sy, s.viewportOrg.x() - s.windowOrg.x() * sx,
+                      s.viewportOrg.y() - s.windowOrg.y() * sy);
 }
 
 QTransform GdiCanvas::transform() const
@@ -546,11 +578,20 @@ bool GdiCanvas::preparePainter(bool forText)
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     if (!forText) {
         switch (m_state.rop2) {
-        case 6: mode = QPainter::RasterOp_NotDestination; break;
-        case 7: mode = QPainter::RasterOp_SourceXorDestination; break;
-        case 9: mode = QPainter::RasterOp_SourceAndDestination; break;
-        case 15: mode = QPainter::RasterOp_SourceOrDestination; break;
-        default: break;
+        case 6:
+            mode = QPainter::RasterOp_NotDestination;
+            break;
+        case 7:
+            mode = QPainter::RasterOp_SourceXorDestination;
+            break;
+        case 9:
+            mode = QPainter::RasterOp_SourceAndDestination;
+            break;
+        case 15:
+            mode = QPainter::RasterOp_SourceOrDestination;
+            break;
+        default:
+            break;
         }
     }
     m_painter->setCompositionMode(mode);
@@ -561,7 +602,7 @@ bool GdiCanvas::preparePainter(bool forText)
 bool GdiCanvas::charge(const QRectF &imageRect, bool outline, double penWidth, PathWork work)
 {
     const QRectF visible = imageRect.normalized().adjusted(-penWidth, -penWidth, penWidth, penWidth)
-                               & QRectF(QPointF(0, 0), QSizeF(m_imageSize));
+                           & QRectF(QPointF(0, 0), QSizeF(m_imageSize));
     // Shapes reaching far beyond any picture come from damaged data; Qt
     // would spend ages flattening and stroking them.
     constexpr double MaxCoordinate = 1 << 19;
@@ -604,10 +645,12 @@ void GdiCanvas::fillLogicalRect(const QRectF &rect, const QColor &color)
 void GdiCanvas::frameImagePath(const QPainterPath &imagePath, const QBrush &brush, double width)
 {
     width = std::clamp(width, 1.0, 4.0 * std::max(m_imageSize.width(), m_imageSize.height()));
-    if (imagePath.isEmpty() || !preparePainter() || !charge(imagePath.controlPointRect(), true, width))
+    if (imagePath.isEmpty() || !preparePainter()
+        || !charge(imagePath.controlPointRect(), true, width))
         return;
     // Outlines of a few scans are merged so inner edges do not show.
-    const QPainterPath outline = imagePath.elementCount() <= 2500 ? imagePath.simplified() : imagePath;
+    const QPainterPath outline
+            = imagePath.elementCount() <= 2500 ? imagePath.simplified() : imagePath;
     m_painter->save();
     m_painter->setClipPath(outline, Qt::IntersectClip);
     m_painter->strokePath(outline, QPen(brush, 2 * width));
@@ -751,9 +794,14 @@ void GdiCanvas::patBlt(const QRectF &rect, quint32 rop)
     if (!preparePainter(true) || !charge(image.controlPointRect()))
         return;
     switch (rop) {
-    case 0x00000042: m_painter->fillPath(image, Qt::black); break;
-    case 0x00FF0062: m_painter->fillPath(image, Qt::white); break;
-    case 0x00AA0029: break;
+    case 0x00000042:
+        m_painter->fillPath(image, Qt::black);
+        break;
+    case 0x00FF0062:
+        m_painter->fillPath(image, Qt::white);
+        break;
+    case 0x00AA0029:
+        break;
     case 0x00550009:
         m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
         m_painter->fillPath(image, Qt::black);
@@ -769,7 +817,8 @@ void GdiCanvas::patBlt(const QRectF &rect, quint32 rop)
     }
 }
 
-void GdiCanvas::drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop, bool fitSource)
+void GdiCanvas::drawImage(const QRectF &dest, const QImage &image, const QRectF &source,
+                          quint32 rop, bool fitSource)
 {
     if (image.isNull() || dest.width() == 0 || dest.height() == 0)
         return;
@@ -787,8 +836,9 @@ void GdiCanvas::drawImage(const QRectF &dest, const QImage &image, const QRectF 
         src = visible;
     } else if (visible != src) {
         const double kx = dst.width() / src.width(), ky = dst.height() / src.height();
-        dst = QRectF(dst.left() + (visible.left() - src.left()) * kx, dst.top() + (visible.top() - src.top()) * ky,
-                     visible.width() * kx, visible.height() * ky);
+        dst = QRectF(dst.left() + (visible.left() - src.left()) * kx,
+                     dst.top() + (visible.top() - src.top()) * ky, visible.width() * kx,
+                     visible.height() * ky);
         src = visible;
     }
     QImage img = image;

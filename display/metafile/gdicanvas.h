@@ -16,7 +16,16 @@ class QPainter;
 namespace metafile {
 
 // GDI map modes and the modes of a few other settings.
-enum MapMode { MmText = 1, MmLoMetric, MmHiMetric, MmLoEnglish, MmHiEnglish, MmTwips, MmIsotropic, MmAnisotropic };
+enum MapMode {
+    MmText = 1,
+    MmLoMetric,
+    MmHiMetric,
+    MmLoEnglish,
+    MmHiEnglish,
+    MmTwips,
+    MmIsotropic,
+    MmAnisotropic
+};
 enum ArcKind { ArcOnly, ArcChord, ArcPie, ArcTo };
 
 // The device context as the records change it.
@@ -27,16 +36,16 @@ struct DcState
     LogFont font;
     QColor textColor = Qt::black;
     QColor bkColor = Qt::white;
-    int bkMode = 2;         // OPAQUE
-    int polyFillMode = 1;   // ALTERNATE
-    int rop2 = 13;          // R2_COPYPEN
+    int bkMode = 2; // OPAQUE
+    int polyFillMode = 1; // ALTERNATE
+    int rop2 = 13; // R2_COPYPEN
     quint32 textAlign = 0;
     double charExtra = 0;
     int mapMode = MmText;
     bool clockwiseArcs = false;
     double miterLimit = 10;
     QPointF windowOrg, viewportOrg;
-    QSizeF windowExt{1, 1}, viewportExt{1, 1};
+    QSizeF windowExt {1, 1}, viewportExt {1, 1};
     QTransform world;
     QPointF currentPos;
     QVector<QRgb> palette; // the selected logical palette
@@ -78,9 +87,9 @@ public:
     void setViewportExt(QSizeF s);
     void setWorldTransform(const QTransform &t);
     void modifyWorldTransform(const QTransform &t, int mode);
-    QTransform pageTransform() const;   // logical to device
+    QTransform pageTransform() const; // logical to device
     QTransform deviceToImage() const { return m_deviceToImage; }
-    QTransform transform() const;       // logical to picture pixels
+    QTransform transform() const; // logical to picture pixels
     // How many picture pixels one logical unit is, on average.
     double logicalScale() const;
 
@@ -140,14 +149,16 @@ public:
     void patBlt(const QRectF &rect, quint32 rop);
     // fitSource: a blit whose extents are logical units, not bitmap pixels;
     // the part of the bitmap that exists fills the whole destination.
-    void drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop, bool fitSource = false);
+    void drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop,
+                   bool fitSource = false);
 
     QPen qpen(const LogPen &pen) const;
     QBrush qbrush(const LogBrush &brush) const;
     // Applies the clip and ROP2 before painting; false when nothing to do.
     bool preparePainter(bool forText = false);
     // Counts painting work; true while within budget.
-    bool charge(const QRectF &imageRect, bool outline = false, double penWidth = 1, PathWork work = {});
+    bool charge(const QRectF &imageRect, bool outline = false, double penWidth = 1,
+                PathWork work = {});
     bool exhausted() const { return m_exhausted; }
 
 private:

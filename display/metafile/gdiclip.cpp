@@ -20,18 +20,35 @@ void ClipArea::combine(const QPainterPath &path, int mode, QSize imageSize)
 {
     QPainterPath current;
     switch (m_kind) {
-    case None: current.addRect(QRectF(QPointF(0, 0), QSizeF(imageSize))); break;
-    case Region: current.addRegion(m_region); break;
-    case Path: current = m_path; break;
+    case None:
+        current.addRect(QRectF(QPointF(0, 0), QSizeF(imageSize)));
+        break;
+    case Region:
+        current.addRegion(m_region);
+        break;
+    case Path:
+        current = m_path;
+        break;
     }
     QPainterPath result;
     switch (mode) {
-    case RgnAnd: result = current.intersected(path); break;
-    case RgnOr: result = current.united(path); break;
-    case RgnXor: result = current.subtracted(path).united(path.subtracted(current)); break;
-    case RgnDiff: result = current.subtracted(path); break;
-    case RgnCopy: result = path; break;
-    default: return;
+    case RgnAnd:
+        result = current.intersected(path);
+        break;
+    case RgnOr:
+        result = current.united(path);
+        break;
+    case RgnXor:
+        result = current.subtracted(path).united(path.subtracted(current));
+        break;
+    case RgnDiff:
+        result = current.subtracted(path);
+        break;
+    case RgnCopy:
+        result = path;
+        break;
+    default:
+        return;
     }
     m_kind = Path;
     m_path = result;
@@ -50,12 +67,23 @@ void ClipArea::combine(const QRegion &region, int mode, QSize imageSize)
     const QRegion current = m_kind == None ? full : m_region;
     QRegion result;
     switch (mode) {
-    case RgnAnd: result = current & region; break;
-    case RgnOr: result = current | region; break;
-    case RgnXor: result = current ^ region; break;
-    case RgnDiff: result = current - region; break;
-    case RgnCopy: result = region; break;
-    default: return;
+    case RgnAnd:
+        result = current & region;
+        break;
+    case RgnOr:
+        result = current | region;
+        break;
+    case RgnXor:
+        result = current ^ region;
+        break;
+    case RgnDiff:
+        result = current - region;
+        break;
+    case RgnCopy:
+        result = region;
+        break;
+    default:
+        return;
     }
     m_kind = Region;
     m_region = result & full;
@@ -75,9 +103,15 @@ void ClipArea::translate(QPointF offset)
 void ClipArea::applyTo(QPainter *painter) const
 {
     switch (m_kind) {
-    case None: painter->setClipping(false); break;
-    case Region: painter->setClipRegion(m_region); break;
-    case Path: painter->setClipPath(m_path); break;
+    case None:
+        painter->setClipping(false);
+        break;
+    case Region:
+        painter->setClipRegion(m_region);
+        break;
+    case Path:
+        painter->setClipPath(m_path);
+        break;
     }
 }
 

@@ -79,21 +79,44 @@ std::optional<GdiObject> stockObject(quint32 index)
         o.pen.color = c;
     };
     switch (index & 0x7FFFFFFF) {
-    case 0: brush(Qt::white); break;
-    case 1: brush(QColor(192, 192, 192)); break;
-    case 2: brush(QColor(128, 128, 128)); break;
-    case 3: brush(QColor(64, 64, 64)); break;
-    case 4: brush(Qt::black); break;
-    case 5: brush(Qt::black, 1); break;
-    case 6: pen(Qt::white); break;
-    case 7: pen(Qt::black); break;
-    case 8: pen(Qt::black, 5); break;
-    case 10: case 11: case 16:
+    case 0:
+        brush(Qt::white);
+        break;
+    case 1:
+        brush(QColor(192, 192, 192));
+        break;
+    case 2:
+        brush(QColor(128, 128, 128));
+        break;
+    case 3:
+        brush(QColor(64, 64, 64));
+        break;
+    case 4:
+        brush(Qt::black);
+        break;
+    case 5:
+        brush(Qt::black, 1);
+        break;
+    case 6:
+        pen(Qt::white);
+        break;
+    case 7:
+        pen(Qt::black);
+        break;
+    case 8:
+        pen(Qt::black, 5);
+        break;
+    case 10:
+    case 11:
+    case 16:
         o.kind = GdiObject::Font;
         o.font.face = QStringLiteral("Courier New");
         o.font.height = 12;
         break;
-    case 12: case 13: case 14: case 17:
+    case 12:
+    case 13:
+    case 14:
+    case 17:
         o.kind = GdiObject::Font;
         o.font.face = QStringLiteral("Arial");
         o.font.height = 12;
@@ -101,8 +124,12 @@ std::optional<GdiObject> stockObject(quint32 index)
     case 15:
         o.kind = GdiObject::Palette;
         break;
-    case 18: brush(Qt::white); break; // DC_BRUSH
-    case 19: pen(Qt::black); break;   // DC_PEN
+    case 18:
+        brush(Qt::white);
+        break; // DC_BRUSH
+    case 19:
+        pen(Qt::black);
+        break; // DC_PEN
     default:
         return std::nullopt;
     }

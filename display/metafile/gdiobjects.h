@@ -16,10 +16,10 @@ namespace metafile {
 // pens, brushes and fonts only at drawing time, when the mapping is known.
 struct LogPen
 {
-    quint32 style = 0;         // PS_* including end cap, join and type bits
-    double width = 0;          // logical units; 0 is one device pixel
+    quint32 style = 0; // PS_* including end cap, join and type bits
+    double width = 0; // logical units; 0 is one device pixel
     QColor color = Qt::black;
-    bool geometric = false;    // width is in logical units, not pixels
+    bool geometric = false; // width is in logical units, not pixels
     QVector<double> userDashes; // PS_USERSTYLE lengths, logical units
 
     bool isNull() const { return (style & 0xF) == 5; }
@@ -27,10 +27,10 @@ struct LogPen
 
 struct LogBrush
 {
-    quint32 style = 0;  // BS_*
+    quint32 style = 0; // BS_*
     QColor color = Qt::white;
-    quint32 hatch = 0;  // HS_*
-    QImage pattern;     // BS_PATTERN / BS_DIBPATTERN
+    quint32 hatch = 0; // HS_*
+    QImage pattern; // BS_PATTERN / BS_DIBPATTERN
     bool monochrome = false; // pattern takes text and background colours
 
     bool isNull() const { return style == 1; }

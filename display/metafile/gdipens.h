@@ -11,12 +11,12 @@ namespace metafile {
 // What turning a GDI pen or brush into a Qt one depends on besides itself.
 struct PaintContext
 {
-    int rop2 = 13;             // R2_COPYPEN
+    int rop2 = 13; // R2_COPYPEN
     double miterLimit = 10;
-    double logicalScale = 1;   // picture pixels per logical unit
+    double logicalScale = 1; // picture pixels per logical unit
     QSize imageSize;
     QColor textColor = Qt::black; // monochrome patterns: set bits
-    QColor bkColor = Qt::white;   // and clear ones
+    QColor bkColor = Qt::white; // and clear ones
 };
 
 // A pen in picture pixels: cosmetic pens one pixel wide, geometric ones

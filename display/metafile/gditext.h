@@ -13,11 +13,11 @@ class GdiCanvas;
 // One TextOut / ExtTextOut call.
 struct TextRun
 {
-    QPointF reference;    // logical
+    QPointF reference; // logical
     QString text;
-    QVector<double> dx;   // advance of each character, logical; may be empty
-    quint32 options = 0;  // ETO_OPAQUE 2, ETO_CLIPPED 4
-    QRectF rect;          // logical, when hasRect
+    QVector<double> dx; // advance of each character, logical; may be empty
+    quint32 options = 0; // ETO_OPAQUE 2, ETO_CLIPPED 4
+    QRectF rect; // logical, when hasRect
     bool hasRect = false;
 };
 

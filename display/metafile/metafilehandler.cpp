@@ -3,8 +3,8 @@
 #include "display/metafile/limits.h"
 #include "display/metafile/metafilerenderer.h"
 
-#include <QIODevice>
 #include <QImage>
+#include <QIODevice>
 #include <QLoggingCategory>
 #include <QVariant>
 
@@ -68,7 +68,8 @@ bool MetafileHandler::read(QImage *image)
         qCDebug(lcMetafile, "%s", qPrintable(m_error));
         return false;
     }
-    QSize size = m_scaledSize.isValid() && !m_scaledSize.isEmpty() ? m_scaledSize : m_info.pixelSize;
+    QSize size
+            = m_scaledSize.isValid() && !m_scaledSize.isEmpty() ? m_scaledSize : m_info.pixelSize;
     if (!metafile::renderMetafile(m_data, m_info, size, image, &m_error)) {
         qCDebug(lcMetafile, "%s", qPrintable(m_error));
         return false;
@@ -84,7 +85,9 @@ QVariant MetafileHandler::option(ImageOption option) const
     case Description:
         if (!ensureHeader())
             return {};
-        return QStringLiteral("HimetricSize: %1x%2").arg(m_info.himetric.width()).arg(m_info.himetric.height());
+        return QStringLiteral("HimetricSize: %1x%2")
+                .arg(m_info.himetric.width())
+                .arg(m_info.himetric.height());
     case ImageFormat:
         return QVariant(int(QImage::Format_RGB32));
     case ScaledSize:

@@ -165,7 +165,8 @@ bool readWmf(const ByteReader &r, MetafileInfo *info, QString *error)
         return false;
     }
     const double scale = 2540.0 / info->wmfUnitsPerInch;
-    info->himetric = toHimetricSize(info->wmfBounds.width() * scale, info->wmfBounds.height() * scale);
+    info->himetric
+            = toHimetricSize(info->wmfBounds.width() * scale, info->wmfBounds.height() * scale);
     return true;
 }
 
@@ -192,7 +193,8 @@ bool readEmf(const ByteReader &r, MetafileInfo *info, QString *error)
     if (headerSize >= 108) {
         // Micrometres are more precise, when they agree with the millimetres.
         const double umW = r.s32(100), umH = r.s32(104);
-        if (umW > 0 && umH > 0 && std::abs(umW / 1000 - mmW) < 1 && std::abs(umH / 1000 - mmH) < 1) {
+        if (umW > 0 && umH > 0 && std::abs(umW / 1000 - mmW) < 1
+            && std::abs(umH / 1000 - mmH) < 1) {
             mmW = umW / 1000;
             mmH = umH / 1000;
         }
@@ -207,16 +209,19 @@ bool readEmf(const ByteReader &r, MetafileInfo *info, QString *error)
         info->himetric = toHimetricSize(double(fw), double(fh));
         const double x0 = std::min(fl, fr) * info->emfPixelsPerMmX / 100;
         const double y0 = std::min(ft, fb) * info->emfPixelsPerMmY / 100;
-        info->emfFrameDevice = QRectF(x0, y0, fw * info->emfPixelsPerMmX / 100, fh * info->emfPixelsPerMmY / 100);
+        info->emfFrameDevice = QRectF(x0, y0, fw * info->emfPixelsPerMmX / 100,
+                                      fh * info->emfPixelsPerMmY / 100);
     } else {
         const qint64 bw = std::abs(br - bl) + 1, bh = std::abs(bb - bt) + 1;
         const double hw = bw * 100 / info->emfPixelsPerMmX, hh = bh * 100 / info->emfPixelsPerMmY;
-        if (!sane(qint64(hw), qint64(hh)) || bw > limits::MaxImageSide * 64 || bh > limits::MaxImageSide * 64) {
+        if (!sane(qint64(hw), qint64(hh)) || bw > limits::MaxImageSide * 64
+            || bh > limits::MaxImageSide * 64) {
             *error = QStringLiteral("The EMF header gives no usable picture size");
             return false;
         }
         info->himetric = toHimetricSize(hw, hh);
-        info->emfFrameDevice = QRectF(double(std::min(bl, br)), double(std::min(bt, bb)), double(bw), double(bh));
+        info->emfFrameDevice = QRectF(double(std::min(bl, br)), double(std::min(bt, bb)),
+                                      double(bw), double(bh));
     }
     return true;
 }
@@ -257,7 +262,8 @@ bool readMetafileInfo(const QByteArray &data, MetafileInfo *info, QString *error
     }
     if (!ok)
         return false;
-    info->pixelSize = QSize(himetricToPixels(info->himetric.width()), himetricToPixels(info->himetric.height()));
+    info->pixelSize = QSize(himetricToPixels(info->himetric.width()),
+                            himetricToPixels(info->himetric.height()));
     return true;
 }
 

@@ -16,8 +16,8 @@ enum class Format { Unknown, Wmf, Emf };
 struct MetafileInfo
 {
     Format format = Format::Unknown;
-    QSize himetric;   // natural size in 0.01 mm
-    QSize pixelSize;  // natural size at 96 dpi
+    QSize himetric; // natural size in 0.01 mm
+    QSize pixelSize; // natural size at 96 dpi
 
     // WMF: the picture's rectangle in logical units and their size.
     QRect wmfBounds;

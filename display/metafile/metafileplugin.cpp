@@ -2,7 +2,8 @@
 
 #include "display/metafile/metafilehandler.h"
 
-QImageIOPlugin::Capabilities MetafilePlugin::capabilities(QIODevice *device, const QByteArray &format) const
+QImageIOPlugin::Capabilities MetafilePlugin::capabilities(QIODevice *device,
+                                                          const QByteArray &format) const
 {
     const QByteArray lower = format.toLower();
     if (lower == "wmf" || lower == "emf")

@@ -10,5 +10,6 @@ class MetafilePlugin : public QImageIOPlugin
 
 public:
     Capabilities capabilities(QIODevice *device, const QByteArray &format) const override;
-    QImageIOHandler *create(QIODevice *device, const QByteArray &format = QByteArray()) const override;
+    QImageIOHandler *create(QIODevice *device,
+                            const QByteArray &format = QByteArray()) const override;
 };

@@ -9,6 +9,7 @@
 namespace metafile {
 
 // Plays the metafile onto a white page of the given size.
-bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size, QImage *out, QString *error);
+bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size, QImage *out,
+                    QString *error);
 
 } // namespace metafile

@@ -13,28 +13,72 @@ namespace {
 
 enum : quint16 {
     EOF_ = 0x0000,
-    SETBKCOLOR = 0x0201, SETBKMODE = 0x0102, SETMAPMODE = 0x0103, SETROP2 = 0x0104,
-    SETPOLYFILLMODE = 0x0106, SETTEXTCHAREXTRA = 0x0108, SETTEXTCOLOR = 0x0209,
-    SETWINDOWORG = 0x020B, SETWINDOWEXT = 0x020C, SETVIEWPORTORG = 0x020D, SETVIEWPORTEXT = 0x020E,
-    OFFSETWINDOWORG = 0x020F, SCALEWINDOWEXT = 0x0410, OFFSETVIEWPORTORG = 0x0211, SCALEVIEWPORTEXT = 0x0412,
-    LINETO = 0x0213, MOVETO = 0x0214, EXCLUDECLIPRECT = 0x0415, INTERSECTCLIPRECT = 0x0416,
-    ARC = 0x0817, ELLIPSE = 0x0418, PIE = 0x081A, RECTANGLE = 0x041B, ROUNDRECT = 0x061C,
-    PATBLT = 0x061D, SAVEDC = 0x001E, SETPIXEL = 0x041F, OFFSETCLIPRGN = 0x0220, TEXTOUT = 0x0521,
-    BITBLT = 0x0922, STRETCHBLT = 0x0B23, POLYGON = 0x0324, POLYLINE = 0x0325, RESTOREDC = 0x0127,
-    FILLREGION = 0x0228, FRAMEREGION = 0x0429, INVERTREGION = 0x012A, PAINTREGION = 0x012B,
-    SELECTCLIPREGION = 0x012C, SELECTOBJECT = 0x012D, SETTEXTALIGN = 0x012E, CHORD = 0x0830,
-    EXTTEXTOUT = 0x0A32, SETDIBTODEV = 0x0D33, POLYPOLYGON = 0x0538, DIBBITBLT = 0x0940,
-    DIBSTRETCHBLT = 0x0B41, DIBCREATEPATTERNBRUSH = 0x0142, STRETCHDIB = 0x0F43, DELETEOBJECT = 0x01F0,
-    CREATEPALETTE = 0x00F7, SELECTPALETTE = 0x0234, CREATEPATTERNBRUSH = 0x01F9, CREATEPENINDIRECT = 0x02FA,
-    CREATEFONTINDIRECT = 0x02FB, CREATEBRUSHINDIRECT = 0x02FC, CREATEREGION = 0x06FF,
+    SETBKCOLOR = 0x0201,
+    SETBKMODE = 0x0102,
+    SETMAPMODE = 0x0103,
+    SETROP2 = 0x0104,
+    SETPOLYFILLMODE = 0x0106,
+    SETTEXTCHAREXTRA = 0x0108,
+    SETTEXTCOLOR = 0x0209,
+    SETWINDOWORG = 0x020B,
+    SETWINDOWEXT = 0x020C,
+    SETVIEWPORTORG = 0x020D,
+    SETVIEWPORTEXT = 0x020E,
+    OFFSETWINDOWORG = 0x020F,
+    SCALEWINDOWEXT = 0x0410,
+    OFFSETVIEWPORTORG = 0x0211,
+    SCALEVIEWPORTEXT = 0x0412,
+    LINETO = 0x0213,
+    MOVETO = 0x0214,
+    EXCLUDECLIPRECT = 0x0415,
+    INTERSECTCLIPRECT = 0x0416,
+    ARC = 0x0817,
+    ELLIPSE = 0x0418,
+    PIE = 0x081A,
+    RECTANGLE = 0x041B,
+    ROUNDRECT = 0x061C,
+    PATBLT = 0x061D,
+    SAVEDC = 0x001E,
+    SETPIXEL = 0x041F,
+    OFFSETCLIPRGN = 0x0220,
+    TEXTOUT = 0x0521,
+    BITBLT = 0x0922,
+    STRETCHBLT = 0x0B23,
+    POLYGON = 0x0324,
+    POLYLINE = 0x0325,
+    RESTOREDC = 0x0127,
+    FILLREGION = 0x0228,
+    FRAMEREGION = 0x0429,
+    INVERTREGION = 0x012A,
+    PAINTREGION = 0x012B,
+    SELECTCLIPREGION = 0x012C,
+    SELECTOBJECT = 0x012D,
+    SETTEXTALIGN = 0x012E,
+    CHORD = 0x0830,
+    EXTTEXTOUT = 0x0A32,
+    SETDIBTODEV = 0x0D33,
+    POLYPOLYGON = 0x0538,
+    DIBBITBLT = 0x0940,
+    DIBSTRETCHBLT = 0x0B41,
+    DIBCREATEPATTERNBRUSH = 0x0142,
+    STRETCHDIB = 0x0F43,
+    DELETEOBJECT = 0x01F0,
+    CREATEPALETTE = 0x00F7,
+    SELECTPALETTE = 0x0234,
+    CREATEPATTERNBRUSH = 0x01F9,
+    CREATEPENINDIRECT = 0x02FA,
+    CREATEFONTINDIRECT = 0x02FB,
+    CREATEBRUSHINDIRECT = 0x02FC,
+    CREATEREGION = 0x06FF,
 };
 
 } // namespace
 
 WmfPlayer::WmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas)
-    : m_data(data), m_info(info), m_canvas(canvas)
-{
-}
+    : m_data(data)
+    , m_info(info)
+    , m_canvas(canvas)
+{ }
 
 bool WmfPlayer::play(QString *error)
 {
@@ -74,7 +118,8 @@ QPointF WmfPlayer::point(const ByteReader &r, qint64 off) const
 
 QRectF WmfPlayer::rect(const ByteReader &r, qint64 off) const
 {
-    const double bottom = r.s16(off), right = r.s16(off + 2), top = r.s16(off + 4), left = r.s16(off + 6);
+    const double bottom = r.s16(off), right = r.s16(off + 2), top = r.s16(off + 4),
+                 left = r.s16(off + 6);
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
@@ -98,8 +143,12 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
     DcState &s = c.state();
     QVector<QPointF> pts;
     switch (function) {
-    case SETBKCOLOR: s.bkColor = colorFromRef(r.u32(0), s.palette); break;
-    case SETBKMODE: s.bkMode = r.u16(0); break;
+    case SETBKCOLOR:
+        s.bkColor = colorFromRef(r.u32(0), s.palette);
+        break;
+    case SETBKMODE:
+        s.bkMode = r.u16(0);
+        break;
     case SETMAPMODE: {
         // Players set MM_ANISOTROPIC around a placed metafile; MM_TEXT in
         // the records would only throw away the window the file sets.
@@ -108,41 +157,87 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
             c.setMapMode(mode);
         break;
     }
-    case SETROP2: s.rop2 = r.u16(0); break;
-    case SETPOLYFILLMODE: s.polyFillMode = r.u16(0); break;
-    case SETTEXTCHAREXTRA: s.charExtra = r.s16(0); break;
-    case SETTEXTCOLOR: s.textColor = colorFromRef(r.u32(0), s.palette); break;
-    case SETTEXTALIGN: s.textAlign = r.u16(0); break;
-    case SETWINDOWORG: c.setWindowOrg(point(r, 0)); break;
-    case SETWINDOWEXT: c.setWindowExt(QSizeF(r.s16(2), r.s16(0))); break;
-    case SETVIEWPORTORG: c.setViewportOrg(point(r, 0)); break;
-    case SETVIEWPORTEXT: c.setViewportExt(QSizeF(r.s16(2), r.s16(0))); break;
-    case OFFSETWINDOWORG: c.setWindowOrg(s.windowOrg + point(r, 0)); break;
-    case OFFSETVIEWPORTORG: c.setViewportOrg(s.viewportOrg + point(r, 0)); break;
+    case SETROP2:
+        s.rop2 = r.u16(0);
+        break;
+    case SETPOLYFILLMODE:
+        s.polyFillMode = r.u16(0);
+        break;
+    case SETTEXTCHAREXTRA:
+        s.charExtra = r.s16(0);
+        break;
+    case SETTEXTCOLOR:
+        s.textColor = colorFromRef(r.u32(0), s.palette);
+        break;
+    case SETTEXTALIGN:
+        s.textAlign = r.u16(0);
+        break;
+    case SETWINDOWORG:
+        c.setWindowOrg(point(r, 0));
+        break;
+    case SETWINDOWEXT:
+        c.setWindowExt(QSizeF(r.s16(2), r.s16(0)));
+        break;
+    case SETVIEWPORTORG:
+        c.setViewportOrg(point(r, 0));
+        break;
+    case SETVIEWPORTEXT:
+        c.setViewportExt(QSizeF(r.s16(2), r.s16(0)));
+        break;
+    case OFFSETWINDOWORG:
+        c.setWindowOrg(s.windowOrg + point(r, 0));
+        break;
+    case OFFSETVIEWPORTORG:
+        c.setViewportOrg(s.viewportOrg + point(r, 0));
+        break;
     case SCALEWINDOWEXT:
     case SCALEVIEWPORTEXT: {
         const double yDen = r.s16(0), yNum = r.s16(2), xDen = r.s16(4), xNum = r.s16(6);
         if (!r.ok() || xDen == 0 || yDen == 0)
             break;
         if (function == SCALEWINDOWEXT)
-            c.setWindowExt(QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
+            c.setWindowExt(
+                    QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
         else
-            c.setViewportExt(QSizeF(s.viewportExt.width() * xNum / xDen, s.viewportExt.height() * yNum / yDen));
+            c.setViewportExt(QSizeF(s.viewportExt.width() * xNum / xDen,
+                                    s.viewportExt.height() * yNum / yDen));
         break;
     }
-    case MOVETO: c.moveTo(point(r, 0)); break;
-    case LINETO: if (r.has(0, 4)) c.lineTo(point(r, 0)); break;
-    case EXCLUDECLIPRECT: if (r.has(0, 8)) c.excludeClipRect(rect(r, 0)); break;
-    case INTERSECTCLIPRECT: if (r.has(0, 8)) c.intersectClipRect(rect(r, 0)); break;
-    case OFFSETCLIPRGN: c.offsetClip(point(r, 0)); break;
+    case MOVETO:
+        c.moveTo(point(r, 0));
+        break;
+    case LINETO:
+        if (r.has(0, 4))
+            c.lineTo(point(r, 0));
+        break;
+    case EXCLUDECLIPRECT:
+        if (r.has(0, 8))
+            c.excludeClipRect(rect(r, 0));
+        break;
+    case INTERSECTCLIPRECT:
+        if (r.has(0, 8))
+            c.intersectClipRect(rect(r, 0));
+        break;
+    case OFFSETCLIPRGN:
+        c.offsetClip(point(r, 0));
+        break;
     case ARC:
     case PIE:
     case CHORD:
         if (r.has(0, 16))
-            c.arc(function == ARC ? ArcOnly : function == PIE ? ArcPie : ArcChord, rect(r, 8), point(r, 4), point(r, 0));
+            c.arc(function == ARC   ? ArcOnly
+                  : function == PIE ? ArcPie
+                                    : ArcChord,
+                  rect(r, 8), point(r, 4), point(r, 0));
         break;
-    case ELLIPSE: if (r.has(0, 8)) c.ellipse(rect(r, 0)); break;
-    case RECTANGLE: if (r.has(0, 8)) c.rectangle(rect(r, 0)); break;
+    case ELLIPSE:
+        if (r.has(0, 8))
+            c.ellipse(rect(r, 0));
+        break;
+    case RECTANGLE:
+        if (r.has(0, 8))
+            c.rectangle(rect(r, 0));
+        break;
     case ROUNDRECT:
         if (r.has(0, 12))
             c.roundRect(rect(r, 4), QSizeF(r.s16(2), r.s16(0)));
@@ -176,9 +271,15 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         c.polyPolygon(polys);
         break;
     }
-    case SAVEDC: c.save(); break;
-    case RESTOREDC: c.restore(r.s16(0)); break;
-    case SELECTOBJECT: selectObject(r.u16(0)); break;
+    case SAVEDC:
+        c.save();
+        break;
+    case RESTOREDC:
+        c.restore(r.s16(0));
+        break;
+    case SELECTOBJECT:
+        selectObject(r.u16(0));
+        break;
     case SELECTPALETTE: {
         const GdiObject *o = m_objects.get(r.u16(0));
         if (o && o->kind == GdiObject::Palette)
@@ -193,14 +294,26 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
             c.resetClip();
         break;
     }
-    case DELETEOBJECT: m_objects.remove(r.u16(0)); break;
-    case CREATEPENINDIRECT: createObject(GdiObject::Pen, r, function); break;
+    case DELETEOBJECT:
+        m_objects.remove(r.u16(0));
+        break;
+    case CREATEPENINDIRECT:
+        createObject(GdiObject::Pen, r, function);
+        break;
     case CREATEBRUSHINDIRECT:
     case DIBCREATEPATTERNBRUSH:
-    case CREATEPATTERNBRUSH: createObject(GdiObject::Brush, r, function); break;
-    case CREATEFONTINDIRECT: createObject(GdiObject::Font, r, function); break;
-    case CREATEPALETTE: createObject(GdiObject::Palette, r, function); break;
-    case CREATEREGION: createObject(GdiObject::Region, r, function); break;
+    case CREATEPATTERNBRUSH:
+        createObject(GdiObject::Brush, r, function);
+        break;
+    case CREATEFONTINDIRECT:
+        createObject(GdiObject::Font, r, function);
+        break;
+    case CREATEPALETTE:
+        createObject(GdiObject::Palette, r, function);
+        break;
+    case CREATEREGION:
+        createObject(GdiObject::Region, r, function);
+        break;
     case FILLREGION:
     case PAINTREGION:
     case FRAMEREGION:
@@ -236,8 +349,12 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
             c.patBlt(QRectF(at, QSizeF(w, h)), rop);
         }
         break;
-    case TEXTOUT: textOut(r); break;
-    case EXTTEXTOUT: extTextOut(r); break;
+    case TEXTOUT:
+        textOut(r);
+        break;
+    case EXTTEXTOUT:
+        extTextOut(r);
+        break;
     case BITBLT:
     case STRETCHBLT:
     case DIBBITBLT:
@@ -284,7 +401,8 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
         const int w = r.s16(2), h = r.s16(4), stride = r.s16(6);
         const int bpp = r.u8(9);
         o.brush.style = 3;
-        if (w > 0 && h > 0 && w <= 64 && h <= 64 && bpp == 1 && stride > 0 && r.has(32, qint64(stride) * h)) {
+        if (w > 0 && h > 0 && w <= 64 && h <= 64 && bpp == 1 && stride > 0
+            && r.has(32, qint64(stride) * h)) {
             QImage img(w, h, QImage::Format_Mono);
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w && x / 8 < stride; ++x)
@@ -341,11 +459,20 @@ void WmfPlayer::selectObject(quint32 index)
         return;
     DcState &s = m_canvas->state();
     switch (o->kind) {
-    case GdiObject::Pen: s.pen = o->pen; break;
-    case GdiObject::Brush: s.brush = o->brush; break;
-    case GdiObject::Font: s.font = o->font; break;
-    case GdiObject::Region: m_canvas->clipToPath(m_canvas->transform().map(o->region), RgnCopy); break;
-    default: break;
+    case GdiObject::Pen:
+        s.pen = o->pen;
+        break;
+    case GdiObject::Brush:
+        s.brush = o->brush;
+        break;
+    case GdiObject::Font:
+        s.font = o->font;
+        break;
+    case GdiObject::Region:
+        m_canvas->clipToPath(m_canvas->transform().map(o->region), RgnCopy);
+        break;
+    default:
+        break;
     }
 }
 
@@ -382,7 +509,8 @@ void WmfPlayer::extTextOut(const ByteReader &r)
     if (count < 0 || !r.has(off, count) || (m_textChars += count) > limits::MaxTextChars)
         return;
     QVector<int> bytesPerChar;
-    run.text = decodeText(QByteArray(r.data() + off, count), m_canvas->state().font.charset, &bytesPerChar);
+    run.text = decodeText(QByteArray(r.data() + off, count), m_canvas->state().font.charset,
+                          &bytesPerChar);
     off += (count + 1) & ~1;
     if (count > 0 && r.has(off, qint64(count) * 2)) {
         QVector<double> dx;

@@ -14,7 +14,8 @@
 int main(int argc, char *argv[])
 {
     QGuiApplication app(argc, argv);
-    const QString root = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/corpus");
+    const QString root
+            = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("../shared/corpus");
     QFile manifest(QDir(root).filePath(QStringLiteral("MANIFEST.tsv")));
     if (!manifest.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QTextStream(stderr) << "no corpus at " << root << "\n";
@@ -25,7 +26,8 @@ int main(int argc, char *argv[])
     int failed = 0;
     bool header = true;
     while (!manifest.atEnd()) {
-        const QStringList cols = QString::fromUtf8(manifest.readLine()).chopped(1).split(QLatin1Char('\t'));
+        const QStringList cols
+                = QString::fromUtf8(manifest.readLine()).chopped(1).split(QLatin1Char('\t'));
         if (header || cols.size() < 7) {
             header = false;
             continue;
@@ -38,9 +40,10 @@ int main(int argc, char *argv[])
         PictureFile picture(QDir(root).filePath(file));
         const QImage image = picture.decode(QSize(638, 577));
         const qint64 ms = timer.elapsed();
-        const QString size = picture.isOpen()
-                ? QStringLiteral("%1x%2").arg(picture.pixelSize().width()).arg(picture.pixelSize().height())
-                : QString();
+        const QString size = picture.isOpen() ? QStringLiteral("%1x%2")
+                                                        .arg(picture.pixelSize().width())
+                                                        .arg(picture.pixelSize().height())
+                                              : QString();
         QString verdict = QStringLiteral("ok");
         if (kind == QLatin1String("good")) {
             if (image.isNull())

@@ -60,7 +60,11 @@ QByteArray dib24(const QImage &image)
     return out;
 }
 
-WmfWriter::WmfWriter(QRect box, int unitsPerInch) : m_placeable(true), m_box(box), m_inch(unitsPerInch) {}
+WmfWriter::WmfWriter(QRect box, int unitsPerInch)
+    : m_placeable(true)
+    , m_box(box)
+    , m_inch(unitsPerInch)
+{ }
 
 WmfWriter &WmfWriter::add(quint16 function, std::initializer_list<int> words)
 {
@@ -99,14 +103,17 @@ QByteArray WmfWriter::finish(bool withEof) const
             sum ^= quint16(quint8(p[2 * i]) | (quint8(p[2 * i + 1]) << 8));
         out = p + le16s({sum});
     }
-    out += le16s({1, 9, 0x0300}) + le32s({totalWords}) + le16s({16}) + le32s({qMax(3, m_maxRecord)}) + le16s({0});
+    out += le16s({1, 9, 0x0300}) + le32s({totalWords}) + le16s({16}) + le32s({qMax(3, m_maxRecord)})
+           + le16s({0});
     return out + records;
 }
 
 EmfWriter::EmfWriter(QRect bounds, QRect frame, QSize devicePixels, QSize millimetres)
-    : m_bounds(bounds), m_frame(frame), m_device(devicePixels), m_mm(millimetres)
-{
-}
+    : m_bounds(bounds)
+    , m_frame(frame)
+    , m_device(devicePixels)
+    , m_mm(millimetres)
+{ }
 
 EmfWriter &EmfWriter::add(quint32 type, const QByteArray &payload)
 {
@@ -129,10 +136,13 @@ QByteArray EmfWriter::finish(bool withEof) const
     if (withEof)
         records += le32s({14, 20, 0, 0, 20});
     const int headerSize = 88;
-    QByteArray h = le32s({1, headerSize, m_bounds.left(), m_bounds.top(), m_bounds.right(), m_bounds.bottom(),
-                          m_frame.left(), m_frame.top(), m_frame.right(), m_frame.bottom(), 0x464D4520,
-                          0x10000, headerSize + records.size(), m_count + 2})
-                   + le16s({64, 0}) + le32s({0, 0, 0, m_device.width(), m_device.height(), m_mm.width(), m_mm.height()});
+    QByteArray h
+            = le32s({1, headerSize, m_bounds.left(), m_bounds.top(), m_bounds.right(),
+                     m_bounds.bottom(), m_frame.left(), m_frame.top(), m_frame.right(),
+                     m_frame.bottom(), 0x464D4520, 0x10000, headerSize + records.size(),
+                     m_count + 2})
+              + le16s({64, 0})
+              + le32s({0, 0, 0, m_device.width(), m_device.height(), m_mm.width(), m_mm.height()});
     return h + records;
 }
 

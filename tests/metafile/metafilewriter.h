@@ -44,7 +44,8 @@ private:
 class EmfWriter
 {
 public:
-    EmfWriter(QRect bounds, QRect frame, QSize devicePixels = QSize(1000, 1000), QSize millimetres = QSize(250, 250));
+    EmfWriter(QRect bounds, QRect frame, QSize devicePixels = QSize(1000, 1000),
+              QSize millimetres = QSize(250, 250));
 
     EmfWriter &add(quint32 type, const QByteArray &payload);
     EmfWriter &addSized(quint32 size, quint32 type, const QByteArray &payload);

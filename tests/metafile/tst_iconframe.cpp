@@ -75,9 +75,9 @@ QByteArray buildIcon(const QVector<Entry> &entries, int type = 1)
         }
         const int bpp = e.kind == Entry::Bmp24 ? 24 : 32;
         dir += QByteArray(1, char(e.size.width() >= 256 ? 0 : e.size.width()))
-               + QByteArray(1, char(e.size.height() >= 256 ? 0 : e.size.height())) + QByteArray(2, 0)
-               + le16(type == 1 ? 1 : 0) + le16(type == 1 ? bpp : 0) + le32(blob.size())
-               + le32(dataStart + data.size());
+               + QByteArray(1, char(e.size.height() >= 256 ? 0 : e.size.height()))
+               + QByteArray(2, 0) + le16(type == 1 ? 1 : 0) + le16(type == 1 ? bpp : 0)
+               + le32(blob.size()) + le32(dataStart + data.size());
         data += blob;
     }
     return dir + data;
@@ -103,18 +103,25 @@ void TestIconFrame::picksLargest_data()
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("expected");
 
-    QTest::newRow("png entry largest")
-        << QVector<Entry>{{{16, 16}, Entry::Bmp32}, {{64, 64}, Entry::Png}, {{32, 32}, Entry::Bmp32}} << 1 << 1;
-    QTest::newRow("bitmap larger than png")
-        << QVector<Entry>{{{32, 32}, Entry::Png}, {{48, 48}, Entry::Bmp32}, {{16, 16}, Entry::Bmp24}} << 1 << 1;
+    QTest::newRow("png entry largest") << QVector<Entry> {{{16, 16}, Entry::Bmp32},
+                                                          {{64, 64}, Entry::Png},
+                                                          {{32, 32}, Entry::Bmp32}}
+                                       << 1 << 1;
+    QTest::newRow("bitmap larger than png") << QVector<Entry> {{{32, 32}, Entry::Png},
+                                                               {{48, 48}, Entry::Bmp32},
+                                                               {{16, 16}, Entry::Bmp24}}
+                                            << 1 << 1;
     QTest::newRow("256 is written as 0")
-        << QVector<Entry>{{{48, 48}, Entry::Bmp32}, {{256, 256}, Entry::Png}} << 1 << 1;
-    QTest::newRow("same size: more colours win")
-        << QVector<Entry>{{{32, 32}, Entry::Bmp24}, {{32, 32}, Entry::Bmp32}, {{16, 16}, Entry::Bmp32}} << 1 << 1;
+            << QVector<Entry> {{{48, 48}, Entry::Bmp32}, {{256, 256}, Entry::Png}} << 1 << 1;
+    QTest::newRow("same size: more colours win") << QVector<Entry> {{{32, 32}, Entry::Bmp24},
+                                                                    {{32, 32}, Entry::Bmp32},
+                                                                    {{16, 16}, Entry::Bmp32}}
+                                                 << 1 << 1;
     QTest::newRow("area before depth")
-        << QVector<Entry>{{{32, 32}, Entry::Bmp32}, {{48, 48}, Entry::Bmp24}} << 1 << 1;
-    QTest::newRow("single image") << QVector<Entry>{{{24, 24}, Entry::Bmp32}} << 1 << 0;
-    QTest::newRow("cursor") << QVector<Entry>{{{32, 32}, Entry::Bmp32}, {{16, 16}, Entry::Bmp32}} << 2 << 0;
+            << QVector<Entry> {{{32, 32}, Entry::Bmp32}, {{48, 48}, Entry::Bmp24}} << 1 << 1;
+    QTest::newRow("single image") << QVector<Entry> {{{24, 24}, Entry::Bmp32}} << 1 << 0;
+    QTest::newRow("cursor") << QVector<Entry> {{{32, 32}, Entry::Bmp32}, {{16, 16}, Entry::Bmp32}}
+                            << 2 << 0;
 }
 
 void TestIconFrame::picksLargest()
@@ -127,7 +134,8 @@ void TestIconFrame::picksLargest()
     // Through a file with the usual suffix, as the loader opens pictures,
     // and through a device with no name, found by content.
     QTemporaryDir dir;
-    const QString path = dir.filePath(type == 1 ? QStringLiteral("test.ico") : QStringLiteral("test.cur"));
+    const QString path
+            = dir.filePath(type == 1 ? QStringLiteral("test.ico") : QStringLiteral("test.cur"));
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(ico);
@@ -144,7 +152,8 @@ void TestIconFrame::picksLargest()
         QCOMPARE(reader->size(), want);
         const QImage img = reader->read();
         QCOMPARE(img.size(), want);
-        if (entries[expected].kind != Entry::Bmp24) { // alpha survives; Qt drops masks of 24-bit entries
+        if (entries[expected].kind
+            != Entry::Bmp24) { // alpha survives; Qt drops masks of 24-bit entries
             QVERIFY(img.hasAlphaChannel());
             QCOMPARE(qAlpha(img.pixel(0, 0)), 0);
         }

@@ -57,7 +57,8 @@ void emfTextOut(EmfWriter &w, QPoint at, const QString &text, const QVector<int>
 {
     const int n = int(text.size());
     const int stringBytes = (2 * n + 3) & ~3;
-    QByteArray body = le32s({0, 0, -1, -1, 1}) + floats({1, 1}) + le32s({at.x(), at.y(), n, 76, 0, 0, 0, -1, -1})
+    QByteArray body = le32s({0, 0, -1, -1, 1}) + floats({1, 1})
+                      + le32s({at.x(), at.y(), n, 76, 0, 0, 0, -1, -1})
                       + le32s({dx.isEmpty() ? 0 : 76 + stringBytes});
     QByteArray str = utf16(text);
     str.append(QByteArray(stringBytes - str.size(), 0));
@@ -119,12 +120,16 @@ void TestMetafile::detectsByContent_data()
     QTest::addColumn<QByteArray>("data");
     QTest::addColumn<QByteArray>("format");
     QTest::newRow("emf") << emf400().finish() << QByteArray("emf");
-    QTest::newRow("placeable wmf") << WmfWriter(QRect(0, 0, 100, 100), 96).finish() << QByteArray("wmf");
+    QTest::newRow("placeable wmf")
+            << WmfWriter(QRect(0, 0, 100, 100), 96).finish() << QByteArray("wmf");
     QTest::newRow("bare wmf") << WmfWriter().add(0x020C, {100, 100}).finish() << QByteArray("wmf");
     QTest::newRow("placeable key, damaged header behind it")
-        << WmfWriter(QRect(0, 0, 100, 100), 96).finish().replace(24, 2, "\x07\x00") << QByteArray("wmf");
-    QTest::newRow("emf without signature") << emf400().finish().replace(40, 4, "XXXX") << QByteArray();
-    QTest::newRow("wmf with wrong header size") << WmfWriter().finish().replace(2, 1, "\x0A") << QByteArray();
+            << WmfWriter(QRect(0, 0, 100, 100), 96).finish().replace(24, 2, "\x07\x00")
+            << QByteArray("wmf");
+    QTest::newRow("emf without signature")
+            << emf400().finish().replace(40, 4, "XXXX") << QByteArray();
+    QTest::newRow("wmf with wrong header size")
+            << WmfWriter().finish().replace(2, 1, "\x0A") << QByteArray();
 }
 
 void TestMetafile::detectsByContent()
@@ -145,39 +150,44 @@ void TestMetafile::naturalSize_data()
     QTest::addColumn<QString>("himetric");
 
     QTest::newRow("emf frame, inclusive")
-        << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(0, 0), QPoint(2539, 1904))).finish() << QSize(96, 72)
-        << "2540x1905";
+            << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(0, 0), QPoint(2539, 1904))).finish()
+            << QSize(96, 72) << "2540x1905";
     QTest::newRow("emf frame upside down")
-        << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(2539, 1904), QPoint(0, 0))).finish() << QSize(96, 72)
-        << "2540x1905";
+            << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(2539, 1904), QPoint(0, 0))).finish()
+            << QSize(96, 72) << "2540x1905";
     QTest::newRow("emf frame with negative origin")
-        << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(-1270, -1270), QPoint(1269, 1269))).finish()
-        << QSize(96, 96) << "2540x2540";
+            << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(-1270, -1270), QPoint(1269, 1269)))
+                       .finish()
+            << QSize(96, 96) << "2540x2540";
     // Empty frame: bounds of 100 device pixels at 4 pixels per mm = 25 mm.
     QTest::newRow("emf empty frame uses bounds")
-        << EmfWriter(QRect(0, 0, 100, 200), QRect(QPoint(0, 0), QPoint(0, 0))).finish() << QSize(94, 189) << "2500x5000";
+            << EmfWriter(QRect(0, 0, 100, 200), QRect(QPoint(0, 0), QPoint(0, 0))).finish()
+            << QSize(94, 189) << "2500x5000";
     QTest::newRow("emf absurd frame uses bounds")
-        << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(0, 0), QPoint(2000000000, 10))).finish()
-        << QSize(94, 94) << "2500x2500";
+            << EmfWriter(QRect(0, 0, 100, 100), QRect(QPoint(0, 0), QPoint(2000000000, 10)))
+                       .finish()
+            << QSize(94, 94) << "2500x2500";
 
     QTest::newRow("placeable, 1440 per inch")
-        << WmfWriter(QRect(0, 0, 1440, 720), 1440).finish() << QSize(96, 48) << "2540x1270";
+            << WmfWriter(QRect(0, 0, 1440, 720), 1440).finish() << QSize(96, 48) << "2540x1270";
     QTest::newRow("placeable, 1000 per inch")
-        << WmfWriter(QRect(0, 0, 1000, 500), 1000).finish() << QSize(96, 48) << "2540x1270";
+            << WmfWriter(QRect(0, 0, 1000, 500), 1000).finish() << QSize(96, 48) << "2540x1270";
     QTest::newRow("placeable, 2540 per inch, offset box")
-        << WmfWriter(QRect(100, 200, 2540, 5080), 2540).finish() << QSize(96, 192) << "2540x5080";
+            << WmfWriter(QRect(100, 200, 2540, 5080), 2540).finish() << QSize(96, 192)
+            << "2540x5080";
     QTest::newRow("placeable, 72 per inch")
-        << WmfWriter(QRect(0, 0, 72, 36), 72).finish() << QSize(96, 48) << "2540x1270";
+            << WmfWriter(QRect(0, 0, 72, 36), 72).finish() << QSize(96, 48) << "2540x1270";
     QTest::newRow("placeable, inch 0 means 1440")
-        << WmfWriter(QRect(0, 0, 1440, 1440), 0).finish() << QSize(96, 96) << "2540x2540";
+            << WmfWriter(QRect(0, 0, 1440, 1440), 0).finish() << QSize(96, 96) << "2540x2540";
 
     QTest::newRow("bare wmf with window extent")
-        << WmfWriter().add(0x020B, {10, 20}).add(0x020C, {1440, 2880}).finish() << QSize(192, 96) << "5080x2540";
+            << WmfWriter().add(0x020B, {10, 20}).add(0x020C, {1440, 2880}).finish()
+            << QSize(192, 96) << "5080x2540";
     QTest::newRow("bare wmf with negative window extent")
-        << WmfWriter().add(0x020C, {-1440, 2880}).finish() << QSize(192, 96) << "5080x2540";
+            << WmfWriter().add(0x020C, {-1440, 2880}).finish() << QSize(192, 96) << "5080x2540";
     QTest::newRow("bare wmf without window: drawing bounds")
-        << WmfWriter().add(0x041B, {1440, 720, 0, 0}).add(0x0213, {1440, 720}).finish() << QSize(48, 96)
-        << "1270x2540";
+            << WmfWriter().add(0x041B, {1440, 720, 0, 0}).add(0x0213, {1440, 720}).finish()
+            << QSize(48, 96) << "1270x2540";
 }
 
 void TestMetafile::naturalSize()
@@ -199,9 +209,9 @@ void TestMetafile::scaledRenderingStaysSharp()
     // A one-unit black stripe in a 1000-unit picture, drawn at 2000 pixels:
     // two pixels wide and solid, not a blurred enlargement.
     WmfWriter w(QRect(0, 0, 1000, 1000), 1000);
-    w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0});           // black brush
-    w.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});        // null pen
-    w.add(0x041B, {1000, 501, 0, 500});                     // x 500..501
+    w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}); // black brush
+    w.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1}); // null pen
+    w.add(0x041B, {1000, 501, 0, 500}); // x 500..501
     const QImage img = render(w.finish(), QSize(2000, 2000));
     QCOMPARE(img.size(), QSize(2000, 2000));
     QVERIFY(near(img.pixel(1000, 500), Qt::black, 10));
@@ -224,8 +234,9 @@ void TestMetafile::drawing_data()
         w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
         w.add(0x041B, {1100, 1100, 1000, 1000});
         QTest::newRow("wmf window maps onto the box")
-            << w.finish() << QSize(100, 100)
-            << QVector<Probe>{{{25, 25}, Qt::black}, {{75, 75}, Qt::white}, {{75, 25}, Qt::white}};
+                << w.finish() << QSize(100, 100)
+                << QVector<Probe> {
+                           {{25, 25}, Qt::black}, {{75, 75}, Qt::white}, {{75, 25}, Qt::white}};
     }
     {
         // Window 0..100 y-up onto a viewport of the whole picture.
@@ -235,7 +246,8 @@ void TestMetafile::drawing_data()
         emfSolidBrush(w, 1, Qt::black);
         w.add(43, le32s({0, 0, 50, 50})); // bottom-left quarter once y goes up
         QTest::newRow("emf anisotropic, y up")
-            << w.finish() << s400 << QVector<Probe>{{{100, 300}, Qt::black}, {{100, 100}, Qt::white}};
+                << w.finish() << s400
+                << QVector<Probe> {{{100, 300}, Qt::black}, {{100, 100}, Qt::white}};
     }
     {
         // MM_LOMETRIC: 0.1 mm units, y up; 4 device pixels per mm.
@@ -244,29 +256,39 @@ void TestMetafile::drawing_data()
         emfSolidBrush(w, 1, Qt::black);
         w.add(43, le32s({0, 0, 250, 250})); // 25 mm = 100 px, up from the bottom
         QTest::newRow("emf lometric")
-            << w.finish() << s400
-            << QVector<Probe>{{{50, 350}, Qt::black}, {{150, 350}, Qt::white}, {{50, 250}, Qt::white}};
+                << w.finish() << s400
+                << QVector<Probe> {
+                           {{50, 350}, Qt::black}, {{150, 350}, Qt::white}, {{50, 250}, Qt::white}};
     }
     {
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(0x02FC, {0, int(colorRef(Qt::red) & 0xFFFF), int(colorRef(Qt::red) >> 16), 0}).add(0x012D, {0});
+        w.add(0x02FC, {0, int(colorRef(Qt::red) & 0xFFFF), int(colorRef(Qt::red) >> 16), 0})
+                .add(0x012D, {0});
         w.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
         w.add(0x0324, {3, 200, 20, 380, 380, 20, 380});
         QTest::newRow("filled polygon")
-            << w.finish() << s400
-            << QVector<Probe>{{{200, 300}, Qt::red}, {{30, 30}, Qt::white}, {{370, 100}, Qt::white}};
+                << w.finish() << s400
+                << QVector<Probe> {
+                           {{200, 300}, Qt::red}, {{30, 30}, Qt::white}, {{370, 100}, Qt::white}};
     }
     {
         // Alternate fill leaves the inner square of a poly-polygon empty.
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(0x02FC, {0, 0, 0xFF, 0}).add(0x012D, {0}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
-        w.add(0x0538, {2, 4, 4, 0, 0, 400, 0, 400, 400, 0, 400, 100, 100, 300, 100, 300, 300, 100, 300});
+        w.add(0x02FC, {0, 0, 0xFF, 0})
+                .add(0x012D, {0})
+                .add(0x02FA, {5, 0, 0, 0, 0})
+                .add(0x012D, {1});
+        w.add(0x0538,
+              {2, 4, 4, 0, 0, 400, 0, 400, 400, 0, 400, 100, 100, 300, 100, 300, 300, 100, 300});
         QTest::newRow("poly-polygon, alternate")
-            << w.finish() << s400 << QVector<Probe>{{{50, 50}, Qt::blue}, {{200, 200}, Qt::white}};
+                << w.finish() << s400
+                << QVector<Probe> {{{50, 50}, Qt::blue}, {{200, 200}, Qt::white}};
         w.add(0x0106, {2}); // WINDING
-        w.add(0x0538, {2, 4, 4, 0, 0, 400, 0, 400, 400, 0, 400, 100, 100, 300, 100, 300, 300, 100, 300});
+        w.add(0x0538,
+              {2, 4, 4, 0, 0, 400, 0, 400, 400, 0, 400, 100, 100, 300, 100, 300, 300, 100, 300});
         QTest::newRow("poly-polygon, winding")
-            << w.finish() << s400 << QVector<Probe>{{{50, 50}, Qt::blue}, {{200, 200}, Qt::blue}};
+                << w.finish() << s400
+                << QVector<Probe> {{{50, 50}, Qt::blue}, {{200, 200}, Qt::blue}};
     }
     {
         // Geometric pen, 10 units wide, PS_DASH with flat ends: 30 on, 10 off.
@@ -274,10 +296,12 @@ void TestMetafile::drawing_data()
         w.add(95, le32s({1, 0, 0, 0, 0, 0x00010000 | 0x200 | 1, 10, 0, colorRef(Qt::black), 0, 0}));
         w.add(37, le32s({1}));
         w.add(27, le32s({0, 100})).add(54, le32s({400, 100}));
-        QTest::newRow("dashed extended pen")
-            << w.finish() << s400
-            << QVector<Probe>{{{15, 100}, Qt::black}, {{35, 100}, Qt::white}, {{55, 100}, Qt::black},
-                              {{15, 108}, Qt::white}, {{75, 100}, Qt::white}};
+        QTest::newRow("dashed extended pen") << w.finish() << s400
+                                             << QVector<Probe> {{{15, 100}, Qt::black},
+                                                                {{35, 100}, Qt::white},
+                                                                {{55, 100}, Qt::black},
+                                                                {{15, 108}, Qt::white},
+                                                                {{75, 100}, Qt::white}};
     }
     {
         // A 2x2 bitmap stretched over the picture: the first stored row is
@@ -289,10 +313,11 @@ void TestMetafile::drawing_data()
         tiny.setPixel(1, 1, qRgb(0, 0, 0));
         WmfWriter w(QRect(0, 0, 400, 400), 96);
         w.addRaw(0x0F43, le16s({0x0020, 0x00CC, 0, 2, 2, 0, 0, 400, 400, 0, 0}) + dib24(tiny));
-        QTest::newRow("stretched dib")
-            << w.finish() << s400
-            << QVector<Probe>{{{100, 100}, Qt::red}, {{300, 100}, Qt::green}, {{100, 300}, Qt::blue},
-                              {{300, 300}, Qt::black}};
+        QTest::newRow("stretched dib") << w.finish() << s400
+                                       << QVector<Probe> {{{100, 100}, Qt::red},
+                                                          {{300, 100}, Qt::green},
+                                                          {{100, 300}, Qt::blue},
+                                                          {{300, 300}, Qt::black}};
     }
     {
         EmfWriter w = emf400();
@@ -300,10 +325,11 @@ void TestMetafile::drawing_data()
         w.add(59, {}).add(27, le32s({100, 100}));
         w.add(89, le32s({0, 0, 0, 0, 3}) + le16s({300, 100, 300, 300, 100, 300}));
         w.add(61, {}).add(60, {}).add(62, le32s({0, 0, 400, 400}));
-        QTest::newRow("path fill")
-            << w.finish() << s400
-            << QVector<Probe>{{{200, 200}, Qt::blue}, {{110, 290}, Qt::blue}, {{50, 50}, Qt::white},
-                              {{350, 200}, Qt::white}};
+        QTest::newRow("path fill") << w.finish() << s400
+                                   << QVector<Probe> {{{200, 200}, Qt::blue},
+                                                      {{110, 290}, Qt::blue},
+                                                      {{50, 50}, Qt::white},
+                                                      {{350, 200}, Qt::white}};
     }
     {
         EmfWriter w = emf400();
@@ -313,20 +339,23 @@ void TestMetafile::drawing_data()
         // Left-multiplied: a further 100 units right in the scaled space.
         w.add(36, floats({1, 0, 0, 1, 50, 0}) + le32s({2}));
         w.add(43, le32s({0, 60, 10, 70}));
-        QTest::newRow("world transform")
-            << w.finish() << s400
-            << QVector<Probe>{{{150, 100}, Qt::red}, {{50, 25}, Qt::white}, {{210, 100}, Qt::white},
-                              {{210, 180}, Qt::red}, {{150, 180}, Qt::white}};
+        QTest::newRow("world transform") << w.finish() << s400
+                                         << QVector<Probe> {{{150, 100}, Qt::red},
+                                                            {{50, 25}, Qt::white},
+                                                            {{210, 100}, Qt::white},
+                                                            {{210, 180}, Qt::red},
+                                                            {{150, 180}, Qt::white}};
     }
     {
         EmfWriter w = emf400();
         emfSolidBrush(w, 1, Qt::black);
         w.add(30, le32s({100, 100, 300, 300})).add(29, le32s({150, 150, 250, 250}));
         w.add(43, le32s({0, 0, 400, 400}));
-        QTest::newRow("intersect and exclude clip")
-            << w.finish() << s400
-            << QVector<Probe>{{{50, 50}, Qt::white}, {{120, 120}, Qt::black}, {{200, 200}, Qt::white},
-                              {{350, 350}, Qt::white}};
+        QTest::newRow("intersect and exclude clip") << w.finish() << s400
+                                                    << QVector<Probe> {{{50, 50}, Qt::white},
+                                                                       {{120, 120}, Qt::black},
+                                                                       {{200, 200}, Qt::white},
+                                                                       {{350, 350}, Qt::white}};
     }
     {
         // Region clip in device units, then a saved and restored clip.
@@ -338,8 +367,9 @@ void TestMetafile::drawing_data()
         w.add(34, le32s({-1}));
         w.add(43, le32s({0, 0, 400, 400}));
         QTest::newRow("region clip, restored after save")
-            << w.finish() << s400
-            << QVector<Probe>{{{150, 300}, Qt::black}, {{300, 300}, Qt::white}, {{50, 50}, Qt::black}};
+                << w.finish() << s400
+                << QVector<Probe> {
+                           {{150, 300}, Qt::black}, {{300, 300}, Qt::white}, {{50, 50}, Qt::black}};
     }
     {
         // R2_XORPEN: white over black gives white, white over white black.
@@ -348,18 +378,23 @@ void TestMetafile::drawing_data()
         w.add(0x041B, {400, 200, 0, 0});
         w.add(0x02FC, {0, 0xFFFF, 0xFF, 0}).add(0x012D, {2}).add(0x0104, {7});
         w.add(0x041B, {200, 400, 0, 0});
-        QTest::newRow("xor raster operation")
-            << w.finish() << s400
-            << QVector<Probe>{{{100, 100}, Qt::white}, {{300, 100}, Qt::black}, {{100, 300}, Qt::black},
-                              {{300, 300}, Qt::white}};
+        QTest::newRow("xor raster operation") << w.finish() << s400
+                                              << QVector<Probe> {{{100, 100}, Qt::white},
+                                                                 {{300, 100}, Qt::black},
+                                                                 {{100, 300}, Qt::black},
+                                                                 {{300, 300}, Qt::white}};
     }
     {
         // PALETTEINDEX(1) through a selected palette of blue and red.
         WmfWriter w(QRect(0, 0, 400, 400), 96);
         w.add(0x00F7, {0x300, 2, 0x0000, 0x00FF, 0x00FF, 0x0000}).add(0x0234, {0});
-        w.add(0x02FC, {0, 0x0001, 0x0100, 0}).add(0x012D, {1}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {2});
+        w.add(0x02FC, {0, 0x0001, 0x0100, 0})
+                .add(0x012D, {1})
+                .add(0x02FA, {5, 0, 0, 0, 0})
+                .add(0x012D, {2});
         w.add(0x041B, {400, 400, 0, 0});
-        QTest::newRow("palette index colour") << w.finish() << s400 << QVector<Probe>{{{200, 200}, Qt::red}};
+        QTest::newRow("palette index colour")
+                << w.finish() << s400 << QVector<Probe> {{{200, 200}, Qt::red}};
     }
     {
         // A converter's EMF with no drawing of its own but the original
@@ -373,7 +408,8 @@ void TestMetafile::drawing_data()
         EmfWriter w = emf400();
         w.add(70, le32s({wmf.size() + 24, 0x43494447, 0x80000001, 0x300, 0, 0, wmf.size()}) + wmf);
         QTest::newRow("wmf inside an emf comment")
-            << w.finish() << s400 << QVector<Probe>{{{200, 100}, Qt::red}, {{200, 300}, Qt::white}};
+                << w.finish() << s400
+                << QVector<Probe> {{{200, 100}, Qt::red}, {{200, 300}, Qt::white}};
     }
     {
         WmfWriter w(QRect(0, 0, 400, 400), 96);
@@ -381,7 +417,8 @@ void TestMetafile::drawing_data()
         w.add(0x0416, {300, 300, 100, 100});
         w.add(0x041B, {400, 400, 0, 0});
         QTest::newRow("wmf intersect clip")
-            << w.finish() << s400 << QVector<Probe>{{{50, 50}, Qt::white}, {{200, 200}, Qt::black}};
+                << w.finish() << s400
+                << QVector<Probe> {{{50, 50}, Qt::white}, {{200, 200}, Qt::black}};
     }
 }
 
@@ -396,10 +433,10 @@ void TestMetafile::drawing()
         const QRgb got = img.pixel(p.at);
         if (!near(got, p.color))
             QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) is #%3, expected %4")
-                                 .arg(p.at.x())
-                                 .arg(p.at.y())
-                                 .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                                 .arg(p.color.name())));
+                                     .arg(p.at.x())
+                                     .arg(p.at.y())
+                                     .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                     .arg(p.color.name())));
     }
 }
 
@@ -410,7 +447,7 @@ void TestMetafile::textAlignment_data()
     QTest::newRow("left top") << 0 << QVector<int>();
     QTest::newRow("centre baseline") << (6 | 24) << QVector<int>();
     QTest::newRow("right bottom") << (2 | 8) << QVector<int>();
-    QTest::newRow("left baseline, wide dx") << 24 << QVector<int>{60, 60, 60, 60};
+    QTest::newRow("left baseline, wide dx") << 24 << QVector<int> {60, 60, 60, 60};
 }
 
 void TestMetafile::rotatedText()
@@ -425,7 +462,8 @@ void TestMetafile::rotatedText()
     w.add(22, le32s({24})).add(18, le32s({1}));
     emfTextOut(w, QPoint(200, 300), QStringLiteral("HHHH"));
     const QRect ink = inkBounds(render(w.finish(), QSize(400, 400)));
-    QVERIFY2(ink.height() > 2 * ink.width(), qPrintable(QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height())));
+    QVERIFY2(ink.height() > 2 * ink.width(),
+             qPrintable(QStringLiteral("%1x%2").arg(ink.width()).arg(ink.height())));
     QVERIFY(ink.bottom() <= 302 && ink.bottom() > 290);
     QVERIFY(ink.right() <= 202 && ink.left() > 165);
 }
@@ -458,7 +496,8 @@ void TestMetafile::textAlignment()
     else
         QVERIFY(ink.bottom() < ref.y() - 2 && ink.bottom() > ref.y() - 16);
     if (!dx.isEmpty())
-        QVERIFY2(ink.width() > 3 * 60 + 15 && ink.width() < 4 * 60, qPrintable(QString::number(ink.width())));
+        QVERIFY2(ink.width() > 3 * 60 + 15 && ink.width() < 4 * 60,
+                 qPrintable(QString::number(ink.width())));
     else
         QVERIFY(ink.width() < 4 * 40);
 }
@@ -469,20 +508,28 @@ void TestMetafile::malformedFiles_data()
     QTest::addColumn<bool>("mayDraw");
 
     const QByteArray rect = le16s({200, 200, 0, 0});
-    QTest::newRow("wmf truncated record")
-        << WmfWriter(QRect(0, 0, 100, 100), 96).add(0x041B, {50, 50, 0, 0}).addSized(200, 0x0324, le16s({90, 1, 2})).finish(false)
-        << true;
-    QTest::newRow("wmf record size 0")
-        << WmfWriter(QRect(0, 0, 100, 100), 96).add(0x041B, {50, 50, 0, 0}).addSized(0, 0x041B, rect).finish() << true;
-    QTest::newRow("wmf polygon count past the end")
-        << WmfWriter(QRect(0, 0, 100, 100), 96).add(0x0324, {30000, 0, 0, 10, 10}).add(0x0538, {2, 30000, 3, 0, 0}).finish()
-        << true;
+    QTest::newRow("wmf truncated record") << WmfWriter(QRect(0, 0, 100, 100), 96)
+                                                     .add(0x041B, {50, 50, 0, 0})
+                                                     .addSized(200, 0x0324, le16s({90, 1, 2}))
+                                                     .finish(false)
+                                          << true;
+    QTest::newRow("wmf record size 0") << WmfWriter(QRect(0, 0, 100, 100), 96)
+                                                  .add(0x041B, {50, 50, 0, 0})
+                                                  .addSized(0, 0x041B, rect)
+                                                  .finish()
+                                       << true;
+    QTest::newRow("wmf polygon count past the end") << WmfWriter(QRect(0, 0, 100, 100), 96)
+                                                               .add(0x0324, {30000, 0, 0, 10, 10})
+                                                               .add(0x0538, {2, 30000, 3, 0, 0})
+                                                               .finish()
+                                                    << true;
     QTest::newRow("wmf huge bitmap")
-        << WmfWriter(QRect(0, 0, 100, 100), 96)
-               .addRaw(0x0F43, le16s({0x20, 0xCC, 0, 30000, 30000, 0, 0, 100, 100, 0, 0})
-                                   + le32s({40, 1000000, 1000000}) + le16s({1, 32}) + le32s({0, 0, 0, 0, 0, 0}))
-               .finish()
-        << true;
+            << WmfWriter(QRect(0, 0, 100, 100), 96)
+                       .addRaw(0x0F43, le16s({0x20, 0xCC, 0, 30000, 30000, 0, 0, 100, 100, 0, 0})
+                                               + le32s({40, 1000000, 1000000}) + le16s({1, 32})
+                                               + le32s({0, 0, 0, 0, 0, 0}))
+                       .finish()
+            << true;
     {
         WmfWriter w(QRect(0, 0, 100, 100), 96);
         for (int i = 0; i < 100000; ++i)
@@ -490,59 +537,80 @@ void TestMetafile::malformedFiles_data()
         w.add(0x0127, {-1}).add(0x0127, {-99999}).add(0x0127, {32767}).add(0x041B, {50, 50, 0, 0});
         QTest::newRow("wmf deep save stack") << w.finish() << true;
     }
-    QTest::newRow("wmf object index out of range")
-        << WmfWriter(QRect(0, 0, 100, 100), 96)
-               .add(0x012D, {60000}).add(0x01F0, {65535}).add(0x012C, {40000}).add(0x0228, {7, 9})
-               .add(0x041B, {50, 50, 0, 0}).finish()
-        << true;
-    QTest::newRow("wmf absurd picture size") << WmfWriter(QRect(-32768, -32768, 65535, 65535), 1).finish() << false;
-    QTest::newRow("wmf header only, cut short") << WmfWriter(QRect(0, 0, 100, 100), 96).finish().left(30) << false;
+    QTest::newRow("wmf object index out of range") << WmfWriter(QRect(0, 0, 100, 100), 96)
+                                                              .add(0x012D, {60000})
+                                                              .add(0x01F0, {65535})
+                                                              .add(0x012C, {40000})
+                                                              .add(0x0228, {7, 9})
+                                                              .add(0x041B, {50, 50, 0, 0})
+                                                              .finish()
+                                                   << true;
+    QTest::newRow("wmf absurd picture size")
+            << WmfWriter(QRect(-32768, -32768, 65535, 65535), 1).finish() << false;
+    QTest::newRow("wmf header only, cut short")
+            << WmfWriter(QRect(0, 0, 100, 100), 96).finish().left(30) << false;
 
-    QTest::newRow("emf truncated record")
-        << emf400().add(43, le32s({0, 0, 50, 50})).addSized(4000, 3, le32s({0, 0, 0, 0, 100})).finish(false) << true;
-    QTest::newRow("emf record size 0")
-        << emf400().add(43, le32s({0, 0, 50, 50})).addSized(0, 43, le32s({0, 0, 50, 50})).finish() << true;
+    QTest::newRow("emf truncated record") << emf400().add(43, le32s({0, 0, 50, 50}))
+                                                     .addSized(4000, 3, le32s({0, 0, 0, 0, 100}))
+                                                     .finish(false)
+                                          << true;
+    QTest::newRow("emf record size 0") << emf400().add(43, le32s({0, 0, 50, 50}))
+                                                  .addSized(0, 43, le32s({0, 0, 50, 50}))
+                                                  .finish()
+                                       << true;
     QTest::newRow("emf point count past the end")
-        << emf400().add(3, le32s({0, 0, 0, 0, 0x40000000, 1, 2})).add(8, le32s({0, 0, 0, 0, 2, 0x7FFFFFFF, 5, 5})).finish()
-        << true;
+            << emf400().add(3, le32s({0, 0, 0, 0, 0x40000000, 1, 2}))
+                       .add(8, le32s({0, 0, 0, 0, 2, 0x7FFFFFFF, 5, 5}))
+                       .finish()
+            << true;
     QTest::newRow("emf huge bitmap")
-        << emf400()
-               .add(81, le32s({0, 0, 0, 0, 0, 0, 0, 0, 1000000, 1000000, 80, 40, 120, 16, 0, 0x00CC0020, 400, 400})
-                            + le32s({40, 1000000, -1000000}) + le16s({1, 32}) + le32s({0, 0, 0, 0, 0, 0})
-                            + QByteArray(16, '\xff'))
-               .finish()
-        << true;
+            << emf400().add(81, le32s({0, 0, 0, 0, 0, 0, 0, 0, 1000000, 1000000, 80, 40, 120, 16, 0,
+                                       0x00CC0020, 400, 400})
+                                        + le32s({40, 1000000, -1000000}) + le16s({1, 32})
+                                        + le32s({0, 0, 0, 0, 0, 0}) + QByteArray(16, '\xff'))
+                       .finish()
+            << true;
     {
         EmfWriter w = emf400();
         for (int i = 0; i < 50000; ++i)
             w.add(33, {});
-        w.add(34, le32s({-1})).add(34, le32s({-49999})).add(34, le32s({0x7FFFFFFF})).add(43, le32s({0, 0, 50, 50}));
+        w.add(34, le32s({-1}))
+                .add(34, le32s({-49999}))
+                .add(34, le32s({0x7FFFFFFF}))
+                .add(43, le32s({0, 0, 50, 50}));
         QTest::newRow("emf deep save stack") << w.finish() << true;
     }
-    QTest::newRow("emf object index out of range")
-        << emf400()
-               .add(37, le32s({0x7FFFFFFF})).add(40, le32s({0xFFFFFFFF})).add(39, le32s({0x7FFFFFF0, 0, 0, 0}))
-               .add(37, le32s({0x80000055})).add(43, le32s({0, 0, 50, 50})).finish()
-        << true;
+    QTest::newRow("emf object index out of range") << emf400().add(37, le32s({0x7FFFFFFF}))
+                                                              .add(40, le32s({0xFFFFFFFF}))
+                                                              .add(39, le32s({0x7FFFFFF0, 0, 0, 0}))
+                                                              .add(37, le32s({0x80000055}))
+                                                              .add(43, le32s({0, 0, 50, 50}))
+                                                              .finish()
+                                                   << true;
     QTest::newRow("emf offsets outside the record")
-        << emf400()
-               .add(84, le32s({0, 0, 0, 0, 1}) + floats({1, 1}) + le32s({0, 0, 1000, 0x7FFFFFF0, 0, 0, 0, 0, 0, 0x7FFFFFF0}))
-               .add(76, le32s({0, 0, 0, 0, 0, 0, 10, 10, 0x00CC0020, 0, 0}) + floats({1, 0, 0, 1, 0, 0})
-                            + le32s({0, 0, 0xFFFFFFF0, 40, 8, 0xFFFFFF00}))
-               .finish()
-        << true;
+            << emf400().add(84,
+                            le32s({0, 0, 0, 0, 1}) + floats({1, 1})
+                                    + le32s({0, 0, 1000, 0x7FFFFFF0, 0, 0, 0, 0, 0, 0x7FFFFFF0}))
+                       .add(76, le32s({0, 0, 0, 0, 0, 0, 10, 10, 0x00CC0020, 0, 0})
+                                        + floats({1, 0, 0, 1, 0, 0})
+                                        + le32s({0, 0, 0xFFFFFFF0, 40, 8, 0xFFFFFF00}))
+                       .finish()
+            << true;
     QTest::newRow("emf nan world transform")
-        << emf400().add(35, floats({std::numeric_limits<float>::quiet_NaN(), 0, 0, 1e38f, 1e38f, 0}))
-               .add(43, le32s({0, 0, 50, 50})).finish()
-        << true;
+            << emf400().add(35, floats({std::numeric_limits<float>::quiet_NaN(), 0, 0, 1e38f, 1e38f,
+                                        0}))
+                       .add(43, le32s({0, 0, 50, 50}))
+                       .finish()
+            << true;
     // Found by fuzzing: a geometric pen 4e9 units wide made Qt's stroker
     // build round joins for seconds.
     QTest::newRow("emf pen wider than any picture")
-        << emf400()
-               .add(95, le32s({1, 0, 0, 0, 0, 0x00010000, 0xFF000008, 0, 0xFF, 0, 0})).add(37, le32s({1}))
-               .add(45, le32s({0, 0, 200, 200, 200, 100, 100, 0})).add(42, le32s({100, 100, 300, 250}))
-               .finish()
-        << true;
+            << emf400().add(95, le32s({1, 0, 0, 0, 0, 0x00010000, 0xFF000008, 0, 0xFF, 0, 0}))
+                       .add(37, le32s({1}))
+                       .add(45, le32s({0, 0, 200, 200, 200, 100, 100, 0}))
+                       .add(42, le32s({100, 100, 300, 250}))
+                       .finish()
+            << true;
     QTest::newRow("emf header cut short") << emf400().finish().left(60) << false;
 }
 
