@@ -20,20 +20,8 @@ void EmfPlayer::selectObject(quint32 index)
     }
     if (!o)
         return;
-    DcState &s = m_canvas->state();
-    switch (o->kind) {
-    case GdiObject::Pen:
-        s.pen = o->pen;
-        break;
-    case GdiObject::Brush:
-        s.brush = o->brush;
-        break;
-    case GdiObject::Font:
-        s.font = o->font;
-        break;
-    default:
-        break;
-    }
+    // Palettes and regions are selected by records of their own in EMF.
+    m_canvas->state().select(*o);
 }
 
 void EmfPlayer::createPen(const ByteReader &r)

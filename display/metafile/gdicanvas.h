@@ -50,6 +50,25 @@ struct DcState
     QPointF currentPos;
     QVector<QRgb> palette; // the selected logical palette
     ClipArea clip;
+
+    // Selects a pen, brush or font into the state; false for other objects,
+    // which each format selects in its own way.
+    bool select(const GdiObject &object)
+    {
+        switch (object.kind) {
+        case GdiObject::Pen:
+            pen = object.pen;
+            return true;
+        case GdiObject::Brush:
+            brush = object.brush;
+            return true;
+        case GdiObject::Font:
+            font = object.font;
+            return true;
+        default:
+            return false;
+        }
+    }
 };
 
 struct PaintContext;

@@ -457,23 +457,8 @@ void WmfPlayer::selectObject(quint32 index)
     const GdiObject *o = m_objects.get(index);
     if (!o)
         return;
-    DcState &s = m_canvas->state();
-    switch (o->kind) {
-    case GdiObject::Pen:
-        s.pen = o->pen;
-        break;
-    case GdiObject::Brush:
-        s.brush = o->brush;
-        break;
-    case GdiObject::Font:
-        s.font = o->font;
-        break;
-    case GdiObject::Region:
+    if (!m_canvas->state().select(*o) && o->kind == GdiObject::Region)
         m_canvas->clipToPath(m_canvas->transform().map(o->region), RgnCopy);
-        break;
-    default:
-        break;
-    }
 }
 
 void WmfPlayer::textOut(const ByteReader &r)
