@@ -1,5 +1,7 @@
 #include "dialogs/textfile.h"
 
+#include "app/safeopen.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -44,23 +46,18 @@ QString tooLarge(const QString &path)
             .arg(textfile::MaxBytes / (1024 * 1024));
 }
 
-textfile::Result readFile(const QFileInfo &info)
+textfile::Result readFile(const QString &path)
 {
-    const QString path = info.absoluteFilePath();
     const QString shown = QDir::toNativeSeparators(path);
-    // A folder, a pipe or a device is not a text to show (and a pipe would
-    // block the dialog).
-    if (!info.isFile())
-        return failure(
-                path,
-                QStringLiteral("Could not read \"%1\": it is not a regular file.").arg(shown));
-    if (info.size() > textfile::MaxBytes)
+    // Opened without blocking and checked on the handle: a folder, a pipe or
+    // a device is not a text to show (and a pipe would block the dialog).
+    OpenedFile opened = openRegularFile(path);
+    if (!opened.file)
+        return failure(path, QStringLiteral("Could not read \"%1\": %2.").arg(shown, opened.error));
+    if (opened.size > textfile::MaxBytes)
         return failure(path, tooLarge(path));
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(path,
-                       QStringLiteral("Could not read \"%1\": %2.").arg(shown, file.errorString()));
+    QFile &file = *opened.file;
     // One more byte than allowed tells a file that grew since it was measured.
     const QByteArray bytes = file.read(textfile::MaxBytes + 1);
     if (file.error() != QFileDevice::NoError)
@@ -120,8 +117,8 @@ Result read(const QString &name, const QStringList &folders)
 {
     for (const QString &folder : folders) {
         const QFileInfo info(QDir(folder).filePath(name));
-        if (info.exists())
-            return readFile(info);
+        if (info.exists() || info.isSymLink())
+            return readFile(info.absoluteFilePath());
     }
     QString message
             = QStringLiteral("Could not read \"%1\": the file was not found.\r\n\r\nLooked in:")

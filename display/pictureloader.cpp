@@ -1,10 +1,12 @@
 #include "display/pictureloader.h"
 
 #include "app/numbertext.h"
+#include "app/safeopen.h"
 #include "display/builtinformats.h"
 #include "display/iconframe.h"
+#include "display/jpegframe.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QtEndian>
@@ -35,6 +37,28 @@ bool fitsMemory(QSize size)
            && qint64(size.width()) * size.height() * 4 <= PictureFile::MaxDecodedBytes;
 }
 
+QString tooLarge(QSize size)
+{
+    return QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
+            .arg(size.width())
+            .arg(size.height());
+}
+
+// Why a JPEG cannot be decoded within our bounds, or nothing. Every pixel
+// the file declares is entropy-decoded even when the picture is reduced,
+// and a file of several scans keeps all its coefficients in memory.
+QString jpegTooLarge(QIODevice *device)
+{
+    const std::optional<JpegFrame> frame = readJpegFrame(device);
+    if (!frame)
+        return {};
+    const QSize declared(frame->width, frame->height);
+    if (qint64(frame->width) * frame->height > PictureFile::MaxDeclaredPixels
+        || (frame->multiScan && frame->coefficientBytes > PictureFile::MaxDecodedBytes))
+        return tooLarge(declared);
+    return {};
+}
+
 QSize parseSize(const QString &text)
 {
     const QStringList parts = text.split(QLatin1Char('x'));
@@ -61,8 +85,8 @@ QSize squarePixels(QSize size, QIODevice *device)
     device->seek(at);
     if (head.size() < 46 || qFromLittleEndian<quint32>(head.constData() + 14) < 40)
         return size;
-    const qint32 across = qFromLittleEndian<qint32>(head.constData() + 38);
-    const qint32 down = qFromLittleEndian<qint32>(head.constData() + 42);
+    const qint64 across = qFromLittleEndian<qint32>(head.constData() + 38);
+    const qint64 down = qFromLittleEndian<qint32>(head.constData() + 42);
     if (across <= 0 || down <= 0 || across == down || across > 4 * down || down > 4 * across)
         return size;
     if (across > down)
@@ -82,22 +106,17 @@ PictureFile::PictureFile(const QString &path)
 {
     registerBuiltInImageFormats();
 
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        fail(QStringLiteral("the file is missing"));
-        return;
-    }
-    if (!info.isFile()) {
-        fail(QStringLiteral("it is not a file"));
-        return;
-    }
-    if (!info.isReadable()) {
-        fail(QStringLiteral("the file cannot be read (no permission)"));
-        return;
-    }
+    // Qt's readers refuse images past their own allocation limit; ours is
+    // the one limit for both, so a picture we accept is not refused there.
+    QImageReader::setAllocationLimit(int(MaxDecodedBytes / (1024 * 1024)));
 
-    m_reader = std::make_unique<QImageReader>(path);
-    // Trust the contents over the name: a PNG renamed .jpg still shows.
+    OpenedFile opened = openRegularFile(path);
+    if (!opened.file) {
+        fail(opened.error);
+        return;
+    }
+    m_file = std::move(opened.file);
+    m_reader = std::make_unique<QImageReader>(m_file.get());
     m_reader->setDecideFormatFromContent(true);
     m_reader->setAutoTransform(true);
     m_format = m_reader->format();
@@ -118,6 +137,14 @@ PictureFile::PictureFile(const QString &path)
         m_pixelSize = m_icon.size();
         m_himetric = pixelsToHimetric(m_pixelSize);
         return;
+    }
+
+    if (m_format == "jpeg") {
+        const QString reason = jpegTooLarge(m_reader->device());
+        if (!reason.isEmpty()) {
+            fail(reason);
+            return;
+        }
     }
 
     QSize stored = m_reader->size();
@@ -171,9 +198,7 @@ QImage PictureFile::decode(QSize paintSize)
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
     const QSize decoded = reducesWhileDecoding ? target : m_storedSize;
     if (!fitsMemory(decoded)) {
-        fail(QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
-                     .arg(m_pixelSize.width())
-                     .arg(m_pixelSize.height()));
+        fail(tooLarge(m_pixelSize));
         return {};
     }
     if (target != m_storedSize)

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QFile;
 class QImageReader;
 
 // The one way into a picture file, for every format. Opening reads only the
@@ -18,7 +19,11 @@ class PictureFile
 public:
     // Pictures whose decoded pixels would need more memory than this are
     // refused rather than tried.
+    // The same limit is handed to Qt's own readers.
     static constexpr qint64 MaxDecodedBytes = qint64(256) * 1024 * 1024;
+    // A JPEG may declare at most this many pixels: each one is decoded,
+    // even for a reduced picture (16384 x 16384).
+    static constexpr qint64 MaxDeclaredPixels = qint64(16384) * 16384;
 
     explicit PictureFile(const QString &path);
     ~PictureFile();
@@ -45,6 +50,7 @@ public:
 private:
     void fail(const QString &reason);
 
+    std::unique_ptr<QFile> m_file; // before the reader, which reads from it
     std::unique_ptr<QImageReader> m_reader;
     QString m_error;
     QSize m_pixelSize;

@@ -10,19 +10,57 @@ namespace metafile {
 
 namespace {
 
+// BITMAPINFOHEADER fields and values.
+constexpr qint64 CoreHeaderSize = 12; // BITMAPCOREHEADER
+constexpr qint64 MinInfoHeaderSize = 16;
+constexpr qint64 MaxInfoHeaderSize = 1024;
+constexpr qint64 InfoHeaderSize = 40; // BITMAPINFOHEADER; masks follow it
+constexpr quint32 BiRgb = 0;
+constexpr quint32 BiRle8 = 1;
+constexpr quint32 BiRle4 = 2;
+constexpr quint32 BiBitfields = 3;
+constexpr quint32 BiJpeg = 4;
+constexpr quint32 BiPng = 5;
+constexpr quint32 BiAlphaBitfields = 6;
+
 struct Header
 {
     qint64 headerSize = 0;
     qint64 width = 0;
     qint64 height = 0; // positive: bottom-up
     int bitCount = 0;
-    quint32 compression = 0;
+    quint32 compression = BiRgb;
     qint64 colors = 0;
     qint64 paletteEntrySize = 4;
     quint32 masks[4] = {0, 0, 0, 0};
     bool hasMasks = false;
     qint64 masksInTable = 0; // bytes of masks between header and palette
 };
+
+// The bit counts and compressions that go together; anything else is a
+// damaged header and is refused before any of it is used.
+bool validDepth(int bitCount, quint32 compression, bool core)
+{
+    if (core)
+        return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24;
+    switch (compression) {
+    case BiRgb:
+        return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16
+               || bitCount == 24 || bitCount == 32;
+    case BiRle8:
+        return bitCount == 8;
+    case BiRle4:
+        return bitCount == 4;
+    case BiBitfields:
+    case BiAlphaBitfields:
+        return bitCount == 16 || bitCount == 32;
+    case BiJpeg:
+    case BiPng:
+        return true; // the payload carries its own depth
+    default:
+        return false;
+    }
+}
 
 bool readHeader(const ByteReader &r, Header *h, bool paletteIndices)
 {
@@ -31,28 +69,32 @@ bool readHeader(const ByteReader &r, Header *h, bool paletteIndices)
     h->headerSize = r.u32(0);
     if (!r.ok())
         return false;
-    if (h->headerSize == 12) {
+    if (h->headerSize == CoreHeaderSize) {
         h->width = r.u16(4);
         h->height = r.u16(6);
         h->bitCount = r.u16(10);
+        if (!r.ok() || !validDepth(h->bitCount, BiRgb, true))
+            return false;
         if (!paletteIndices)
             h->paletteEntrySize = 3;
         h->colors = h->bitCount <= 8 ? (1 << h->bitCount) : 0;
-        return r.ok();
+        return true;
     }
-    if (h->headerSize < 16 || h->headerSize > 1024)
+    if (h->headerSize < MinInfoHeaderSize || h->headerSize > MaxInfoHeaderSize)
         return false;
     h->width = r.s32(4);
     h->height = r.s32(8);
     h->bitCount = r.u16(14);
     if (h->headerSize >= 20)
         h->compression = r.u32(16);
+    if (!r.ok() || !validDepth(h->bitCount, h->compression, false))
+        return false;
     const qint64 used = h->headerSize >= 36 ? r.u32(32) : 0;
-    if (h->compression == 3 || h->compression == 6) {
-        const int n = h->compression == 6 ? 4 : 3;
-        if (h->headerSize >= 40 + 4 * qint64(n)) {
+    if (h->compression == BiBitfields || h->compression == BiAlphaBitfields) {
+        const int n = h->compression == BiAlphaBitfields ? 4 : 3;
+        if (h->headerSize >= InfoHeaderSize + 4 * qint64(n)) {
             for (int i = 0; i < n; ++i)
-                h->masks[i] = r.u32(40 + 4 * i);
+                h->masks[i] = r.u32(InfoHeaderSize + 4 * i);
         } else {
             for (int i = 0; i < n; ++i)
                 h->masks[i] = r.u32(h->headerSize + 4 * i);
@@ -60,7 +102,7 @@ bool readHeader(const ByteReader &r, Header *h, bool paletteIndices)
         }
         h->hasMasks = true;
     }
-    if (h->bitCount <= 8)
+    if (h->bitCount >= 1 && h->bitCount <= 8)
         h->colors = used > 0 ? std::min<qint64>(used, 1 << h->bitCount) : (1 << h->bitCount);
     else
         h->colors = std::min<qint64>(used, 256);
@@ -202,7 +244,7 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
     if (m_pixelsDecoded > limits::MaxBitmapPixelsTotal)
         return {};
 
-    if (h.compression == 4 || h.compression == 5) { // JPEG, PNG
+    if (h.compression == BiJpeg || h.compression == BiPng) {
         QImage img = QImage::fromData(QByteArray::fromRawData(bits.data(), bits.size()));
         if (img.isNull() || qint64(img.width()) * img.height() > limits::MaxBitmapPixels)
             return {};
@@ -222,7 +264,7 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
         else
             palette.append(qRgb(info.u8(o + 2), info.u8(o + 1), info.u8(o)));
     }
-    if (h.bitCount <= 8) {
+    if (h.bitCount >= 1 && h.bitCount <= 8) {
         if (palette.isEmpty()
             || (h.paletteEntrySize == 2 && m_logicalPalette.isEmpty())) { // none: a grey ramp
             palette.clear();
@@ -241,9 +283,9 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
         return {};
     img.fill(Qt::white);
 
-    if (h.compression == 1 || h.compression == 2) {
-        const int bc = h.compression == 1 ? 8 : 4;
-        if (h.bitCount != bc || topDown)
+    if (h.compression == BiRle8 || h.compression == BiRle4) {
+        const int bc = h.bitCount;
+        if (topDown)
             return {};
         QVector<quint8> idx;
         decodeRle(bits, bc, width, height, &idx);
@@ -254,13 +296,7 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
         }
         return img;
     }
-    if (h.compression != 0 && !(h.hasMasks && (h.bitCount == 16 || h.bitCount == 32)))
-        return {};
-
     const qint64 stride = ((width * h.bitCount + 31) / 32) * 4;
-    if (h.bitCount != 1 && h.bitCount != 4 && h.bitCount != 8 && h.bitCount != 16
-        && h.bitCount != 24 && h.bitCount != 32)
-        return {};
     quint32 masks[4] = {h.masks[0], h.masks[1], h.masks[2], h.masks[3]};
     if (!h.hasMasks) {
         if (h.bitCount == 16) {

@@ -170,9 +170,12 @@ bool readWmf(const ByteReader &r, MetafileInfo *info, QString *error)
     return true;
 }
 
-bool sane(qint64 w, qint64 h)
+// Compared in floating point: a size computed from a hostile header can be
+// far beyond any integer type.
+bool sane(double w, double h)
 {
-    return w > 0 && h > 0 && w <= MaxHimetric && h <= MaxHimetric && w <= h * 1000 && h <= w * 1000;
+    return w >= 1 && h >= 1 && w <= MaxHimetric && h <= MaxHimetric && w <= h * 1000
+           && h <= w * 1000;
 }
 
 bool readEmf(const ByteReader &r, MetafileInfo *info, QString *error)
@@ -205,7 +208,7 @@ bool readEmf(const ByteReader &r, MetafileInfo *info, QString *error)
     // Producers write the frame inclusive-inclusive, sometimes upside down.
     const qint64 fw = std::abs(fr - fl) + 1, fh = std::abs(fb - ft) + 1;
     const bool frameEmpty = fr == fl || fb == ft;
-    if (!frameEmpty && sane(fw, fh)) {
+    if (!frameEmpty && sane(double(fw), double(fh))) {
         info->himetric = toHimetricSize(double(fw), double(fh));
         const double x0 = std::min(fl, fr) * info->emfPixelsPerMmX / 100;
         const double y0 = std::min(ft, fb) * info->emfPixelsPerMmY / 100;
@@ -214,7 +217,7 @@ bool readEmf(const ByteReader &r, MetafileInfo *info, QString *error)
     } else {
         const qint64 bw = std::abs(br - bl) + 1, bh = std::abs(bb - bt) + 1;
         const double hw = bw * 100 / info->emfPixelsPerMmX, hh = bh * 100 / info->emfPixelsPerMmY;
-        if (!sane(qint64(hw), qint64(hh)) || bw > limits::MaxImageSide * 64
+        if (!sane(std::floor(hw), std::floor(hh)) || bw > limits::MaxImageSide * 64
             || bh > limits::MaxImageSide * 64) {
             *error = QStringLiteral("The EMF header gives no usable picture size");
             return false;

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 // The file-to-box rule and the reader's failures.
 class tst_TextFile : public QObject
 {
@@ -94,7 +96,10 @@ void tst_TextFile::failures_data()
     QTest::newRow("missing") << "none"
                              << "the file was not found";
     QTest::newRow("a folder of that name") << "folder"
-                                           << "it is not a regular file";
+                                           << "it is a folder, not a file";
+    // A pipe would block a plain open until someone writes to it.
+    QTest::newRow("a pipe of that name") << "fifo"
+                                         << "it is not a file";
     QTest::newRow("too large") << "large"
                                << "it is larger than 4 MiB";
 }
@@ -109,6 +114,8 @@ void tst_TextFile::failures()
     const QString path = dir.filePath(QStringLiteral("ReadMe.txt"));
     if (setUp == QLatin1String("folder"))
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("ReadMe.txt")));
+    if (setUp == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     if (setUp == QLatin1String("large"))
         write(path, QByteArray(textfile::MaxBytes + 1, 'x'));
 
@@ -137,7 +144,7 @@ void tst_TextFile::unreadableFile()
     const textfile::Result result = textfile::read(QStringLiteral("Freeware.txt"), {dir.path()});
     QVERIFY(!result.ok());
     QVERIFY2(result.text.contains(QStringLiteral("Freeware.txt")), qPrintable(result.text));
-    QVERIFY2(result.text.contains(probe.errorString()), qPrintable(result.text));
+    QVERIFY2(result.text.contains(QStringLiteral("no permission")), qPrintable(result.text));
 }
 
 QTEST_MAIN(tst_TextFile)
