@@ -51,8 +51,8 @@ fuzz:
 	$(MAKE) deps EXTRA_DEBS="$(FUZZ_DEBS)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOTRINA_FUZZ=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	cd build-fuzz && ./fuzz/fotrina_seeds corpus-fotrina_fuzz_wmf corpus-fotrina_fuzz_emf
-	cd build-fuzz && for f in fuzz/fotrina_fuzz_*; do mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 corpus-$$(basename $$f); done
+	cd build-fuzz && ./fuzz/fotrina_seeds corpus-fotrina_fuzz_wmf corpus-fotrina_fuzz_emf corpus-fotrina_fuzz_loader corpus-fotrina_fuzz_textfile
+	cd build-fuzz && for f in fuzz/fotrina_fuzz_*; do mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 corpus-$$(basename $$f); done
 
 clean:
 	rm -rf $(BUILD) build-bench build-fuzz

@@ -94,6 +94,26 @@ QSize squarePixels(QSize size, QIODevice *device)
     return QSize(int(roundHalfEven(double(size.width()) * down / across)), size.height());
 }
 
+// A GIF is shown at the size of its logical screen, which Qt's reader
+// allocates whole for the first frame, whatever size that frame has.
+QSize gifScreenSize(QIODevice *device)
+{
+    constexpr int ScreenWidthAt = 6; // after "GIF87a" or "GIF89a"
+    constexpr int ScreenHeightAt = 8;
+    if (!device || device->isSequential())
+        return {};
+    const qint64 at = device->pos();
+    QByteArray head;
+    if (device->seek(0))
+        head = device->read(ScreenHeightAt + 2);
+    device->seek(at);
+    if (head.size() < ScreenHeightAt + 2)
+        return {};
+    const int width = qFromLittleEndian<quint16>(head.constData() + ScreenWidthAt);
+    const int height = qFromLittleEndian<quint16>(head.constData() + ScreenHeightAt);
+    return width > 0 && height > 0 ? QSize(width, height) : QSize();
+}
+
 } // namespace
 
 QSize pixelsToHimetric(QSize pixels)
@@ -151,6 +171,11 @@ PictureFile::PictureFile(const QString &path)
     // A top-down BMP reports its height negative.
     if (m_format == "bmp" && stored.height() < 0)
         stored.setHeight(-stored.height());
+    if (m_format == "gif") {
+        const QSize screen = gifScreenSize(m_reader->device());
+        if (screen.isValid())
+            stored = screen;
+    }
     if (!stored.isValid()) {
         // The readers give no size for a header they reject; decoding it
         // anyway could take any amount of memory.

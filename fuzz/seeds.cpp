@@ -1,7 +1,9 @@
-// Writes small WMF and EMF files that exercise most record kinds, as a
-// starting corpus for the fuzzers: fotrina_seeds WMF_DIR EMF_DIR
+// Writes small WMF and EMF files that exercise most record kinds, pictures
+// of every format the loader reads, and a few texts, as starting corpora for
+// the fuzzers: fotrina_seeds WMF_DIR EMF_DIR [LOADER_DIR TEXT_DIR]
 
 #include "metafilewriter.h"
+#include "samplepictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -132,5 +134,18 @@ int main(int argc, char **argv)
     save(wmfDir, QStringLiteral("seed-placeable.wmf"), wmfSeed(true));
     save(wmfDir, QStringLiteral("seed-bare.wmf"), wmfSeed(false));
     save(emfDir, QStringLiteral("seed.emf"), emfSeed());
+    if (argc < 5)
+        return 0;
+    const QString loaderDir = QString::fromLocal8Bit(argv[3]),
+                  textDir = QString::fromLocal8Bit(argv[4]);
+    for (const testpictures::Sample &sample : testpictures::samples())
+        save(loaderDir, sample.name, sample.bytes);
+    save(loaderDir, QStringLiteral("seed-placeable.wmf"), wmfSeed(true));
+    save(loaderDir, QStringLiteral("seed.emf"), emfSeed());
+    save(textDir, QStringLiteral("crlf.txt"), "How to\r\n\r\nStep one\r\nStep two");
+    save(textDir, QStringLiteral("mixed.txt"), "a\rb\nc\r\n\r\rd");
+    save(textDir, QStringLiteral("utf8.txt"), "caf\xc3\xa9 \xe2\x82\xac\n");
+    save(textDir, QStringLiteral("cp1252.txt"), "caf\xe9 \x80 \x93quoted\x94\r\n");
+    save(textDir, QStringLiteral("utf16.txt"), QByteArray("\xff\xfeh\0i\0\r\0\n\0", 10));
     return 0;
 }

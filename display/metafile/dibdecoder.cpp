@@ -45,8 +45,8 @@ bool validDepth(int bitCount, quint32 compression, bool core)
         return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24;
     switch (compression) {
     case BiRgb:
-        return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16
-               || bitCount == 24 || bitCount == 32;
+        return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24
+               || bitCount == 32;
     case BiRle8:
         return bitCount == 8;
     case BiRle4:

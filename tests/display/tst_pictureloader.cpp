@@ -1,11 +1,15 @@
 #include "display/pictureloader.h"
+#include "hostilepictures.h"
+#include "samplepictures.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <QImageWriter>
 #include <QTemporaryDir>
 #include <QtEndian>
+
 #include <QTest>
+#include <sys/stat.h>
 
 using namespace testsupport;
 
@@ -117,6 +121,105 @@ private Q_SLOTS:
         PictureFile picture(path);
         const QImage image = picture.decode(QSize(100, 100));
         QVERIFY(image.isNull());
+        QTEST(picture.error(), "reason");
+    }
+
+    // Every format, in the variants producers write, opens at its size and
+    // decodes.
+    void everyFormatShows()
+    {
+        for (const testpictures::Sample &sample : testpictures::samples()) {
+            PictureFile picture(writeBytes(m_dir.path(), sample.name, sample.bytes));
+            QVERIFY2(picture.isOpen(),
+                     qPrintable(sample.name + QLatin1String(": ") + picture.error()));
+            const QImage image = picture.decode(picture.pixelSize());
+            QVERIFY2(!image.isNull(),
+                     qPrintable(sample.name + QLatin1String(": ") + picture.error()));
+            if (!picture.isVector())
+                QCOMPARE(image.size(), picture.pixelSize());
+        }
+    }
+
+    // Files that crashed, froze or exhausted the program: each is refused
+    // with the true reason, or shown, and never crashes.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason"); // empty: shown
+        QTest::addColumn<QSize>("pixels");
+        QTest::newRow("WMF bitmap of 0 bits with palette colours, named .bmp")
+                << "a-picture.bmp" << hostile::wmfZeroBitBitmap() << QString() << QSize(7, 7);
+        QTest::newRow("EMF frame beyond any integer")
+                << "frame.emf" << hostile::emfHugeFrame()
+                << "the picture is damaged (its size cannot be read)" << QSize();
+        QTest::newRow("progressive JPEG declaring 20000 x 20000")
+                << "bomb.jpg" << hostile::progressiveJpegDeclaring(20000)
+                << "the picture is too large to show (20000 x 20000 pixels)" << QSize();
+        QTest::newRow("progressive JPEG declaring 40000 x 40000")
+                << "bomb2.jpg" << hostile::progressiveJpegDeclaring(40000)
+                << "the picture is too large to show (40000 x 40000 pixels)" << QSize();
+        QTest::newRow("BMP with a huge vertical density")
+                << "dense.bmp" << hostile::bmpHugeDensity() << QString() << QSize(1, 1);
+        QTest::newRow("GIF 6000 x 6000, under our limit")
+                << "large.gif" << hostile::gifLarge(6000) << QString() << QSize(6000, 6000);
+        QTest::newRow("RLE BMP 5700 x 5700, under our limit")
+                << "large.bmp" << hostile::bmpRle8Large(5700) << QString() << QSize(5700, 5700);
+        QTest::newRow("GIF 9000 x 9000, past our limit")
+                << "larger.gif" << hostile::gifLarge(9000)
+                << "the picture is too large to show (9000 x 9000 pixels)" << QSize();
+        QTest::newRow("RLE BMP 8200 x 8200, past our limit")
+                << "larger.bmp" << hostile::bmpRle8Large(8200)
+                << "the picture is too large to show (8200 x 8200 pixels)" << QSize();
+        QTest::newRow("JPEG named .bmp")
+                << "photo.bmp" << testpictures::jpegOf(testpictures::pattern(QSize(30, 20)), false)
+                << QString() << QSize(30, 20);
+    }
+    void hostileFiles()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QFETCH(QSize, pixels);
+        PictureFile picture(writeBytes(m_dir.path(), name, bytes));
+        const QImage image = picture.decode(QSize(320, 240));
+        QCOMPARE(picture.error(), reason);
+        QCOMPARE(image.isNull(), !reason.isEmpty());
+        if (reason.isEmpty())
+            QCOMPARE(picture.pixelSize(), pixels);
+    }
+
+    // What a name stands for can change between listing and opening; the
+    // opened handle is what counts, and nothing blocks.
+    void notAFileWhenOpened_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a pipe") << "fifo"
+                                << "it is not a file";
+        QTest::newRow("a folder") << "folder"
+                                  << "it is a folder, not a file";
+        QTest::newRow("a link in a circle")
+                << "loop"
+                << "the file cannot be read (a link that leads in a circle)";
+        QTest::newRow("a link to nothing") << "dangling"
+                                           << "the file is missing";
+    }
+    void notAFileWhenOpened()
+    {
+        QFETCH(QString, kind);
+        const QString path = QDir(m_dir.path()).filePath(kind + QLatin1String(".bmp"));
+        const QByteArray name = QFile::encodeName(path);
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(name.constData(), 0600), 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else if (kind == QLatin1String("loop"))
+            QVERIFY(QFile::link(path, path));
+        else
+            QVERIFY(QFile::link(path + QLatin1String(".gone"), path));
+        PictureFile picture(path);
+        QVERIFY(!picture.isOpen());
         QTEST(picture.error(), "reason");
     }
 

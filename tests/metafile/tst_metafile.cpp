@@ -1,4 +1,5 @@
 #include "display/builtinformats.h"
+#include "hostilepictures.h"
 #include "metafilewriter.h"
 
 #include <QBuffer>
@@ -612,6 +613,11 @@ void TestMetafile::malformedFiles_data()
                        .finish()
             << true;
     QTest::newRow("emf header cut short") << emf400().finish().left(60) << false;
+    // A division by zero once: a grey ramp for a bitmap of 0 bits.
+    QTest::newRow("wmf bitmap of 0 bits with palette colours")
+            << hostile::wmfZeroBitBitmap() << true;
+    // A double near 1e21 once converted to a 64-bit integer.
+    QTest::newRow("emf header of 88 bytes with a huge frame") << hostile::emfHugeFrame() << false;
 }
 
 void TestMetafile::malformedFiles()
