@@ -78,6 +78,10 @@ struct PathWork
 {
     double edgeRows = 0;
     double length = 0;
+    double segments = 0;
+    // Passes over the filled area: a hatch on an opaque background and
+    // pattern brushes cost more than a plain colour.
+    double fillPasses = 1;
 };
 
 // Turns GDI drawing calls in logical coordinates into QPainter calls on the

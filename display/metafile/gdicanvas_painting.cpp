@@ -12,6 +12,10 @@ namespace metafile {
 namespace {
 
 constexpr int ComplexPathElements = 1000;
+// A wide stroke whose outline crosses more rows than this is drawn
+// unsmoothed: the antialiasing rasterizer is some twenty times slower on the
+// self-overlapping outline of a long zigzag.
+constexpr double ComplexStrokeRows = 100'000;
 
 // Rows crossed by the edges and total length of a path in picture pixels,
 // counting curves by their control polygon.
@@ -26,6 +30,7 @@ PathWork measure(const QPainterPath &path)
         const double dy = std::abs(b.y - a.y), dx = std::abs(b.x - a.x);
         work.edgeRows += std::min(dy, 1e7);
         work.length += std::min(dx + dy, 2e7);
+        work.segments += 1;
     }
     return work;
 }
@@ -57,7 +62,12 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
         return;
     const QRectF bounds = path.controlPointRect();
     if (doFill) {
-        if (!charge(bounds, false, 0, measure(path)))
+        PathWork work = measure(path);
+        if (m_state.brush.style == 2) // hatched: the background, then the hatch
+            work.fillPasses = m_state.bkMode == 2 ? 3 : 2;
+        else if (m_state.brush.style != 0)
+            work.fillPasses = 2;
+        if (!charge(bounds, false, 0, work))
             return;
         // Qt's antialiasing rasterizer slows down badly on long,
         // self-crossing outlines; edge smoothing matters little there.
@@ -72,9 +82,16 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
     }
     if (doStroke) {
         const QPen pen = qpen(m_state.pen);
-        if (!charge(bounds, true, pen.widthF(), measure(path)))
+        const PathWork work = measure(path);
+        if (!charge(bounds, true, pen.widthF(), work))
             return;
+        const bool complex = path.elementCount() > ComplexPathElements
+                             || (pen.widthF() > 1 && 2 * work.edgeRows > ComplexStrokeRows);
+        if (complex)
+            m_painter->setRenderHint(QPainter::Antialiasing, false);
         m_painter->strokePath(path, pen);
+        if (complex)
+            m_painter->setRenderHint(QPainter::Antialiasing, true);
     }
 }
 
@@ -151,12 +168,17 @@ bool GdiCanvas::charge(const QRectF &imageRect, bool outline, double penWidth, P
         return false;
     double cost = 16;
     // Beside the area, the rasterizers' work grows with the rows each edge
-    // crosses (filling) and the outline's length (stroking); an edge-row
-    // costs about a hundred times a plain pixel.
+    // crosses; an edge-row costs about a hundred times a plain pixel. A
+    // stroke is the fill of its outline: both sides of every edge, the
+    // band the pen covers, and a join or cap of the pen's width per segment.
+    constexpr double EdgeRowCost = 100;
+    constexpr double JoinCost = 50;
+    const double width = std::max(1.0, penWidth);
     if (outline)
-        cost += (visible.width() + visible.height() + work.length) * std::max(1.0, penWidth) * 2;
+        cost += (visible.width() + visible.height() + work.length) * width * 2
+                + 2 * work.edgeRows * EdgeRowCost + work.segments * width * JoinCost;
     else
-        cost += visible.width() * visible.height() + work.edgeRows * 100;
+        cost += visible.width() * visible.height() * work.fillPasses + work.edgeRows * EdgeRowCost;
     m_work += cost;
     if (m_work > m_workLimit)
         m_exhausted = true;

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void rotatedText();
     void malformedFiles_data();
     void malformedFiles();
+    void paintingWorkIsBudgeted_data();
+    void paintingWorkIsBudgeted();
 };
 
 void TestMetafile::detectsByContent_data()
@@ -629,6 +631,33 @@ void TestMetafile::malformedFiles()
         QVERIFY(img.isNull());
     else if (!img.isNull())
         QVERIFY(img.width() > 0 && img.height() > 0);
+}
+
+// A picture that asks for more painting than any real one stops being
+// painted once its work budget is spent, strokes as much as fills; the green
+// square drawn last tells whether painting went on to the end.
+void TestMetafile::paintingWorkIsBudgeted_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<bool>("paintedToTheEnd");
+    QTest::newRow("one thick polyline of 8000 points")
+            << hostile::wmfThickPolyline(8000, 400, 1, true) << true;
+    QTest::newRow("six thick polylines of 8000 points")
+            << hostile::wmfThickPolyline(8000, 400, 6, true) << false;
+    QTest::newRow("thin polylines") << hostile::wmfThickPolyline(100, 1, 6, true) << true;
+    QTest::newRow("20 hatched page-sized ellipses")
+            << hostile::wmfHatchedEllipses(20, true) << true;
+    QTest::newRow("2000 hatched page-sized ellipses")
+            << hostile::wmfHatchedEllipses(2000, true) << false;
+}
+
+void TestMetafile::paintingWorkIsBudgeted()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(bool, paintedToTheEnd);
+    const QImage img = render(data, QSize(540, 540));
+    QVERIFY(!img.isNull());
+    QCOMPARE(near(img.pixel(20, 20), Qt::green), paintedToTheEnd);
 }
 
 QTEST_MAIN(TestMetafile)
