@@ -68,7 +68,7 @@ textfile::Result readFile(const QString &path)
 
     textfile::Result result;
     result.path = path;
-    result.text = textfile::boxText(bytes);
+    result.text = textfile::breakLongLines(textfile::boxText(bytes));
     return result;
 }
 
@@ -111,6 +111,42 @@ QString boxText(const QByteArray &bytes)
             i = end + 1;
     }
     return box;
+}
+
+QString breakLongLines(const QString &text)
+{
+    QString out;
+    qsizetype lineStart = 0; // in text
+    qsizetype copied = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool end = i == n || text.at(i) == u'\r' || text.at(i) == u'\n';
+        if (end) {
+            lineStart = i + 1;
+            continue;
+        }
+        if (i - lineStart < MaxLineChars)
+            continue;
+        // The piece [lineStart, i) is full: break after its last blank in
+        // the second half, or right here.
+        qsizetype cut = i;
+        for (qsizetype k = i; k > lineStart + MaxLineChars / 2; --k) {
+            if (text.at(k - 1) == u' ' || text.at(k - 1) == u'\t') {
+                cut = k;
+                break;
+            }
+        }
+        if (out.isEmpty())
+            out.reserve(n + n / MaxLineChars * 2 + 2);
+        out += QStringView(text).sliced(copied, cut - copied);
+        out += QStringLiteral("\r\n");
+        copied = cut;
+        lineStart = cut;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).sliced(copied);
+    return out;
 }
 
 Result read(const QString &name, const QStringList &folders)

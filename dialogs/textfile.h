@@ -21,9 +21,19 @@ inline constexpr qint64 MaxBytes = 4 * 1024 * 1024;
 // at CR LF, LF or CR. An empty file gives an empty text.
 [[nodiscard]] QString boxText(const QByteArray &bytes);
 
+// Lines longer than this are broken before they reach a text box: a box
+// lays out one line in time that grows with the square of its length when
+// it holds no blank, and no prose line comes near it.
+inline constexpr qsizetype MaxLineChars = 1024;
+
+// The text with every line longer than MaxLineChars broken into lines of at
+// most that many characters (CR LF between them), after its last blank
+// where the piece has one in its second half. Other lines stay as they are.
+[[nodiscard]] QString breakLongLines(const QString &text);
+
 struct Result
 {
-    QString text; // what the box shows: the file's lines, or the error below
+    QString text; // what the box shows: the file's lines (long ones broken), or the error below
     QString path; // the file that was read, or that failed to read
     QString error; // empty when the file was read
     [[nodiscard]] bool ok() const { return error.isEmpty(); }

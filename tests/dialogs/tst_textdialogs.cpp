@@ -6,6 +6,8 @@
 #include "dialogs/frmreadme.h"
 #include "dialogs/ovalshape.h"
 #include "dialogs/textbox.h"
+#include "dialogs/textfile.h"
+#include "hostilepictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +33,7 @@ private Q_SLOTS:
 
     void contentsShowsHelpText();
     void readMeReadsTheFileAfresh();
+    void helpOfOneLongLineOpens();
     void editingNeverWritesTheFile();
     void aboutShowsFreewareThenDisclaimer();
     void missingFileStillOpens();
@@ -87,6 +90,21 @@ void tst_TextDialogs::contentsShowsHelpText()
     // Three lines without a final line end: three lines and an empty one.
     QCOMPARE(dialog.txtHelp->toPlainText(), QStringLiteral("How to\nstep one\nstep two\n"));
     QCOMPARE(dialog.txtHelp->blockCount(), 4);
+}
+
+// A Help text of one line of 4 MiB without a blank once froze the dialog
+// for minutes while the box laid it out.
+void tst_TextDialogs::helpOfOneLongLineOpens()
+{
+    const QByteArray line = hostile::longLine(int(textfile::MaxBytes));
+    write(QStringLiteral("Help.txt"), line);
+    frmContents dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClick(dialog.txtHelp, Qt::Key_End, Qt::ControlModifier);
+    const QString shown = dialog.txtHelp->toPlainText();
+    QCOMPARE(shown.size(), line.size() + line.size() / textfile::MaxLineChars);
+    QCOMPARE(QString(shown).remove(u'\n').toLatin1(), line);
 }
 
 void tst_TextDialogs::readMeReadsTheFileAfresh()

@@ -1,4 +1,5 @@
 #include "dialogs/textfile.h"
+#include "hostilepictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,8 @@ class tst_TextFile : public QObject
 private Q_SLOTS:
     void boxText_data();
     void boxText();
+    void longLinesAreBroken_data();
+    void longLinesAreBroken();
     void readsFirstFolderThatHoldsTheFile();
     void failures_data();
     void failures();
@@ -66,6 +69,44 @@ void tst_TextFile::boxText()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, expected);
     QCOMPARE(textfile::boxText(bytes), expected);
+}
+
+void tst_TextFile::longLinesAreBroken_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("lengths"); // of the lines shown
+
+    const qsizetype max = textfile::MaxLineChars;
+    const QString letters = QString::fromLatin1(hostile::longLine(int(max) * 3 - 5));
+    QTest::newRow("short lines stay") << QStringLiteral("one\r\ntwo\r\n") << QList<int> {3, 3};
+    QTest::newRow("a line of exactly the limit")
+            << letters.left(max) + QStringLiteral("\r\n") << QList<int> {int(max)};
+    QTest::newRow("no blank: cut at the limit")
+            << letters + QStringLiteral("\r\n") << QList<int> {int(max), int(max), int(max) - 5};
+    QString words = letters.left(max + 10);
+    words[max - 100] = u' ';
+    QTest::newRow("a blank in the second half: cut after it")
+            << words + QStringLiteral("\r\n") << QList<int> {int(max) - 99, 109};
+    QString early = letters.left(max + 10);
+    early[10] = u' ';
+    QTest::newRow("a blank only early on: cut at the limit")
+            << early + QStringLiteral("\r\n") << QList<int> {int(max), 10};
+}
+
+void tst_TextFile::longLinesAreBroken()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, lengths);
+    const QString shown = textfile::breakLongLines(text);
+    QStringList lines = shown.split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.takeLast(), QString());
+    QList<int> got;
+    for (const QString &line : lines)
+        got.append(int(line.size()));
+    QCOMPARE(got, lengths);
+    // Nothing is lost or changed but the breaks.
+    QCOMPARE(QString(shown).remove(QStringLiteral("\r\n")),
+             QString(text).remove(QStringLiteral("\r\n")));
 }
 
 void tst_TextFile::readsFirstFolderThatHoldsTheFile()
