@@ -104,6 +104,10 @@ int selectLargestIconImage(QImageReader &reader)
     const QByteArray dir = readDirectory(reader.device());
     const int dirType = iconDirectoryType(dir);
     const int entries = dirType ? qMin<int>(le16(dir, 4), MaxDirectoryEntries) : 0;
+    // Only entries the file really holds are looked at: a directory may
+    // claim 65535 of them in a file of a hundred bytes.
+    const int present = dirType ? qMin<int>(entries, int((dir.size() - 6) / 16)) : count;
+    const int looked = qMin(count, qMax(present, 1));
 
     struct Candidate
     {
@@ -112,7 +116,7 @@ int selectLargestIconImage(QImageReader &reader)
         int depth;
     };
     QVector<Candidate> candidates;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < looked; ++i) {
         if (!reader.jumpToImage(i))
             continue;
         QSize size = reader.size();

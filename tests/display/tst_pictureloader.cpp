@@ -171,6 +171,9 @@ private Q_SLOTS:
         QTest::newRow("RLE BMP 8200 x 8200, past our limit")
                 << "larger.bmp" << hostile::bmpRle8Large(8200)
                 << "the picture is too large to show (8200 x 8200 pixels)" << QSize();
+        QTest::newRow("cursor directory claiming 21777 entries")
+                << "many.cur" << hostile::cursorClaimingManyEntries()
+                << "the picture is damaged or incomplete" << QSize();
         QTest::newRow("JPEG named .bmp")
                 << "photo.bmp" << testpictures::jpegOf(testpictures::pattern(QSize(30, 20)), false)
                 << QString() << QSize(30, 20);
