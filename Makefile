@@ -8,7 +8,7 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
 BENCH_DEBS := libbenchmark-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test corpus bench fuzz clean
+.PHONY: all deps build run test test-plain test-asan corpus bench fuzz clean
 
 all: build
 
@@ -30,8 +30,26 @@ build: deps $(BUILD)/build.ninja
 run: build
 	cd $(BUILD) && ./fotrina
 
-test: build
+# The whole suite runs twice: as built, then under AddressSanitizer and
+# UndefinedBehaviorSanitizer (any report fails the run).
+test: test-plain test-asan
+
+test-plain: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+ASAN_BUILD ?= build-asan
+SANITIZE := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer
+$(ASAN_BUILD)/build.ninja:
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" $(CMAKE_ARGS)
+
+test-asan: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS)
 
 # The optional check over sample pictures from public test suites, kept
 # outside the repository (CORPUS, by default ../shared/corpus).
@@ -55,4 +73,4 @@ fuzz:
 	cd build-fuzz && for f in fuzz/fotrina_fuzz_*; do mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 corpus-$$(basename $$f); done
 
 clean:
-	rm -rf $(BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz

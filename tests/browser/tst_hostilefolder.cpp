@@ -1,0 +1,286 @@
+// A folder as a hostile user could fill it, built at run time: every file
+// is listed, clicked, stepped through and shown in a slideshow at a tenth of
+// a second. The program stays up, says in plain words what went wrong, and
+// shows the next good picture; its peak memory stays under 1 GiB.
+
+#include "app/viewerstate.h"
+#include "browser/filelist.h"
+#include "browser/folderlist.h"
+#include "browser/frmmain.h"
+#include "display/picturebox.h"
+#include "hostilepictures.h"
+#include "samplepictures.h"
+#include "slideshow/frmslideshow.h"
+#include "testsupport.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+constexpr qint64 MaxPeakBytes = qint64(1) << 30;
+const QString Shown; // an expectation: the picture shows
+
+struct Entry
+{
+    QString name;
+    QByteArray bytes;
+    QString reason; // what panel 2 says after "Cannot show NAME: ", or Shown
+};
+
+// The files, and why each one cannot be shown, if it cannot.
+QList<Entry> hostileEntries()
+{
+    const QByteArray jpeg = testpictures::jpegOf(testpictures::pattern(QSize(60, 40)), false);
+    const QByteArray good = testpictures::bmpOf(testpictures::pattern(QSize(40, 30)));
+    const QString tooLarge = QStringLiteral("the picture is too large to show (%1 x %1 pixels)");
+    return {
+            {"good.bmp", good, Shown},
+            {"zero.bmp", QByteArray(), "it is not a picture in a format this program shows"},
+            {"truncated.jpg", jpeg.left(200), "the picture is damaged (its size cannot be read)"},
+            {"a-picture.bmp", hostile::wmfZeroBitBitmap(), Shown},
+            {"frame emf.bmp", hostile::emfHugeFrame(),
+             "the picture is damaged (its size cannot be read)"},
+            {"bomb.jpg", hostile::progressiveJpegDeclaring(20000), tooLarge.arg(20000)},
+            {"bigger bomb.jpg", hostile::progressiveJpegDeclaring(40000), tooLarge.arg(40000)},
+            {"dense.bmp", hostile::bmpHugeDensity(), Shown},
+            {"large.gif", hostile::gifLarge(6000), Shown},
+            {"large rle.bmp", hostile::bmpRle8Large(5700), Shown},
+            {"larger.gif", hostile::gifLarge(9000), tooLarge.arg(9000)},
+            {"polylines wmf.bmp", hostile::wmfThickPolyline(8000, 400, 5), Shown},
+            {"ellipses wmf.bmp", hostile::wmfHatchedEllipses(2000), Shown},
+            {"many cur.bmp", hostile::cursorClaimingManyEntries(),
+             "the picture is damaged or incomplete"},
+            {"photo named.bmp", jpeg, Shown},
+            {"name with spaces.bmp", good, Shown},
+            {"semi;colon.bmp", good, Shown},
+            {"new\nline.bmp", good, Shown},
+            {"vanishes.bmp", good, "the file is missing"},
+            {"becomes a pipe.bmp", good, "it is not a file"},
+            {"loop.bmp", QByteArray(), "the file cannot be read (a link that leads in a circle)"},
+    };
+}
+
+// Names that are not UTF-8 join the set here, as raw bytes with their
+// expectation, once the lists show them.
+QList<QPair<QByteArray, QString>> rawNameEntries()
+{
+    return {};
+}
+
+qint64 peakResidentBytes()
+{
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+bool underAddressSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+} // namespace
+
+class tst_HostileFolder : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QHash<QString, QString> m_expected;
+    std::unique_ptr<ViewerState> m_state;
+    std::unique_ptr<frmMain> m_main;
+
+    void click(const QString &name)
+    {
+        const qint64 row = m_main->filSelect->names().indexOf(name);
+        QVERIFY2(row >= 0, qPrintable(QStringLiteral("not listed: ") + name));
+        m_main->filSelect->setListIndex(row);
+        const QRect place = m_main->filSelect->visualItemRect(m_main->filSelect->item(int(row)));
+        QTest::mouseClick(m_main->filSelect->viewport(), Qt::LeftButton, {}, place.center());
+    }
+
+    static QString panelFor(const QString &name, const QString &reason)
+    {
+        return reason.isEmpty() ? name : QStringLiteral("Cannot show %1: %2").arg(name, reason);
+    }
+
+    void runSlideshow(int slides)
+    {
+        QTest::mouseClick(m_main->optSlideFirst, Qt::LeftButton, {},
+                          QPoint(6, m_main->optSlideFirst->height() / 2));
+        if (m_main->chkSlideRepeat->isChecked())
+            QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
+        m_state->SlideDelay = 0; // a tenth of a second a slide
+        frmSlideShow show(*m_main);
+        show.Form_Load();
+        show.show();
+        QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"),
+                                  slides * 2000 + 30000);
+        QVERIFY(!show.panel(2)->text().isEmpty());
+        show.close();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_folder = QDir(m_dir.path()).filePath(QStringLiteral("hostile"));
+        QVERIFY(QDir().mkpath(m_folder));
+        for (const Entry &entry : hostileEntries()) {
+            if (entry.name == QLatin1String("loop.bmp")) {
+                const QString path = QDir(m_folder).filePath(entry.name);
+                QVERIFY(QFile::link(path, path));
+            } else {
+                writeBytes(m_folder, entry.name, entry.bytes);
+            }
+            m_expected.insert(entry.name, entry.reason);
+        }
+        for (const auto &[raw, reason] : rawNameEntries()) {
+            QFile file(QFile::decodeName(QFile::encodeName(m_folder) + '/' + raw));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            m_expected.insert(QString::fromLocal8Bit(raw), reason);
+        }
+        m_state = std::make_unique<ViewerState>();
+        m_main = std::make_unique<frmMain>(*m_state);
+        m_main->Form_Load();
+        m_main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+        m_main->dirSelect->setPath(m_folder);
+
+        // Between listing and clicking, one file goes and one becomes a pipe.
+        QVERIFY(QFile::remove(QDir(m_folder).filePath("vanishes.bmp")));
+        const QString pipe = QDir(m_folder).filePath("becomes a pipe.bmp");
+        QVERIFY(QFile::remove(pipe));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    }
+
+    void everyFileIsListed()
+    {
+        const QStringList listed = m_main->filSelect->names();
+        for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
+            // A link that leads nowhere may be left out of the list.
+            if (it.key() == QLatin1String("loop.bmp"))
+                continue;
+            QVERIFY2(listed.contains(it.key()),
+                     qPrintable(QStringLiteral("not listed: ") + it.key()));
+        }
+    }
+
+    void eachClickSaysWhatHappened()
+    {
+        const QStringList listed = m_main->filSelect->names();
+        for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
+            if (!listed.contains(it.key()))
+                continue; // reported by everyFileIsListed
+            click(it.key());
+            QTRY_COMPARE(m_main->panel(2)->text(), panelFor(it.key(), it.value()));
+            QCOMPARE(m_main->picBoxMain->hasPicture(), it.value().isEmpty());
+            // The program goes on: the next good picture shows.
+            click(QStringLiteral("good.bmp"));
+            QTRY_COMPARE(m_main->panel(2)->text(), QStringLiteral("good.bmp"));
+            QVERIFY(m_main->picBoxMain->hasPicture());
+        }
+    }
+
+    void steppingVisitsEveryFile()
+    {
+        const QStringList listed = m_main->filSelect->names();
+        QTest::mouseClick(m_main->cmdFirst, Qt::LeftButton);
+        QStringList visited;
+        for (qsizetype i = 0; i < listed.size(); ++i) {
+            const QString name = listed.at(i);
+            QTRY_COMPARE(m_main->panel(2)->text(), panelFor(name, m_expected.value(name)));
+            visited.append(name);
+            if (!m_main->cmdNext->isEnabled())
+                break;
+            QTest::mouseClick(m_main->cmdNext, Qt::LeftButton);
+        }
+        QCOMPARE(visited, listed);
+        QTest::mouseClick(m_main->cmdLast, Qt::LeftButton);
+        QTest::mouseClick(m_main->cmdPrevious, Qt::LeftButton);
+        const QString previous = listed.at(listed.size() - 2);
+        QTRY_COMPARE(m_main->panel(2)->text(), panelFor(previous, m_expected.value(previous)));
+    }
+
+    void slideshowAtATenthRunsToTheEnd()
+    {
+        click(QStringLiteral("good.bmp"));
+        runSlideshow(int(m_main->filSelect->names().size()));
+        QVERIFY(m_main->isVisible());
+    }
+
+    // Forty thousand files: listed, the last one clicked, stepped from, and a
+    // show started over them that the program still answers during.
+    void fortyThousandFiles()
+    {
+        const QString many = QDir(m_dir.path()).filePath(QStringLiteral("many"));
+        QVERIFY(QDir().mkpath(many));
+        const QByteArray good = testpictures::bmpOf(testpictures::pattern(QSize(8, 8)));
+        for (int i = 0; i < 40000; ++i) {
+            QFile file(
+                    QDir(many).filePath(QStringLiteral("p%1.bmp").arg(i, 5, 10, QLatin1Char('0'))));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            if (i % 1000 == 0)
+                file.write(good);
+        }
+        m_main->dirSelect->setPath(many);
+        QCOMPARE(m_main->panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
+        click(QStringLiteral("p39999.bmp"));
+        QTRY_COMPARE(m_main->panel(2)->text(),
+                     panelFor("p39999.bmp", "it is not a picture in a format this program shows"));
+        QTest::mouseClick(m_main->cmdFirst, Qt::LeftButton);
+        QTRY_COMPARE(m_main->panel(2)->text(), QStringLiteral("p00000.bmp"));
+        QTest::mouseClick(m_main->cmdNext, Qt::LeftButton);
+        QTRY_COMPARE(m_main->panel(2)->text(),
+                     panelFor("p00001.bmp", "it is not a picture in a format this program shows"));
+
+        // Started at the entry 39990, the show's ten last slides run to the end.
+        click(QStringLiteral("p39990.bmp"));
+        QTest::mouseClick(m_main->optSlideSelected, Qt::LeftButton, {},
+                          QPoint(6, m_main->optSlideSelected->height() / 2));
+        if (m_main->chkSlideRepeat->isChecked())
+            QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
+        m_state->SlideDelay = 0;
+        frmSlideShow show(*m_main);
+        show.Form_Load();
+        show.show();
+        QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"), 60000);
+        QCOMPARE(show.panel(2)->text(),
+                 panelFor("p39999.bmp", "it is not a picture in a format this program shows"));
+        show.close();
+    }
+
+    void peakMemoryStaysUnderOneGiB()
+    {
+        if (underAddressSanitizer())
+            QSKIP("The address sanitizer's own memory would be counted");
+        const qint64 peak = peakResidentBytes();
+        qInfo("peak resident memory: %lld MiB", peak >> 20);
+        QVERIFY2(peak < MaxPeakBytes, qPrintable(QString::number(peak >> 20) + " MiB"));
+    }
+};
+
+QTEST_MAIN(tst_HostileFolder)
+#include "tst_hostilefolder.moc"
