@@ -265,9 +265,10 @@ private Q_SLOTS:
         clickEntry(w.filSelect, 0);
         QVERIFY(w.picBoxMain->hasPicture());
         clickEntry(w.filSelect, 1);
+        // A short line in the panel, the whole reason after it for the tooltip.
         QCOMPARE(w.panel(2)->text(),
-                 QStringLiteral(
-                         "Cannot show b.jpg: it is not a picture in a format this program shows"));
+                 QStringLiteral("Cannot show b.jpg: not a picture\n"
+                                "It is not a picture in a format this program shows"));
         QVERIFY(!w.picBoxMain->hasPicture());
         QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(300, 280), QColor(Qt::black));
         // The program goes on: the next file shows again.
