@@ -1,5 +1,6 @@
 #include "app/captionframe.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFrame>
@@ -10,6 +11,26 @@ namespace {
 // either side where the line is left out.
 constexpr int CaptionLeft = 8;
 constexpr int CaptionPad = 2;
+
+// How far below the top of its rectangle the style draws a frame's top
+// line: some styles leave room there for a caption of their own. Found by
+// drawing one frame off screen.
+int styleLineOffset(const QStyle *style, QStyleOptionFrame frame)
+{
+    QImage probe(48, 64, QImage::Format_ARGB32_Premultiplied);
+    probe.fill(Qt::transparent);
+    frame.rect = probe.rect();
+    QPainter painter(&probe);
+    style->drawPrimitive(QStyle::PE_FrameGroupBox, &frame, &painter, nullptr);
+    painter.end();
+    for (int y = 0; y < probe.height(); ++y) {
+        for (int x = 0; x < probe.width(); ++x) {
+            if (qAlpha(probe.pixel(x, y)) != 0)
+                return y;
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -40,10 +61,10 @@ void CaptionFrame::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     QStyleOptionFrame line;
     line.initFrom(this);
-    line.rect = rect().adjusted(0, borderTop(), 0, 0);
     line.lineWidth = 1;
     line.midLineWidth = 0;
-    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &line, &painter, this);
+    line.rect = rect().adjusted(0, borderTop() - styleLineOffset(style(), line), 0, 0);
+    style()->drawPrimitive(QStyle::PE_FrameGroupBox, &line, &painter, nullptr);
     const QRect caption = captionRect();
     painter.fillRect(caption, palette().brush(backgroundRole()));
     style()->drawItemText(&painter, caption.adjusted(CaptionPad, 0, -CaptionPad, 0),

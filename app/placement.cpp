@@ -103,14 +103,20 @@ void centreWhenFramed(QWidget *window)
     new FrameCentrer(window);
 }
 
-void fitCaption(QWidget *widget)
+namespace {
+
+void fit(QWidget *widget, bool mayMoveLeft)
 {
     QRect place = widget->geometry();
     const QSize wanted = widget->sizeHint();
     if (wanted.width() > place.width()) {
         const int room = widget->parentWidget()->contentsRect().right() + 1;
-        place.setWidth(std::min(wanted.width(), room));
-        place.moveLeft(std::max(0, std::min(place.x(), room - place.width())));
+        if (mayMoveLeft) {
+            place.setWidth(std::min(wanted.width(), room));
+            place.moveLeft(std::max(0, std::min(place.x(), room - place.width())));
+        } else {
+            place.setWidth(std::max(place.width(), std::min(wanted.width(), room - place.x())));
+        }
     }
     if (wanted.height() > place.height()) {
         const int middle = place.center().y();
@@ -118,6 +124,18 @@ void fitCaption(QWidget *widget)
         place.moveTop(std::max(0, middle - wanted.height() / 2));
     }
     widget->setGeometry(place);
+}
+
+} // namespace
+
+void fitCaption(QWidget *widget)
+{
+    fit(widget, true);
+}
+
+void fitToggle(QWidget *widget)
+{
+    fit(widget, false);
 }
 
 QList<QLabel *> statusPanels(QStatusBar *bar, const QList<int> &widthsTwips)

@@ -37,6 +37,12 @@ void centreWhenFramed(QWidget *window);
 // never clipped.
 void fitCaption(QWidget *widget);
 
+// For check boxes and option buttons, which line up on their designed x: as
+// fitCaption, but the control never moves left; it grows to the right only
+// as far as its container allows. Their size hint holds a few pixels around
+// the caption for the focus frame, which is what gives way first.
+void fitToggle(QWidget *widget);
+
 // Plain text panels in a status bar, numbered from 1 left to right, side by
 // side from its left edge with the given widths in twips, each with an inset
 // border and left-aligned text, all empty; what is right of the last stays

@@ -44,14 +44,14 @@ QPushButton *button(QWidget *parent, const QString &caption, int x, int y, int w
 QCheckBox *checkBox(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
     auto *box = place(new CheckBox(caption, parent), x, y, w, h);
-    placement::fitCaption(box);
+    placement::fitToggle(box);
     return box;
 }
 
 QRadioButton *optionButton(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
     auto *option = place(new OptionButton(caption, parent), x, y, w, h);
-    placement::fitCaption(option);
+    placement::fitToggle(option);
     return option;
 }
 
@@ -195,7 +195,7 @@ void frmMain::buildSlideOptions()
         control->setGeometry(control->geometry().translated(shift, 0));
         if (control != fraAsLine2) {
             control->resize(twips::toPixels(2000), control->height());
-            placement::fitCaption(control);
+            placement::fitToggle(control);
         }
     }
     fraAsLine1 = rule(fraSlideOptions, 105, 3060, 1965, 45);
