@@ -11,6 +11,7 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/failuretext.h"
+#include "display/picturebox.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -121,6 +122,41 @@ private Q_SLOTS:
         QVERIFY(frame.pixelColor(lineX, formats->borderTop()) != face);
         const int bmpMiddle = w.chkFormatBmp->geometry().center().y();
         QCOMPARE(frame.pixelColor(lineX, bmpMiddle), face);
+    }
+
+    // The start-up picture: its size, and the sun kept clear of the name and
+    // the subtitle under it, inside the part of the picture the box shows.
+    void startupPicture()
+    {
+        const QImage picture(QStringLiteral(":/fotrina/startup.jpg"));
+        QCOMPARE(picture.size(), QSize(640, 580));
+        frmMain &w = open();
+        const QSize seen = w.picBoxMain->contentsRect().size();
+        QRect sun;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (c.red() > 200 && c.green() > 150 && c.blue() < 120)
+                    sun |= QRect(x, y, 1, 1);
+            }
+        }
+        QVERIFY(!sun.isEmpty());
+        QVERIFY(QRect(QPoint(0, 0), seen).contains(sun));
+        // The words are light on the dark sky: find their rows.
+        int textTop = picture.height();
+        int textBottom = 0;
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                if (sun.contains(x, y))
+                    continue;
+                if (qGray(picture.pixel(x, y)) > 200) {
+                    textTop = std::min(textTop, y);
+                    textBottom = std::max(textBottom, y);
+                }
+            }
+        }
+        QVERIFY(textTop < textBottom);
+        QVERIFY2(sun.bottom() < textTop, "the sun reaches down into the words");
     }
 
     void panelsElideAndExplain()
