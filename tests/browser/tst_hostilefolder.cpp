@@ -7,6 +7,7 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
+#include "display/failuretext.h"
 #include "display/picturebox.h"
 #include "hostilepictures.h"
 #include "samplepictures.h"
@@ -123,7 +124,7 @@ class tst_HostileFolder : public QObject
 
     static QString panelFor(const QString &name, const QString &reason)
     {
-        return reason.isEmpty() ? name : QStringLiteral("Cannot show %1: %2").arg(name, reason);
+        return reason.isEmpty() ? name : cannotShowText(name, reason);
     }
 
     void runSlideshow(int slides)
