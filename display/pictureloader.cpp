@@ -11,6 +11,8 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <array>
+
 namespace {
 
 QString readerFailure(const QImageReader &reader)
@@ -71,22 +73,31 @@ QSize parseSize(const QString &text)
     return (okW && okH && w > 0 && h > 0) ? QSize(w, h) : QSize();
 }
 
+// Reads the first `size` bytes of the file, leaving the device where it was.
+bool readHead(QIODevice *device, char *data, qint64 size)
+{
+    if (!device || device->isSequential())
+        return false;
+    const qint64 at = device->pos();
+    const bool ok = device->seek(0) && device->read(data, size) == size;
+    device->seek(at);
+    return ok;
+}
+
 // A BMP whose pixels are not square (its header gives other densities across
 // and down) is shown stretched so that they are, as the picture was meant;
 // never shrunk. Densities far apart are taken as a damaged header.
 QSize squarePixels(QSize size, QIODevice *device)
 {
-    if (!device || device->isSequential())
+    constexpr int InfoHeaderSizeAt = 14;
+    constexpr int DensityAcrossAt = 38;
+    constexpr int DensityDownAt = 42;
+    std::array<char, DensityDownAt + 4> head {};
+    if (!readHead(device, head.data(), qint64(head.size()))
+        || qFromLittleEndian<quint32>(head.data() + InfoHeaderSizeAt) < 40)
         return size;
-    const qint64 at = device->pos();
-    QByteArray head;
-    if (device->seek(0))
-        head = device->read(46);
-    device->seek(at);
-    if (head.size() < 46 || qFromLittleEndian<quint32>(head.constData() + 14) < 40)
-        return size;
-    const qint64 across = qFromLittleEndian<qint32>(head.constData() + 38);
-    const qint64 down = qFromLittleEndian<qint32>(head.constData() + 42);
+    const qint64 across = qFromLittleEndian<qint32>(head.data() + DensityAcrossAt);
+    const qint64 down = qFromLittleEndian<qint32>(head.data() + DensityDownAt);
     if (across <= 0 || down <= 0 || across == down || across > 4 * down || down > 4 * across)
         return size;
     if (across > down)
@@ -100,17 +111,11 @@ QSize gifScreenSize(QIODevice *device)
 {
     constexpr int ScreenWidthAt = 6; // after "GIF87a" or "GIF89a"
     constexpr int ScreenHeightAt = 8;
-    if (!device || device->isSequential())
+    std::array<char, ScreenHeightAt + 2> head {};
+    if (!readHead(device, head.data(), qint64(head.size())))
         return {};
-    const qint64 at = device->pos();
-    QByteArray head;
-    if (device->seek(0))
-        head = device->read(ScreenHeightAt + 2);
-    device->seek(at);
-    if (head.size() < ScreenHeightAt + 2)
-        return {};
-    const int width = qFromLittleEndian<quint16>(head.constData() + ScreenWidthAt);
-    const int height = qFromLittleEndian<quint16>(head.constData() + ScreenHeightAt);
+    const int width = qFromLittleEndian<quint16>(head.data() + ScreenWidthAt);
+    const int height = qFromLittleEndian<quint16>(head.data() + ScreenHeightAt);
     return width > 0 && height > 0 ? QSize(width, height) : QSize();
 }
 
