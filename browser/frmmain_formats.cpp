@@ -24,9 +24,9 @@ void frmMain::cmdFormatSet_Click()
                                chkFormatIco->isChecked(), chkFormatCur->isChecked()};
     m_state.FilePattern = buildFilePattern(choice);
     // "none" matches no picture: the list shows nothing when nothing is chosen.
+    // The count and panel 1 follow when the listing is in (filSelect_Listed).
+    m_afterListing = AfterListing::Set;
     filSelect->setPattern(m_state.FilePattern.isEmpty() ? QStringLiteral("none")
                                                         : m_state.FilePattern);
-    m_state.ImageCount = filSelect->listCount();
-    panel(1)->setText(QStringLiteral("Selection: %1 Images found").arg(m_state.ImageCount));
     chkViewScale1->setChecked(autoResizeSuits(choice));
 }

@@ -4,6 +4,7 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "listingwait.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -31,12 +32,9 @@ public:
     }
 };
 
-// A click on the file list entry, as a user makes it.
 void clickEntry(FileList *list, int row)
 {
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    clickFileEntry(list, row);
 }
 
 } // namespace
@@ -54,7 +52,8 @@ class tst_FrmMain : public QObject
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
         m_window->Form_Load();
-        m_window->dirSelect->setPath(folder);
+        if (!openFolder(*m_window, folder))
+            qFatal("cannot open %s", qPrintable(folder));
         return *m_window;
     }
 
@@ -127,7 +126,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 3);
 
         // A folder without pictures: 0, and nothing to step or show.
-        w.dirSelect->setPath(folderWith("empty", {}));
+        QVERIFY(openFolder(w, folderWith("empty", {})));
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 0 Images found"));
         for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdSlideShow})
             QVERIFY(!b->isEnabled());
@@ -146,6 +145,7 @@ private Q_SLOTS:
         QCOMPARE(w.filSelect->names(), (QStringList {"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
         w.dirSelect->setPath(m_dir.path());
         w.dirSelect->setPath(QDir(m_dir.path()).filePath("sorted"));
+        QVERIFY(waitForFolders(w.dirSelect));
         // The ancestors, then the subfolders without the hidden one.
         const int n = w.dirSelect->count();
         QCOMPARE(w.dirSelect->item(n - 2)->text().trimmed(), QStringLiteral("Sub9"));
@@ -186,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(w.picBoxMain->hasPicture());
 
         // A folder change disables the stepping but keeps Reload.
-        w.dirSelect->setPath(m_dir.path());
+        QVERIFY(openFolder(w, m_dir.path()));
         for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdNext, w.cmdPrevious, w.cmdSlideShow})
             QVERIFY(!b->isEnabled());
         QVERIFY(w.cmdViewReload->isEnabled());

@@ -3,6 +3,7 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "listingwait.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -28,7 +29,8 @@ class tst_Navigation : public QObject
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
         m_window->Form_Load();
-        m_window->dirSelect->setPath(folder);
+        if (!openFolder(*m_window, folder))
+            qFatal("cannot open %s", qPrintable(folder));
         return *m_window;
     }
 
@@ -49,11 +51,13 @@ class tst_Navigation : public QObject
         return names;
     }
 
-    static void choose(FileList *list, int row)
+    static void choose(FileList *list, int row) { clickFileEntry(list, row); }
+
+    // SET, and the wait for the list it asks for.
+    static void clickSet(frmMain &w)
     {
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QVERIFY(waitForFileList(w));
     }
 
     // A click on the box itself: a check box takes clicks only on its
@@ -205,7 +209,7 @@ private Q_SLOTS:
             if (boxes[i]->isChecked() != checks[i])
                 tick(boxes[i]);
         }
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
 
         QFETCH(int, found);
         QCOMPARE(w.filSelect->count(), found);
@@ -221,7 +225,7 @@ private Q_SLOTS:
         choose(w.filSelect, 1);
         const QStringList names = m_state->ImageNames;
         tick(w.chkFormatBmp);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 1 Images found"));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QVERIFY(w.picBoxMain->hasPicture());
@@ -240,7 +244,7 @@ private Q_SLOTS:
 
         // SET removes the GIFs: two files listed, the copied names keep five.
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 2);
 
         // Previous steps within the copied names: d.gif, still on disk.
@@ -259,7 +263,7 @@ private Q_SLOTS:
         choose(w.filSelect, 0);
         QCOMPARE(m_state->ImageNames.size(), 3);
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 5);
         QTest::mouseClick(w.cmdLast, Qt::LeftButton);
         QCOMPARE(m_state->CurrentIndex, 0);
@@ -280,7 +284,7 @@ private Q_SLOTS:
     {
         frmMain &w = openIn(folderOf("first", {"only.bmp"}));
         choose(w.filSelect, 0);
-        w.dirSelect->setPath(folderOf("second", {"other.bmp"}));
+        QVERIFY(openFolder(w, folderOf("second", {"other.bmp"})));
         QVERIFY(w.cmdViewReload->isEnabled());
         QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
         // Reload shows the chosen picture again, from the folder it came from.
