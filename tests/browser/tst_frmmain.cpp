@@ -8,6 +8,7 @@
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -312,8 +313,21 @@ private Q_SLOTS:
             QFile f(QDir(folder).filePath(QStringLiteral("p%1.gif").arg(i)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
+        for (int i = 0; i < 100; ++i) {
+            QFile f(QDir(folder).filePath(QStringLiteral("note%1.txt").arg(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         frmMain &w = openIn(folder);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
+        // Through the list's model, every row in natural order.
+        const QAbstractItemModel *model = w.filSelect->model();
+        QCOMPARE(model->rowCount(), 40000);
+        for (int row = 0; row < 40000; ++row) {
+            if (model->data(model->index(row, 0)).toString() != QStringLiteral("p%1.gif").arg(row))
+                QFAIL(qPrintable(QStringLiteral("row %1 shows %2")
+                                         .arg(row)
+                                         .arg(model->data(model->index(row, 0)).toString())));
+        }
         w.filSelect->setListIndex(39999);
         Q_EMIT w.filSelect->Click();
         QCOMPARE(m_state->CurrentIndex, 39999);
