@@ -9,6 +9,7 @@
 #include <QFutureWatcher>
 #include <QMouseEvent>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
 
 namespace {
 
@@ -104,7 +105,9 @@ void FileList::relist()
 {
     ++m_generation;
     m_byProgram = true;
-    m_model->setNames({});
+    // Freeing a hundred thousand names takes the GUI thread tens of
+    // milliseconds: the last reference goes to a worker.
+    listingPool()->start([old = m_model->takeNames()]() mutable { old = {}; });
     m_byProgram = false;
     m_error.clear();
     if (m_path.isEmpty()) {

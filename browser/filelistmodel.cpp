@@ -2,6 +2,8 @@
 
 #include "app/filenames.h"
 
+#include <utility>
+
 int FileListModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_names.size());
@@ -25,4 +27,12 @@ void FileListModel::setNames(QStringList names)
     beginResetModel();
     m_names = std::move(names);
     endResetModel();
+}
+
+QStringList FileListModel::takeNames()
+{
+    beginResetModel();
+    QStringList names = std::exchange(m_names, {});
+    endResetModel();
+    return names;
 }

@@ -19,6 +19,8 @@ public:
     [[nodiscard]] const QStringList &names() const { return m_names; }
     // Replaces every row at once.
     void setNames(QStringList names);
+    // Empties the list and hands its names over.
+    [[nodiscard]] QStringList takeNames();
 
 private:
     QStringList m_names;
