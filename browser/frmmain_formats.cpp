@@ -24,7 +24,8 @@ void frmMain::cmdFormatSet_Click()
                                chkFormatIco->isChecked(), chkFormatCur->isChecked()};
     m_state.FilePattern = buildFilePattern(choice);
     // "none" matches no picture: the list shows nothing when nothing is chosen.
-    // The count and panel 1 follow when the listing is in (filSelect_Listed).
+    // The count, panel 1 and the stepping buttons follow when the listing is
+    // in (filSelect_Listed).
     m_afterListing = AfterListing::Set;
     filSelect->setPattern(m_state.FilePattern.isEmpty() ? QStringLiteral("none")
                                                         : m_state.FilePattern);
