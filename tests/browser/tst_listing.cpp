@@ -29,6 +29,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using namespace testsupport;
@@ -94,11 +96,11 @@ private Q_SLOTS:
     {
         // Root reads every folder: the tests run as a user without special
         // rights, so that a folder without permission is one.
-        if (::geteuid() == 0) {
-            QVERIFY(::setgroups(0, nullptr) == 0);
-            QVERIFY(::setresgid(Nobody, Nobody, Nobody) == 0);
-            QVERIFY(::setresuid(Nobody, Nobody, Nobody) == 0);
-        }
+        // Where that is refused, unreadableFolder says so and skips.
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(Nobody, Nobody, Nobody) != 0
+                || ::setresuid(Nobody, Nobody, Nobody) != 0))
+            qWarning("cannot give up root's rights: %s", std::strerror(errno));
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
     }
