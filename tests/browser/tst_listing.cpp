@@ -18,6 +18,7 @@
 #include <QAccessible>
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QListWidgetItem>
 #include <QPushButton>
 #include <QSemaphore>
 #include <QSignalSpy>
@@ -115,8 +116,10 @@ private Q_SLOTS:
     {
         // Qt cannot name these files to remove them.
         const QByteArray top = encodeFileName(m_dir->path());
-        for (const char *name : {"/names/caf\xe9.jpg", "/bytes/caf\xe9.bmp"})
+        for (const char *name :
+             {"/names/caf\xe9.jpg", "/bytes/caf\xe9.bmp", "/bytes/d\xe9j\xe0/inside.gif"})
             ::unlink((top + name).constData());
+        ::rmdir((top + "/bytes/d\xe9j\xe0").constData());
     }
 
     // Every name the file system holds is listed, bytes that are not UTF-8
@@ -181,6 +184,21 @@ private Q_SLOTS:
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(m_state->ImageNames.at(1), decodeFileName("caf\xe9.bmp"));
         QCOMPARE(encodeFileName(m_state->ImageNames.at(1)), QByteArray("caf\xe9.bmp"));
+
+        // A folder so named opens from the folder list, and lists its files.
+        QVERIFY(::mkdir((here + "/d\xe9j\xe0").constData(), 0755) == 0);
+        touch(here + "/d\xe9j\xe0/inside.gif");
+        QVERIFY(w.dirSelect->setPath(m_dir->path()));
+        QVERIFY(w.dirSelect->setPath(decodeFileName(here)));
+        QVERIFY(waitForFolders(w.dirSelect));
+        const QList<QListWidgetItem *> found
+                = w.dirSelect->findItems(QStringLiteral("d\\xE9j\\xE0"), Qt::MatchEndsWith);
+        QCOMPARE(found.size(), 1);
+        Q_EMIT w.dirSelect->itemActivated(found.first());
+        QVERIFY(waitForFileList(w));
+        QCOMPARE(w.dirSelect->path(), decodeFileName(here + "/d\xe9j\xe0"));
+        QCOMPARE(w.filSelect->names(), QStringList {"inside.gif"});
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
     }
 
     // A folder the user may not read: said in panel 1, nothing listed, and
