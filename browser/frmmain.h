@@ -108,7 +108,9 @@ private Q_SLOTS:
     void Form_Click();
     void cmdExit_Click();
     void drvSelect_Change();
+    void drvSelect_Ready(const QString &drive, bool ready);
     void dirSelect_Change();
+    void dirSelect_Checked(const QString &path, bool isFolder);
     void filSelect_Click();
     void filSelect_Listed();
     void filSelect_StillListing();
@@ -147,6 +149,7 @@ private:
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
+    void showDriveError();
     // Sets the stepping buttons to what the rules want, less any step that
     // would leave the table of names.
     void applyStepButtons();
@@ -159,6 +162,8 @@ private:
     // it said then (empty when it did not).
     QString m_panel1BeforeListing;
     QString m_listingText;
+    // The root of the drive chosen, while the folder list checks it.
+    QString m_driveAsked;
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
