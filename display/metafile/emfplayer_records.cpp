@@ -2,7 +2,9 @@
 
 #include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace metafile {
@@ -105,6 +107,12 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
         break;
     case SETTEXTALIGN:
         s.textAlign = r.u32(8);
+        break;
+    case gdi::emr::SetTextJustification:
+        if (r.has(8, 8)) {
+            s.breakExtra = r.s32(8);
+            s.breakCount = std::max(0, r.s32(12));
+        }
         break;
     case SETTEXTCOLOR:
         s.textColor = colorFromRef(r.u32(8), s.palette);

@@ -41,6 +41,10 @@ struct DcState
     int rop2 = 13; // R2_COPYPEN
     quint32 textAlign = 0;
     double charExtra = 0;
+    // SetTextJustification: extra logical units spread over this many
+    // break characters of each string drawn without advances.
+    double breakExtra = 0;
+    int breakCount = 0;
     int mapMode = MmText;
     bool clockwiseArcs = false;
     double miterLimit = 10;
