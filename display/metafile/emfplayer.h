@@ -36,6 +36,11 @@ private:
     void textOut(const ByteReader &r, bool wide, qint64 emrText = 36);
     void smallTextOut(const ByteReader &r);
     void bitmapRecord(quint32 type, const ByteReader &r);
+    // Draws the background part of a MaskBlt and leaves in image the
+    // foreground part; returns the foreground ROP3.
+    quint32 maskBlt(const ByteReader &r, quint32 rop4, const QRectF &dest, const QRectF &src,
+                    QImage *image);
+    void plgBlt(const ByteReader &r);
     void gradientFill(const ByteReader &r);
     void regionRecord(quint32 type, const ByteReader &r);
     QImage dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha = false);

@@ -89,6 +89,18 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
                                     s.viewportExt.height() * yNum / yDen));
         break;
     }
+    case SETBRUSHORGEX:
+        if (r.has(8, 8))
+            s.brushOrigin = pointL(r, 8);
+        break;
+    case EXTFLOODFILL:
+        if (r.has(8, 16))
+            c.floodFill(pointL(r, 8), colorFromRef(r.u32(16), s.palette),
+                        r.u32(20) == gdi::floodfill::Surface);
+        break;
+    case PLGBLT:
+        plgBlt(r);
+        break;
     case SETPIXELV:
         if (r.has(8, 12))
             c.setPixel(pointL(r, 8), colorFromRef(r.u32(16), s.palette));

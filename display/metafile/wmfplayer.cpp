@@ -350,6 +350,15 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         }
         break;
     }
+    case gdi::meta::FloodFill:
+        if (r.has(0, 8))
+            c.floodFill(point(r, 4), colorFromRef(r.u32(0), s.palette), false);
+        break;
+    case gdi::meta::ExtFloodFill:
+        if (r.has(0, 10))
+            c.floodFill(point(r, 6), colorFromRef(r.u32(2), s.palette),
+                        r.u16(0) == gdi::floodfill::Surface);
+        break;
     case PATBLT:
         if (r.has(0, 12)) {
             const quint32 rop = r.u32(0);
