@@ -115,7 +115,7 @@ QImage floodMask(const QImage &image, QPoint start, QRgb color, bool surface, QR
     return mask;
 }
 
-QImage applyBlitMask(const QImage &source, const QImage &mask, QPoint maskOffset, bool keepDark,
+QImage applyBlitMask(const QImage &source, const QImage &mask, QPoint maskOffset, bool passSet,
                      quint8 ropIndex)
 {
     // What leaves the destination as it is under each operation.
@@ -142,7 +142,7 @@ QImage applyBlitMask(const QImage &source, const QImage &mask, QPoint maskOffset
             if (mx < 0 || mx >= mask.width())
                 continue;
             const bool set = qGray(mask.pixel(mx, my)) >= 128;
-            if (set == keepDark)
+            if (set != passSet)
                 line[x] = neutral;
         }
     }

@@ -28,11 +28,12 @@ QImage shadeTriangle(const ShadedVertex (&corners)[3], const QRect &band);
 QImage floodMask(const QImage &image, QPoint start, QRgb color, bool surface, QRect *bounds);
 
 // MaskBlt and PlgBlt: the source with the pixels the mask does not pass
-// (mask pixel dark, or light with keepDark) made neutral for the raster
-// operation, so drawing it changes only the passed ones. Mask pixel
+// made neutral for the raster operation, so drawing it changes only the
+// passed ones: those whose mask bit is set (light), or clear without
+// passSet. Mask pixel
 // (x, y) + maskOffset belongs to source pixel (x, y); source pixels past
 // the mask are passed.
-QImage applyBlitMask(const QImage &source, const QImage &mask, QPoint maskOffset, bool keepDark,
+QImage applyBlitMask(const QImage &source, const QImage &mask, QPoint maskOffset, bool passSet,
                      quint8 ropIndex);
 
 } // namespace metafile

@@ -101,6 +101,36 @@ void emfTextOut(EmfWriter &w, QPoint at, const QVector<quint16> &units, quint32 
     w.add(mf::EXTTEXTOUTW, body);
 }
 
+QByteArray dib1(const QVector<QVector<bool>> &rows)
+{
+    const int h = int(rows.size()), w = h ? int(rows[0].size()) : 0;
+    const int stride = ((w + 31) / 32) * 4;
+    QByteArray out = le32s({40, w, h}) + le16s({1, 1}) + le32s({0, stride * h, 0, 0, 2, 2})
+                     + le32s({0x000000, 0xFFFFFF});
+    for (int y = h - 1; y >= 0; --y) {
+        QByteArray row(stride, 0);
+        for (int x = 0; x < w; ++x)
+            if (rows[y][x])
+                row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
+        out += row;
+    }
+    return out;
+}
+
+QByteArray withBitmaps(QByteArray fixed, const QVector<int> &bitmapFields,
+                       const QVector<QByteArray> &dibs)
+{
+    constexpr int RecordHeader = 8; // the writer adds type and size
+    for (qsizetype i = 0; i < dibs.size(); ++i) {
+        const int header = 40 + (dibs[i].size() > 40 && dibs[i][14] == 1 ? 8 : 0);
+        const int at = RecordHeader + int(fixed.size());
+        fixed.replace(bitmapFields[i] - RecordHeader, 16,
+                      le32s({at, header, at + header, dibs[i].size() - header}));
+        fixed += dibs[i];
+    }
+    return fixed;
+}
+
 void emfSolidBrush(EmfWriter &w, int handle, QColor color)
 {
     constexpr qint64 NullPen = 0x80000008;

@@ -29,6 +29,13 @@ void emfFont(EmfWriter &w, int handle, int height, const QString &face, int char
 void emfTextOut(EmfWriter &w, QPoint at, const QVector<quint16> &units, quint32 options = 0,
                 const QVector<int> &dx = {});
 QVector<quint16> unitsOf(const QString &s);
+// A bottom-up 1-bit BITMAPINFO (black, white) + bits: set pixels white.
+QByteArray dib1(const QVector<QVector<bool>> &rows);
+// A bitmap record's fixed part followed by bitmaps, each as BITMAPINFO +
+// bits; bitmapFields is where the (offBmi, cbBmi, offBits, cbBits)
+// quadruples go, in order, counted from the record start.
+QByteArray withBitmaps(QByteArray fixed, const QVector<int> &bitmapFields,
+                       const QVector<QByteArray> &dibs);
 // Solid brush and no pen, selected.
 void emfSolidBrush(EmfWriter &w, int handle, QColor color);
 
