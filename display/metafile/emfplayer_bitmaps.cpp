@@ -12,7 +12,6 @@
 
 namespace metafile {
 
-
 QImage EmfPlayer::dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha)
 {
     // The usage field sits just before the bitmap offsets, except in
@@ -26,8 +25,8 @@ QImage EmfPlayer::dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha)
     return m_dibs.decode(r.sub(offBmi, cbBmi), r.sub(offBits, cbBits), keepAlpha);
 }
 
-quint32 EmfPlayer::maskBlt(const ByteReader &r, quint32 rop4, const QRectF &dest,
-                           const QRectF &src, QImage *image)
+quint32 EmfPlayer::maskBlt(const ByteReader &r, quint32 rop4, const QRectF &dest, const QRectF &src,
+                           QImage *image)
 {
     const quint32 foreground = rop4 & 0x00FFFFFF;
     const QImage mask = dib(r, 112);

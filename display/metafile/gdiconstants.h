@@ -56,10 +56,16 @@ constexpr quint32 Dest = 0x00AA0029; // leaves the destination
 constexpr quint32 Blackness = 0x00000042;
 constexpr quint32 Whiteness = 0x00FF0062;
 // The operation index (the byte that names a ROP3) of a full code.
-constexpr quint8 index(quint32 rop) { return quint8(rop >> 16); }
+constexpr quint8 index(quint32 rop)
+{
+    return quint8(rop >> 16);
+}
 // MaskBlt's ROP4: the foreground ROP3 applies where the mask is 1, the
 // background one (its index in the top byte) where it is 0.
-constexpr quint8 backgroundIndex(quint32 rop4) { return quint8(rop4 >> 24); }
+constexpr quint8 backgroundIndex(quint32 rop4)
+{
+    return quint8(rop4 >> 24);
+}
 } // namespace rop3
 
 // EMF record types this vocabulary adds beyond the player's own list.

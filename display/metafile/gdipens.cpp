@@ -152,8 +152,8 @@ QBrush makeQBrush(const LogBrush &lb, const PaintContext &context)
     const bool tiled = style == Qt::TexturePattern
                        || (style >= Qt::HorPattern && style <= Qt::DiagCrossPattern);
     if (tiled && !context.brushOrigin.isNull())
-        brush.setTransform(QTransform::fromTranslate(context.brushOrigin.x(),
-                                                     context.brushOrigin.y()));
+        brush.setTransform(
+                QTransform::fromTranslate(context.brushOrigin.x(), context.brushOrigin.y()));
     return brush;
 }
 

@@ -42,8 +42,8 @@ QImage shadeTriangle(const ShadedVertex (&v)[3], const QRect &band)
             if (wa < Edge || wb < Edge || wc < Edge)
                 continue;
             auto mix = [&](quint16 ShadedVertex::*channel) {
-                const double value = wa * (v[0].*channel) + wb * (v[1].*channel)
-                                     + wc * (v[2].*channel);
+                const double value
+                        = wa * (v[0].*channel) + wb * (v[1].*channel) + wc * (v[2].*channel);
                 return std::clamp(int(value) >> 8, 0, 255);
             };
             line[x] = qRgb(mix(&ShadedVertex::red), mix(&ShadedVertex::green),

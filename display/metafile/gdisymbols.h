@@ -15,4 +15,8 @@ SymbolFont symbolFontFor(const QString &face);
 // without an equivalent stay as they are.
 QString symbolToUnicode(SymbolFont font, char16_t code);
 
+// A common look-alike for a symbol whose Unicode equivalent few installed
+// fonts have; 0 when there is none.
+char16_t symbolLookAlike(SymbolFont font, char16_t code);
+
 } // namespace metafile

@@ -60,17 +60,23 @@ bool hasRightToLeft(const QString &text)
 }
 
 // The drawn text and its pieces; symbol codes become Unicode here.
-QString piecesOf(const QString &source, SymbolFont symbol, QVector<Piece> *pieces,
-                 QVector<qsizetype> *sourceAt)
+QString piecesOf(const QString &source, SymbolFont symbol, const QFont &font,
+                 QVector<Piece> *pieces, QVector<qsizetype> *sourceAt)
 {
+    const QFontMetricsF fm(font);
     QString text;
     for (qsizetype i = 0; i < source.size(); ++i) {
         const qsizetype n = source[i].isHighSurrogate() && i + 1 < source.size() ? 2 : 1;
         Piece piece;
         piece.at = text.size();
-        if (symbol != SymbolFont::None && n == 1)
-            text += symbolToUnicode(symbol, source[i].unicode());
-        else
+        if (symbol != SymbolFont::None && n == 1) {
+            const QString shown = symbolToUnicode(symbol, source[i].unicode());
+            const char16_t lookAlike = symbolLookAlike(symbol, source[i].unicode());
+            if (lookAlike && !fm.inFontUcs4(shown.toUcs4().value(0)))
+                text += QChar(lookAlike);
+            else
+                text += shown;
+        } else
             text += source.mid(i, n);
         piece.length = text.size() - piece.at;
         pieces->append(piece);
@@ -227,7 +233,7 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
                     total += hasDx ? run.dx.value(i, 0) * toText : natural.value(i).x();
                 }
             } else {
-                text = piecesOf(run.text, symbol, &pieces, &sourceAt);
+                text = piecesOf(run.text, symbol, font, &pieces, &sourceAt);
                 placed = hasDx || s.charExtra != 0 || perBreak != 0;
                 if (placed) {
                     for (qsizetype i = 0; i < pieces.size(); ++i) {

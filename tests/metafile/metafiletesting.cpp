@@ -76,9 +76,9 @@ void emfFont(EmfWriter &w, int handle, int height, const QString &face, int char
     name.append(QByteArray(64 - name.size(), 0));
     // height, width, escapement, orientation, weight; italic, underline,
     // strike-out, charset; then precision, quality and pitch bytes.
-    w.add(mf::EXTCREATEFONTINDIRECTW,
-          le32s({handle, height, 0, 0, 0, 400}) + QByteArray(3, 0) + QByteArray(1, char(charset))
-                  + QByteArray(4, 0) + name);
+    w.add(mf::EXTCREATEFONTINDIRECTW, le32s({handle, height, 0, 0, 0, 400}) + QByteArray(3, 0)
+                                              + QByteArray(1, char(charset)) + QByteArray(4, 0)
+                                              + name);
     w.add(mf::SELECTOBJECT, le32s({handle}));
 }
 

@@ -100,18 +100,20 @@ void TestMetafileGdi::records_data()
         w.add(mf::CREATEBRUSHINDIRECT, le32s({2, 0, colorRef(Qt::red), 0}));
         w.add(mf::SELECTOBJECT, le32s({2}));
         w.add(mf::EXTFLOODFILL, le32s({200, 200, colorRef(Qt::black), gdi::floodfill::Border}));
-        QTest::newRow("flood fill up to a border")
-                << w.finish()
-                << QVector<Probe> {{{200, 200}, Qt::red}, {{105, 105}, Qt::red},
-                                   {{100, 200}, Qt::black}, {{50, 50}, Qt::white},
-                                   {{350, 200}, Qt::white}};
+        QTest::newRow("flood fill up to a border") << w.finish()
+                                                   << QVector<Probe> {{{200, 200}, Qt::red},
+                                                                      {{105, 105}, Qt::red},
+                                                                      {{100, 200}, Qt::black},
+                                                                      {{50, 50}, Qt::white},
+                                                                      {{350, 200}, Qt::white}};
         w.add(mf::CREATEBRUSHINDIRECT, le32s({3, 0, colorRef(Qt::blue), 0}));
         w.add(mf::SELECTOBJECT, le32s({3}));
         w.add(mf::EXTFLOODFILL, le32s({20, 20, colorRef(Qt::white), gdi::floodfill::Surface}));
-        QTest::newRow("flood fill of a surface")
-                << w.finish()
-                << QVector<Probe> {{{200, 200}, Qt::red}, {{50, 50}, Qt::blue},
-                                   {{350, 390}, Qt::blue}, {{100, 200}, Qt::black}};
+        QTest::newRow("flood fill of a surface") << w.finish()
+                                                 << QVector<Probe> {{{200, 200}, Qt::red},
+                                                                    {{50, 50}, Qt::blue},
+                                                                    {{350, 390}, Qt::blue},
+                                                                    {{100, 200}, Qt::black}};
     }
     {
         constexpr quint16 CreatePen = 0x02FA, CreateBrush = 0x02FC, SelectObject = 0x012D,
@@ -125,15 +127,17 @@ void TestMetafileGdi::records_data()
         QTest::newRow("wmf flood fill")
                 << w.finish() << QVector<Probe> {{{200, 200}, Qt::red}, {{50, 50}, Qt::white}};
     }
-    QTest::newRow("plgblt turns the bitmap")
-            << emf400().add(mf::PLGBLT, plgBlt(false)).finish()
-            << QVector<Probe> {{{250, 150}, Qt::red}, {{250, 250}, Qt::green},
-                               {{150, 150}, Qt::blue}, {{150, 250}, Qt::black},
-                               {{50, 50}, Qt::white}};
-    QTest::newRow("plgblt through its mask")
-            << emf400().add(mf::PLGBLT, plgBlt(true)).finish()
-            << QVector<Probe> {{{250, 150}, Qt::red}, {{250, 250}, Qt::white},
-                               {{150, 150}, Qt::white}, {{150, 250}, Qt::white}};
+    QTest::newRow("plgblt turns the bitmap") << emf400().add(mf::PLGBLT, plgBlt(false)).finish()
+                                             << QVector<Probe> {{{250, 150}, Qt::red},
+                                                                {{250, 250}, Qt::green},
+                                                                {{150, 150}, Qt::blue},
+                                                                {{150, 250}, Qt::black},
+                                                                {{50, 50}, Qt::white}};
+    QTest::newRow("plgblt through its mask") << emf400().add(mf::PLGBLT, plgBlt(true)).finish()
+                                             << QVector<Probe> {{{250, 150}, Qt::red},
+                                                                {{250, 250}, Qt::white},
+                                                                {{150, 150}, Qt::white},
+                                                                {{150, 250}, Qt::white}};
     QTest::newRow("maskblt: source where the mask is set")
             << emf400().add(mf::MASKBLT, maskBlt(0xAACC0020)).finish()
             << QVector<Probe> {{{120, 150}, Qt::red}, {{180, 150}, Qt::white}};
@@ -146,15 +150,14 @@ void TestMetafileGdi::records_data()
         w.add(mf::GRADIENTFILL, le32s({0, 0, 0, 0, 3, 1, gdi::gradient::Triangle})
                                         + triVertex(0, 0, Qt::red) + triVertex(400, 0, Qt::green)
                                         + triVertex(0, 400, Qt::blue) + le32s({0, 1, 2}));
-        QTest::newRow("gradient triangle")
-                << w.finish()
-                << QVector<Probe> {{{5, 5}, Qt::red},
-                                   {{390, 4}, Qt::green},
-                                   {{4, 390}, Qt::blue},
-                                   {{200, 4}, QColor(128, 128, 0)},
-                                   {{4, 200}, QColor(128, 0, 128)},
-                                   {{133, 133}, QColor(85, 85, 85)},
-                                   {{300, 300}, Qt::white}};
+        QTest::newRow("gradient triangle") << w.finish()
+                                           << QVector<Probe> {{{5, 5}, Qt::red},
+                                                              {{390, 4}, Qt::green},
+                                                              {{4, 390}, Qt::blue},
+                                                              {{200, 4}, QColor(128, 128, 0)},
+                                                              {{4, 200}, QColor(128, 0, 128)},
+                                                              {{133, 133}, QColor(85, 85, 85)},
+                                                              {{300, 300}, Qt::white}};
     }
 }
 

@@ -72,9 +72,10 @@ void TestMetafileText::glyphIndices()
     const QImage byText = textPicture(unitsOf(text), 0, dx);
     const QRect ink = inkBounds(byGlyph);
     QVERIFY(!ink.isEmpty());
-    QVERIFY2((ink.topLeft() - inkBounds(byText).topLeft()).manhattanLength() <= 2
-                     && qAbs(ink.width() - inkBounds(byText).width()) <= 2,
-             qPrintable(QStringLiteral("%1 vs %2").arg(ink.width()).arg(inkBounds(byText).width())));
+    QVERIFY2(
+            (ink.topLeft() - inkBounds(byText).topLeft()).manhattanLength() <= 2
+                    && qAbs(ink.width() - inkBounds(byText).width()) <= 2,
+            qPrintable(QStringLiteral("%1 vs %2").arg(ink.width()).arg(inkBounds(byText).width())));
     QVERIFY(inkDifference(byGlyph, byText, QRect(0, 0, 400, 400)) < ink.width() * 2);
     if (!dx.isEmpty())
         QVERIFY(ink.width() > 3 * 50);
@@ -143,8 +144,8 @@ void TestMetafileText::symbolFonts_data()
     QTest::addColumn<quint16>("code");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("shownFace");
-    QTest::newRow("wingdings check mark") << "Wingdings" << quint16(0xFC) << QStringLiteral("\u2714")
-                                         << "DejaVu Sans";
+    QTest::newRow("wingdings check mark")
+            << "Wingdings" << quint16(0xFC) << QStringLiteral("\u2714") << "DejaVu Sans";
     QTest::newRow("wingdings, private-use code")
             << "Wingdings" << quint16(0xF06E) << QStringLiteral("\u25A0") << "DejaVu Sans";
     QTest::newRow("symbol alpha") << "Symbol" << quint16(0x61) << QStringLiteral("\u03B1")
