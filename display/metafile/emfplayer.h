@@ -2,6 +2,7 @@
 
 #include "display/metafile/bytereader.h"
 #include "display/metafile/dibdecoder.h"
+#include "display/metafile/emfplusplayer.h"
 #include "display/metafile/gdiobjects.h"
 #include "display/metafile/metafileheader.h"
 
@@ -14,7 +15,10 @@ namespace metafile {
 class GdiCanvas;
 
 // Plays the records of an enhanced metafile onto a canvas. EMF+ records
-// hidden in comments are passed over: dual files carry an EMF rendering.
+// hidden in comments are drawn in place of the GDI ones when the file has
+// EMF+ drawing and everything it draws is known (or there is no GDI
+// rendering to fall back on); the GDI records then draw only where a GetDC
+// record hands the device back.
 class EmfPlayer
 {
 public:
@@ -46,6 +50,9 @@ private:
     QImage dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha = false);
     void comment(const ByteReader &r);
     void playEmbeddedWmf();
+    void scanEmfPlus();
+    // The EMF+ records of a comment; empty for other comments.
+    ByteReader emfPlusRecords(const ByteReader &comment) const;
 
     ByteReader m_data;
     const MetafileInfo &m_info;
@@ -56,6 +63,8 @@ private:
     qint64 m_textChars = 0;
     bool m_drew = false;
     QByteArray m_embeddedWmf;
+    EmfPlusPlayer m_plus;
+    bool m_plusActive = false;
 };
 
 } // namespace metafile

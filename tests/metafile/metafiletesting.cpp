@@ -1,6 +1,7 @@
 #include "metafiletesting.h"
 
 #include "display/metafile/emfrecordtypes.h"
+#include "display/metafile/gdiconstants.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -129,6 +130,42 @@ QByteArray withBitmaps(QByteArray fixed, const QVector<int> &bitmapFields,
         fixed += dibs[i];
     }
     return fixed;
+}
+
+namespace ep = metafile::gdi::emfplus;
+
+constexpr qint64 PlusVersion = 0xDBC01002;
+
+QByteArray plusRecord(quint16 type, quint16 flags, const QByteArray &data)
+{
+    QByteArray padded = data;
+    padded.append(QByteArray((4 - padded.size() % 4) % 4, 0));
+    return le16s({type, flags}) + le32s({ep::RecordHeaderSize + padded.size(), data.size()})
+           + padded;
+}
+
+QByteArray plusComment(const QByteArray &records)
+{
+    return le32s({4 + records.size(), ep::Signature}) + records;
+}
+
+QByteArray plusHeader(bool dual, int dpi)
+{
+    return plusRecord(ep::Header, dual ? ep::HeaderDual : 0, le32s({PlusVersion, 0, dpi, dpi}));
+}
+
+QByteArray plusSolidBrush(quint32 argb)
+{
+    return le32s({PlusVersion, ep::SolidBrush, argb});
+}
+
+QByteArray plusPen(float width, quint32 argb, int lineStyle)
+{
+    const quint32 flags = lineStyle >= 0 ? ep::pen::LineStyle : 0;
+    QByteArray out = le32s({PlusVersion, 0, flags, ep::UnitWorld}) + floats({width});
+    if (lineStyle >= 0)
+        out += le32s({lineStyle});
+    return out + plusSolidBrush(argb);
 }
 
 void emfSolidBrush(EmfWriter &w, int handle, QColor color)

@@ -36,6 +36,14 @@ QByteArray dib1(const QVector<QVector<bool>> &rows);
 // quadruples go, in order, counted from the record start.
 QByteArray withBitmaps(QByteArray fixed, const QVector<int> &bitmapFields,
                        const QVector<QByteArray> &dibs);
+// EMF+: one record, and an EMR_COMMENT payload carrying records.
+QByteArray plusRecord(quint16 type, quint16 flags, const QByteArray &data);
+QByteArray plusComment(const QByteArray &records);
+QByteArray plusHeader(bool dual, int dpi = 96);
+// EMF+ objects: a solid brush (ARGB) and a pen with optional line style.
+QByteArray plusSolidBrush(quint32 argb);
+QByteArray plusPen(float width, quint32 argb, int lineStyle = -1);
+
 // Solid brush and no pen, selected.
 void emfSolidBrush(EmfWriter &w, int handle, QColor color);
 
