@@ -22,7 +22,8 @@ void GdiCanvas::floodFill(QPointF logical, const QColor &color, bool surface)
     if (!image || m_state.brush.isNull() || !preparePainter())
         return;
     const QPointF at = transform().map(logical);
-    if (!std::isfinite(at.x()) || !std::isfinite(at.y()))
+    // Also keeps far-off points from overflowing the pixel position.
+    if (!QRectF(QPointF(0, 0), QSizeF(m_imageSize)).contains(at))
         return;
     // The fill may visit every pixel: counted as painting the whole picture.
     if (!charge(QRectF(QPointF(0, 0), QSizeF(m_imageSize))))
@@ -56,7 +57,9 @@ void GdiCanvas::shadeTriangle(const ShadedVertex (&corners)[3])
     QRectF box;
     for (const ShadedVertex &v : corners)
         box |= QRectF(v.at, QSizeF(1, 1));
-    const QRect visible = box.toAlignedRect() & QRect(QPoint(0, 0), m_imageSize);
+    // Cut to the picture before rounding, so far-off corners stay in range.
+    const QRect visible = (box & QRectF(QPointF(0, 0), QSizeF(m_imageSize))).toAlignedRect()
+                          & QRect(QPoint(0, 0), m_imageSize);
     if (visible.isEmpty() || !preparePainter() || !charge(visible))
         return;
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -66,8 +69,8 @@ void GdiCanvas::shadeTriangle(const ShadedVertex (&corners)[3])
         const QImage part = metafile::shadeTriangle(corners, band);
         if (part.isNull())
             continue;
-        const QRect placed(QPoint(std::max(int(std::floor(box.left())), band.left()),
-                                  std::max(int(std::floor(box.top())), band.top())),
+        const QRect placed(QPoint(int(std::max(std::floor(box.left()), double(band.left()))),
+                                  int(std::max(std::floor(box.top()), double(band.top())))),
                            part.size());
         m_painter->drawImage(placed.topLeft(), part);
     }

@@ -14,14 +14,14 @@ QImage shadeTriangle(const ShadedVertex (&v)[3], const QRect &band)
     const double area = (b.x() - a.x()) * (c.y() - a.y()) - (c.x() - a.x()) * (b.y() - a.y());
     if (!std::isfinite(area) || std::abs(area) < 1e-9)
         return {};
-    const double left = std::floor(std::min({a.x(), b.x(), c.x()}));
-    const double top = std::floor(std::min({a.y(), b.y(), c.y()}));
-    const double right = std::ceil(std::max({a.x(), b.x(), c.x()}));
-    const double bottom = std::ceil(std::max({a.y(), b.y(), c.y()}));
-    const QRect box = QRect(QPoint(int(std::max(left, double(band.left()))),
-                                   int(std::max(top, double(band.top())))),
-                            QPoint(int(std::min(right, double(band.right()))),
-                                   int(std::min(bottom, double(band.bottom())))));
+    const double left = std::max(std::floor(std::min({a.x(), b.x(), c.x()})), double(band.left()));
+    const double top = std::max(std::floor(std::min({a.y(), b.y(), c.y()})), double(band.top()));
+    const double right = std::min(std::ceil(std::max({a.x(), b.x(), c.x()})), double(band.right()));
+    const double bottom
+            = std::min(std::ceil(std::max({a.y(), b.y(), c.y()})), double(band.bottom()));
+    if (!(left <= right && top <= bottom)) // also when a corner is not a number
+        return {};
+    const QRect box {QPoint(int(left), int(top)), QPoint(int(right), int(bottom))};
     if (box.isEmpty())
         return {};
     QImage out(box.size(), QImage::Format_ARGB32_Premultiplied);

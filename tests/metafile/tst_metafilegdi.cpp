@@ -127,6 +127,19 @@ void TestMetafileGdi::records_data()
         QTest::newRow("wmf flood fill")
                 << w.finish() << QVector<Probe> {{{200, 200}, Qt::red}, {{50, 50}, Qt::white}};
     }
+    {
+        // Found by fuzzing: a start point far outside the picture.
+        EmfWriter w = emf400();
+        emfSolidBrush(w, 1, Qt::red);
+        w.add(mf::EXTFLOODFILL,
+              le32s({2000000000, -2000000000, colorRef(Qt::black), gdi::floodfill::Border}));
+        w.add(mf::GRADIENTFILL, le32s({0, 0, 0, 0, 3, 1, gdi::gradient::Triangle})
+                                        + triVertex(2000000000, 0, Qt::red)
+                                        + triVertex(2100000000, 0, Qt::green)
+                                        + triVertex(2000000000, 400, Qt::blue) + le32s({0, 1, 2}));
+        QTest::newRow("flood fill and triangle far outside the picture")
+                << w.finish() << QVector<Probe> {{{200, 200}, Qt::white}};
+    }
     QTest::newRow("plgblt turns the bitmap") << emf400().add(mf::PLGBLT, plgBlt(false)).finish()
                                              << QVector<Probe> {{{250, 150}, Qt::red},
                                                                 {{250, 250}, Qt::green},
