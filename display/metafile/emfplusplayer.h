@@ -70,6 +70,7 @@ private:
     QRectF readRect(const ByteReader &data, qint64 at, bool compressed) const;
     QTransform readMatrix(const ByteReader &data, qint64 at) const;
 
+    static bool finiteTransform(const QTransform &t);
     QTransform total() const; // world units to picture pixels
     bool brushFor(quint16 flags, quint32 field, QBrush *brush, bool *inWorld) const;
     void fill(const QPainterPath &world, quint16 flags, quint32 brushField);
