@@ -41,6 +41,12 @@ public:
     // Next and Previous as the index allows.
     void EnableNavButtons(qint64 index);
 
+    // Opens what the command line names: a folder as if the user had chosen
+    // it, a file as if the user had then clicked its name (ticking its format
+    // and pressing SET first when the list leaves it out). A path that cannot
+    // be opened leaves the window as it started, and panel 1 says why.
+    void openPath(const QString &path);
+
 public Q_SLOTS:
     void Form_Load();
 
@@ -137,8 +143,14 @@ private:
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
+    void showFormatOf(const QString &name);
+    // Selects the pending name in the file list and runs the file-chosen
+    // steps; call it once the list holds the folder's names.
+    void selectPendingFile();
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
     QLabel *m_panels[3] = {};
+    // The file named on the command line, to choose once the list is ready.
+    QString m_pendingName;
 };
