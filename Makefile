@@ -4,11 +4,12 @@ JOBS ?= $(shell nproc)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
-        fonts-liberation2 fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils
+        fonts-liberation2 fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils \
+        desktop-file-utils appstream dpkg-dev file
 BENCH_DEBS := libbenchmark-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test corpus bench fuzz clean
+.PHONY: all deps build run test install uninstall package corpus bench fuzz clean
 
 all: build
 
@@ -32,6 +33,22 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Installs the program, its texts, menu entry, icons, AppStream file and man
+# page under PREFIX; uninstall removes exactly what the last install put there.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	rm -f $(BUILD)/install_manifest.txt
+
+# A Debian package in $(BUILD): fotrina_<version>_<arch>.deb, its
+# dependencies found by dpkg-shlibdeps.
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 # The optional check over sample pictures from public test suites, kept
 # outside the repository (CORPUS, by default ../shared/corpus).
