@@ -9,7 +9,7 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
 BENCH_DEBS := libbenchmark-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test install uninstall package corpus bench fuzz clean
+.PHONY: all deps build run test install uninstall package package-check corpus bench fuzz clean
 
 all: build
 
@@ -49,6 +49,11 @@ uninstall:
 # dependencies found by dpkg-shlibdeps.
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# Installs the package on this machine, starts it through its menu entry's
+# Exec line under Xvfb, then purges it and checks that nothing is left.
+package-check: package
+	bash tests/install/deb_check.sh $(BUILD)/fotrina_$$(sed -n 's/^project(fotrina VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_$$(dpkg --print-architecture).deb $(BUILD)/deb_check.png
 
 # The optional check over sample pictures from public test suites, kept
 # outside the repository (CORPUS, by default ../shared/corpus).
