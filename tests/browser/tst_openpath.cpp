@@ -19,6 +19,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -142,7 +143,7 @@ private Q_SLOTS:
         QFETCH(int, index);
         QFETCH(bool, icoChecked);
         if (QByteArray(QTest::currentDataTag()).contains("no permission") && ::geteuid() == 0)
-            QSKIP("root reads every file; the FIFO row covers an unreadable path");
+            QSKIP("root reads every file: lockedAsAnotherUser covers this row");
         for (QString *text : {&path, &panel1}) {
             text->replace(QLatin1String("%F"), m_folder);
             text->replace(QLatin1String("%D"), m_dir.path());
@@ -185,6 +186,36 @@ private Q_SLOTS:
             QVERIFY(b->isEnabled());
         QVERIFY(w.picBoxMain->hasPicture());
         QVERIFY(w.picBoxMain->pictureRect().width() > 0);
+    }
+
+    // Root reads every file: the same path, looked at by a child process that
+    // has dropped to an ordinary user.
+    void lockedAsAnotherUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("not root: the \"no permission\" row of opens covers it");
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner
+                                                            | QFile::ExeOwner | QFile::ReadOther
+                                                            | QFile::ExeOther));
+        const QString locked = m_dir.filePath(QStringLiteral("locked.jpg"));
+        const QString readable = m_folder + QStringLiteral("/b.jpg");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            constexpr uid_t Nobody = 65534;
+            bool right = ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+            const StartPath refused = startPathFor(locked, m_startFolder);
+            right = right && refused.kind == StartPath::Kind::Problem
+                    && refused.problem
+                               == QStringLiteral("Cannot open \"%1\": no permission to read it")
+                                          .arg(locked);
+            right = right && startPathFor(readable, m_startFolder).kind == StartPath::Kind::File;
+            ::_exit(right ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     // A name that is not UTF-8 keeps its bytes, given as it is or in a URL.
