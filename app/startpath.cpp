@@ -27,6 +27,16 @@ QString localHostName()
     return QString::fromLocal8Bit(name);
 }
 
+// The reason a path could not be looked at or opened, in plain words.
+QString reasonFor(int error)
+{
+    if (error == ENOENT || error == ENOTDIR)
+        return QStringLiteral("it does not exist");
+    if (error == EACCES || error == EPERM)
+        return QStringLiteral("no permission to read it");
+    return QString::fromLocal8Bit(std::strerror(error)).toLower();
+}
+
 bool isFileUrl(const QString &path)
 {
     return path.startsWith(QLatin1String("file:"), Qt::CaseInsensitive);
@@ -74,41 +84,34 @@ StartPath startPathFor(const QString &path, const QString &workingFolder)
             return problem(shown, why);
     }
     if (local.isEmpty())
-        return problem(QStringLiteral("an empty path"), QStringLiteral("no file or folder named"));
+        return problem(QStringLiteral("the path"), QStringLiteral("it is empty"));
     if (!local.startsWith(QLatin1Char('/')))
         local = workingFolder + QLatin1Char('/') + local;
     local = QDir::cleanPath(local);
 
-    // Opened without blocking: a FIFO on the command line must not hang the
-    // start. Opening also tells whether the path can be read at all.
-    const int fd = ::open(encodeFileName(local).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return problem(shown, QStringLiteral("it does not exist"));
-        if (error == EACCES || error == EPERM)
-            return problem(shown, QStringLiteral("no permission to read it"));
-        return problem(shown, QString::fromLocal8Bit(strerror(error)).toLower());
-    }
-    struct stat info
-    {
-    };
-    const bool known = ::fstat(fd, &info) == 0;
+    // Only a file or a folder is opened, and without blocking: a FIFO or a
+    // device on the command line must neither hang the start nor be touched.
+    const QByteArray bytes = encodeFileName(local);
+    struct stat info = {};
+    if (::stat(bytes.constData(), &info) != 0)
+        return problem(shown, reasonFor(errno));
+    const bool folder = S_ISDIR(info.st_mode);
+    if (!folder && !S_ISREG(info.st_mode))
+        return problem(shown, QStringLiteral("it is not a file or a folder"));
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return problem(shown, reasonFor(errno));
     ::close(fd);
-    if (!known)
-        return problem(shown, QStringLiteral("its kind cannot be found out"));
 
     StartPath start;
-    if (S_ISDIR(info.st_mode)) {
-        // Listing a folder needs both read and search permission.
-        if (::access(encodeFileName(local).constData(), X_OK) != 0)
+    if (folder) {
+        // Listing a folder needs search permission as well as read.
+        if (::access(bytes.constData(), X_OK) != 0)
             return problem(shown, QStringLiteral("no permission to open the folder"));
         start.kind = StartPath::Kind::Folder;
         start.folder = local;
         return start;
     }
-    if (!S_ISREG(info.st_mode))
-        return problem(shown, QStringLiteral("it is not a file or a folder"));
     start.kind = StartPath::Kind::File;
     const qsizetype slash = local.lastIndexOf(QLatin1Char('/'));
     start.folder = slash == 0 ? QStringLiteral("/") : local.left(slash);

@@ -69,6 +69,9 @@ void frmMain::selectPendingFile()
     const QString name = std::exchange(m_pendingName, QString());
     const qint64 index = filSelect->names().indexOf(name);
     if (index < 0) {
+        // A folder that could not be listed has said so in panel 1 already.
+        if (!filSelect->error().isEmpty())
+            return;
         const QString why = name.startsWith(QLatin1Char('.'))
                                     ? QStringLiteral("hidden files are not listed")
                                     : QStringLiteral("it is not in the file list");
