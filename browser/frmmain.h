@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/navbuttons.h"
+
 #include <QMainWindow>
 
 class DriveList;
@@ -147,10 +149,19 @@ private:
     // Selects the pending name in the file list and runs the file-chosen
     // steps; call it once the list holds the folder's names.
     void selectPendingFile();
+    // Sets the stepping buttons to what the rules want, less any step that
+    // would leave the table of names.
+    void applyStepButtons();
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
     QLabel *m_panels[3] = {};
     // The file named on the command line, to choose once the list is ready.
     QString m_pendingName;
+    // The stepping buttons as the rules set them; applyStepButtons() shows
+    // what of it the table of names allows.
+    StepButtons m_steps;
+    // Panel 1's text from before the note that the list has changed, given
+    // back by the next step that works.
+    QString m_countText;
 };

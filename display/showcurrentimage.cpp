@@ -2,6 +2,7 @@
 
 #include "app/numbertext.h"
 #include "app/viewerstate.h"
+#include "display/failuretext.h"
 #include "display/imagefit.h"
 #include "display/picturebox.h"
 #include "display/pictureloader.h"
@@ -20,7 +21,7 @@ bool ShowCurrentImage(ViewerState &state, const DisplayView &view)
     const QString name = state.nameAt(state.CurrentIndex);
     auto refuse = [&](const QString &shown, const QString &reason) {
         view.box->clearPicture();
-        view.namePanel->setText(QStringLiteral("Cannot show %1: %2").arg(shown, reason));
+        view.namePanel->setText(cannotShowText(shown, reason));
         return false;
     };
     if (name.isEmpty()) {
