@@ -23,6 +23,7 @@ void frmMain::openPath(const QString &path)
         return;
     }
     m_pendingName = start.name;
+    m_pendingProblem.clear();
 
     // The drive and the folder, as a user picks them.
     drvSelect->showVolumeOf(start.folder);
@@ -39,7 +40,9 @@ void frmMain::openPath(const QString &path)
 
     if (start.kind == StartPath::Kind::File)
         showFormatOf(start.name);
-    selectPendingFile();
+    // The name is chosen once the folder's listing is in (filSelect_Listed).
+    if (!filSelect->isListing())
+        selectPendingFile();
 }
 
 void frmMain::showFormatOf(const QString &name)
@@ -47,9 +50,9 @@ void frmMain::showFormatOf(const QString &name)
     const int format = formatIndexOf(name);
     if (format < 0) {
         m_pendingName.clear();
-        panel(1)->setText(QStringLiteral("Cannot show \"%1\": Fotrina shows BMP, JPEG, GIF, WMF, "
-                                         "EMF, ICO and CUR pictures")
-                                  .arg(visibleFileName(name)));
+        m_pendingProblem = QStringLiteral("Cannot show \"%1\": Fotrina shows BMP, JPEG, GIF, WMF, "
+                                          "EMF, ICO and CUR pictures")
+                                   .arg(visibleFileName(name));
         return;
     }
     QCheckBox *const boxes[] = {chkFormatBmp,    chkFormatJpgJpeg, chkFormatGif,
@@ -64,6 +67,10 @@ void frmMain::showFormatOf(const QString &name)
 
 void frmMain::selectPendingFile()
 {
+    if (!m_pendingProblem.isEmpty()) {
+        panel(1)->setText(std::exchange(m_pendingProblem, QString()));
+        return;
+    }
     if (m_pendingName.isEmpty())
         return;
     const QString name = std::exchange(m_pendingName, QString());

@@ -7,6 +7,7 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "listingwait.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -155,6 +156,7 @@ private Q_SLOTS:
         frmMain w(state);
         w.Form_Load();
         w.openPath(path);
+        QVERIFY(testsupport::waitForFileList(w));
         QVERIFY(QDir::setCurrent(m_startFolder));
 
         QCOMPARE(w.panel(1)->text(), panel1);
@@ -179,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(state.ImageNames.size(), state.ImageCount + 1);
         QCOMPARE(state.ImageNames.at(index), panel2);
         QVERIFY(state.ImageNames.last().isEmpty());
-        QVERIFY(w.filSelect->currentItem()->isSelected());
+        QVERIFY(w.filSelect->selectionModel()->isRowSelected(int(index)));
         QCOMPARE(w.cmdNext->isEnabled(), index < state.ImageCount - 1);
         QCOMPARE(w.cmdPrevious->isEnabled(), index > 0);
         for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdSlideShow, w.cmdViewReload})
@@ -245,6 +247,7 @@ private Q_SLOTS:
         frmMain w(state);
         w.Form_Load();
         w.openPath(QStringLiteral("."));
+        QVERIFY(testsupport::waitForFileList(w));
         QVERIFY(QDir::setCurrent(m_startFolder));
         QCOMPARE(w.dirSelect->path(), m_folder);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 3 Images found"));

@@ -5,6 +5,7 @@
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
 #include "display/pictureloader.h"
+#include "listingwait.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -39,6 +40,7 @@ private Q_SLOTS:
         w.Form_Load();
         QCOMPARE(w.devicePixelRatioF(), 2.0);
         w.openPath(path);
+        QVERIFY(testsupport::waitForFileList(w));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("noise.bmp"));
 
         // The layout doubles: the box keeps its size in logical pixels and
