@@ -43,6 +43,12 @@ public:
     // Next and Previous as the index allows.
     void EnableNavButtons(qint64 index);
 
+    // Opens what the command line names: a folder as if the user had chosen
+    // it, a file as if the user had then clicked its name (ticking its format
+    // and pressing SET first when the list leaves it out). A path that cannot
+    // be opened leaves the window as it started, and panel 1 says why.
+    void openPath(const QString &path);
+
 public Q_SLOTS:
     void Form_Load();
 
@@ -150,6 +156,10 @@ private:
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
     void showDriveError();
+    void showFormatOf(const QString &name);
+    // Selects the pending name in the file list and runs the file-chosen
+    // steps; call it once the list holds the folder's names.
+    void selectPendingFile();
     // Sets the stepping buttons to what the rules want, less any step that
     // would leave the table of names.
     void applyStepButtons();
@@ -168,6 +178,11 @@ private:
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
     QLabel *m_panels[3] = {};
+    // The file named on the command line, to choose once the list is ready.
+    QString m_pendingName;
+    // Why the file named on the command line cannot be chosen, said once
+    // its folder is listed.
+    QString m_pendingProblem;
     // The stepping buttons as the rules set them; applyStepButtons() shows
     // what of it the table of names allows.
     StepButtons m_steps;

@@ -104,6 +104,8 @@ void frmMain::filSelect_Listed()
         break;
     }
     m_listingText.clear();
+    // A file named on the command line is chosen once its folder is listed.
+    selectPendingFile();
     Q_EMIT fileListReady();
 }
 
