@@ -5,11 +5,12 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
         fonts-liberation2 fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils \
+        desktop-file-utils appstream dpkg-dev file \
         at-spi2-core python3-pyatspi dbus-bin dbus-daemon dbus-x11
 BENCH_DEBS := libbenchmark-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test test-plain test-asan corpus bench fuzz clean
+.PHONY: all deps build run test test-plain test-asan install uninstall package package-check corpus bench fuzz clean
 
 all: build
 
@@ -52,6 +53,27 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Installs the program, its texts, menu entry, icons, AppStream file and man
+# page under PREFIX; uninstall removes exactly what the last install put there.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	rm -f $(BUILD)/install_manifest.txt
+
+# A Debian package in $(BUILD): fotrina_<version>_<arch>.deb, its
+# dependencies found by dpkg-shlibdeps.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs the package on this machine, starts it through its menu entry's
+# Exec line under Xvfb, then purges it and checks that nothing is left.
+package-check: package
+	bash tests/install/deb_check.sh $(BUILD)/fotrina_$$(sed -n 's/^project(fotrina VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_$$(dpkg --print-architecture).deb $(BUILD)/deb_check.png
+
 # The optional check over sample pictures from public test suites, kept
 # outside the repository (CORPUS, by default ../shared/corpus).
 CORPUS ?= ../shared/corpus
@@ -62,7 +84,7 @@ bench:
 	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS)"
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	cd build-bench && ./bench/fotrina_bench
+	cd build-bench && ./bench/fotrina_bench && ./bench/fotrina_bench_listing
 
 # FUZZ_SECONDS per target (default 60).
 FUZZ_SECONDS ?= 60

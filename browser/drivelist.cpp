@@ -1,13 +1,22 @@
 #include "browser/drivelist.h"
 
+#include "browser/listingpool.h"
+
+#include <QFutureWatcher>
 #include <QSignalBlocker>
+#include <QtConcurrent/QtConcurrentRun>
 
 DriveList::DriveList(QWidget *parent)
     : QComboBox(parent)
     , m_source(std::make_unique<SystemVolumeSource>())
 {
     setAccessibleName(QStringLiteral("Drive"));
-    connect(this, &QComboBox::activated, this, [this](int) { Q_EMIT Change(); });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        if (drive() == m_chosen)
+            return;
+        m_chosen = drive();
+        Q_EMIT Change();
+    });
     refresh();
 }
 
@@ -15,6 +24,26 @@ void DriveList::setVolumeSource(std::unique_ptr<VolumeSource> source)
 {
     m_source = std::move(source);
     refresh();
+}
+
+void DriveList::checkReady()
+{
+    const QString root = drive();
+    ++m_generation;
+    m_checking = true;
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, root, generation = m_generation] {
+                watcher->deleteLater();
+                if (generation != m_generation)
+                    return;
+                m_checking = false;
+                Q_EMIT Ready(root, watcher->result());
+            });
+    // The question may hang on a mount that does not answer: it holds a
+    // listing thread, never the GUI thread.
+    watcher->setFuture(QtConcurrent::run(
+            listingPool(), [source = m_source, root] { return source->isReady(root); }));
 }
 
 QString DriveList::drive() const
@@ -33,6 +62,7 @@ void DriveList::refresh()
         addItem(volume.displayText(), volume.root);
     if (!kept.isEmpty())
         showVolumeOf(kept);
+    m_chosen = drive();
 }
 
 void DriveList::showVolumeOf(const QString &path)
@@ -41,5 +71,6 @@ void DriveList::showVolumeOf(const QString &path)
     if (i >= 0) {
         const QSignalBlocker blocker(this);
         setCurrentIndex(i);
+        m_chosen = drive();
     }
 }

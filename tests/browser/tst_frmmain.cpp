@@ -4,18 +4,20 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "listingwait.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
-#include <QStyle>
-#include <QStyleOptionButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -35,12 +37,9 @@ public:
     }
 };
 
-// A click on the file list entry, as a user makes it.
 void clickEntry(FileList *list, int row)
 {
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    clickFileEntry(list, row);
 }
 
 } // namespace
@@ -58,7 +57,8 @@ class tst_FrmMain : public QObject
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
         m_window->Form_Load();
-        m_window->dirSelect->setPath(folder);
+        if (!openFolder(*m_window, folder))
+            qFatal("cannot open %s", qPrintable(folder));
         return *m_window;
     }
 
@@ -148,7 +148,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 3);
 
         // A folder without pictures: 0, and nothing to step or show.
-        w.dirSelect->setPath(folderWith("empty", {}));
+        QVERIFY(openFolder(w, folderWith("empty", {})));
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 0 Images found"));
         for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdSlideShow})
             QVERIFY(!b->isEnabled());
@@ -165,8 +165,9 @@ private Q_SLOTS:
         QDir(w.dirSelect->path()).mkdir(QStringLiteral("sub10"));
         QDir(w.dirSelect->path()).mkdir(QStringLiteral("Sub9"));
         QCOMPARE(w.filSelect->names(), (QStringList {"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
-        w.dirSelect->setPath(m_dir.path());
-        w.dirSelect->setPath(QDir(m_dir.path()).filePath("sorted"));
+        QVERIFY(openFolder(w, m_dir.path()));
+        QVERIFY(openFolder(w, QDir(m_dir.path()).filePath("sorted")));
+        QVERIFY(waitForFolders(w.dirSelect));
         // The ancestors, then the subfolders without the hidden one.
         const int n = w.dirSelect->count();
         QCOMPARE(w.dirSelect->item(n - 2)->text().trimmed(), QStringLiteral("Sub9"));
@@ -207,7 +208,7 @@ private Q_SLOTS:
         QVERIFY(w.picBoxMain->hasPicture());
 
         // A folder change disables the stepping but keeps Reload.
-        w.dirSelect->setPath(m_dir.path());
+        QVERIFY(openFolder(w, m_dir.path()));
         for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdNext, w.cmdPrevious, w.cmdSlideShow})
             QVERIFY(!b->isEnabled());
         QVERIFY(w.cmdViewReload->isEnabled());
@@ -306,17 +307,22 @@ private Q_SLOTS:
         w.drvSelect->showVolumeOf(folder);
         QCOMPARE(w.drvSelect->currentIndex(), 0);
 
+        // The box comes when the volume has answered, off the GUI thread.
         QString title;
         QString text;
-        QTimer::singleShot(0, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            box->accept();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                box->accept();
+            }
         });
+        watch.start(5);
         w.drvSelect->setCurrentIndex(1);
         Q_EMIT w.drvSelect->activated(1);
+        QVERIFY(waitForDrive(w));
+        watch.stop();
 
         QCOMPARE(title, QStringLiteral("Drive Error"));
         QCOMPARE(text, QStringLiteral("Selected drive not ready\n\nPlease check disk or cd-rom"));
@@ -334,8 +340,21 @@ private Q_SLOTS:
             QFile f(QDir(folder).filePath(QStringLiteral("p%1.gif").arg(i)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
+        for (int i = 0; i < 100; ++i) {
+            QFile f(QDir(folder).filePath(QStringLiteral("note%1.txt").arg(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         frmMain &w = openIn(folder);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
+        // Through the list's model, every row in natural order.
+        const QAbstractItemModel *model = w.filSelect->model();
+        QCOMPARE(model->rowCount(), 40000);
+        for (int row = 0; row < 40000; ++row) {
+            if (model->data(model->index(row, 0)).toString() != QStringLiteral("p%1.gif").arg(row))
+                QFAIL(qPrintable(QStringLiteral("row %1 shows %2")
+                                         .arg(row)
+                                         .arg(model->data(model->index(row, 0)).toString())));
+        }
         w.filSelect->setListIndex(39999);
         Q_EMIT w.filSelect->Click();
         QCOMPARE(m_state->CurrentIndex, 39999);

@@ -3,6 +3,7 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "listingwait.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -28,7 +29,8 @@ class tst_Navigation : public QObject
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
         m_window->Form_Load();
-        m_window->dirSelect->setPath(folder);
+        if (!openFolder(*m_window, folder))
+            qFatal("cannot open %s", qPrintable(folder));
         return *m_window;
     }
 
@@ -49,11 +51,13 @@ class tst_Navigation : public QObject
         return names;
     }
 
-    static void choose(FileList *list, int row)
+    static void choose(FileList *list, int row) { clickFileEntry(list, row); }
+
+    // SET, and the wait for the list it asks for.
+    static void clickSet(frmMain &w)
     {
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QVERIFY(waitForFileList(w));
     }
 
     // A click on the box itself.
@@ -204,7 +208,7 @@ private Q_SLOTS:
             if (boxes[i]->isChecked() != checks[i])
                 tick(boxes[i]);
         }
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
 
         QFETCH(int, found);
         QCOMPARE(w.filSelect->count(), found);
@@ -220,7 +224,7 @@ private Q_SLOTS:
         choose(w.filSelect, 1);
         const QStringList names = m_state->ImageNames;
         tick(w.chkFormatBmp);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 1 Images found"));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QVERIFY(w.picBoxMain->hasPicture());
@@ -239,7 +243,7 @@ private Q_SLOTS:
 
         // SET removes the GIFs: two files listed, the copied names keep five.
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 2);
 
         // Previous steps within the copied names: d.gif, still on disk.
@@ -259,7 +263,7 @@ private Q_SLOTS:
         choose(w.filSelect, 0);
         QCOMPARE(m_state->ImageNames.size(), 3);
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 5);
         QVERIFY(!w.cmdLast->isEnabled());
         QVERIFY(w.cmdFirst->isEnabled());
@@ -286,7 +290,7 @@ private Q_SLOTS:
 
         // A SET that brings the count back within the names offers Last again.
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 2);
         QVERIFY(w.cmdLast->isEnabled());
     }
@@ -295,7 +299,7 @@ private Q_SLOTS:
     {
         frmMain &w = openIn(folderOf("first", {"only.bmp"}));
         choose(w.filSelect, 0);
-        w.dirSelect->setPath(folderOf("second", {"other.bmp"}));
+        QVERIFY(openFolder(w, folderOf("second", {"other.bmp"})));
         QVERIFY(w.cmdViewReload->isEnabled());
         QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
         // Reload shows the chosen picture again, from the folder it came from.
