@@ -10,6 +10,7 @@
 #include "display/failuretext.h"
 #include "display/picturebox.h"
 #include "hostilepictures.h"
+#include "listingwait.h"
 #include "samplepictures.h"
 #include "slideshow/frmslideshow.h"
 #include "testsupport.h"
@@ -118,8 +119,7 @@ class tst_HostileFolder : public QObject
         const qint64 row = m_main->filSelect->names().indexOf(name);
         QVERIFY2(row >= 0, qPrintable(QStringLiteral("not listed: ") + name));
         m_main->filSelect->setListIndex(row);
-        const QRect place = m_main->filSelect->visualItemRect(m_main->filSelect->item(int(row)));
-        QTest::mouseClick(m_main->filSelect->viewport(), Qt::LeftButton, {}, place.center());
+        clickFileEntry(m_main->filSelect, int(row));
     }
 
     static QString panelFor(const QString &name, const QString &reason)
@@ -168,7 +168,7 @@ private Q_SLOTS:
         m_main->Form_Load();
         m_main->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-        m_main->dirSelect->setPath(m_folder);
+        QVERIFY(openFolder(*m_main, m_folder));
 
         // Between listing and clicking, one file goes and one becomes a pipe.
         QVERIFY(QFile::remove(QDir(m_folder).filePath("vanishes.bmp")));
@@ -246,7 +246,7 @@ private Q_SLOTS:
             if (i % 1000 == 0)
                 file.write(good);
         }
-        m_main->dirSelect->setPath(many);
+        QVERIFY(openFolder(*m_main, many));
         QCOMPARE(m_main->panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
         click(QStringLiteral("p39999.bmp"));
         QTRY_COMPARE(m_main->panel(2)->text(),
