@@ -6,6 +6,8 @@ class DriveList;
 class FileList;
 class FolderList;
 class PictureBox;
+class PictureDisplay;
+class PictureService;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -37,6 +39,11 @@ public:
     // The main window's display: its box, panel 2, the folder the names of
     // the last file click are in, and the AutoResize check box.
     [[nodiscard]] DisplayView mainView() const;
+
+    // Reads the pictures for this window and the slideshow.
+    [[nodiscard]] PictureService &pictures() { return *m_pictures; }
+    // The main box's side of it: pictureReady when a picture asked for is shown.
+    [[nodiscard]] PictureDisplay *mainDisplay() const { return m_mainDisplay; }
 
     // Next and Previous as the index allows.
     void EnableNavButtons(qint64 index);
@@ -133,12 +140,15 @@ private:
     void setTabOrder();
     void connectHandlers();
     void connectSlideOptions();
-    bool showPicture();
+    void showPicture();
+    void readNeighboursAhead();
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
+    PictureService *m_pictures = nullptr;
+    PictureDisplay *m_mainDisplay = nullptr;
     QLabel *m_panels[3] = {};
 };

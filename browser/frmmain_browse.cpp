@@ -7,7 +7,6 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/navbuttons.h"
-#include "display/showcurrentimage.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,11 +68,6 @@ void frmMain::EnableNavButtons(qint64 index)
     const NavButtons next = navButtonsFor(index, m_state.ImageCount, now);
     cmdNext->setEnabled(next.next);
     cmdPrevious->setEnabled(next.previous);
-}
-
-bool frmMain::showPicture()
-{
-    return ShowCurrentImage(m_state, mainView());
 }
 
 void frmMain::disableStepping()

@@ -1,5 +1,6 @@
 #include "display/metafile/emfplayer.h"
 
+#include "display/metafile/cancel.h"
 #include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/limits.h"
@@ -43,6 +44,8 @@ bool EmfPlayer::play(QString *error)
             break;
         if (++played > limits::MaxRecords || m_canvas->exhausted())
             break;
+        if (cancelRequested())
+            break; // no longer wanted: the page is thrown away
         m_drew = m_drew || isDrawing(type);
         playRecord(type, m_data.sub(off, size));
         off += size;

@@ -4,6 +4,7 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "picturewait.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -31,12 +32,15 @@ public:
     }
 };
 
-// A click on the file list entry, as a user makes it.
-void clickEntry(FileList *list, int row)
+// A click on the file list entry, as a user makes it; returns when the
+// picture it asked for is painted.
+void clickEntry(frmMain &window, int row)
 {
+    FileList *list = window.filSelect;
     list->scrollToItem(list->item(row));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(row)).center());
+    QVERIFY(pictureShown(window.mainDisplay()));
 }
 
 } // namespace
@@ -172,7 +176,7 @@ private Q_SLOTS:
         for (int i = 1; i <= files; ++i)
             pictures.append({QStringLiteral("pic%1.bmp").arg(i), QSize(20, 10)});
         frmMain &w = openIn(folderWith(QStringLiteral("files%1").arg(files), pictures));
-        clickEntry(w.filSelect, row);
+        clickEntry(w, row);
 
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: %1 Images found").arg(files));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("pic%1.bmp").arg(row + 1));
@@ -196,9 +200,10 @@ private Q_SLOTS:
     {
         frmMain &w = openIn(
                 folderWith("keys", {{"a.bmp", {8, 8}}, {"b.bmp", {8, 8}}, {"c.bmp", {8, 8}}}));
-        clickEntry(w.filSelect, 0);
+        clickEntry(w, 0);
         w.filSelect->setFocus();
         QTest::keyClick(w.filSelect, Qt::Key_Down);
+        QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QTest::keyClick(w.filSelect, Qt::Key_End);
@@ -233,7 +238,7 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         writePicture(folder, "p.bmp", pixels, Qt::green);
         frmMain &w = openIn(folder);
-        clickEntry(w.filSelect, 0);
+        clickEntry(w, 0);
 
         const QRectF painted = w.picBoxMain->pictureRect();
         QVERIFY2(qAbs(painted.x() - rect.x()) < 0.01 && qAbs(painted.y() - rect.y()) < 0.01
@@ -262,9 +267,9 @@ private Q_SLOTS:
         const QString folder = folderWith("bad", {{"a.bmp", {50, 50}}});
         writeBytes(folder, "b.jpg", "not a picture at all");
         frmMain &w = openIn(folder);
-        clickEntry(w.filSelect, 0);
+        clickEntry(w, 0);
         QVERIFY(w.picBoxMain->hasPicture());
-        clickEntry(w.filSelect, 1);
+        clickEntry(w, 1);
         QCOMPARE(w.panel(2)->text(),
                  QStringLiteral(
                          "Cannot show b.jpg: it is not a picture in a format this program shows"));
@@ -273,6 +278,7 @@ private Q_SLOTS:
         // The program goes on: the next file shows again.
         QFile::remove(QDir(folder).filePath("b.jpg"));
         QTest::mouseClick(w.cmdFirst, Qt::LeftButton);
+        QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
     }
 

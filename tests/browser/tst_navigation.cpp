@@ -3,6 +3,7 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "picturewait.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -49,12 +50,23 @@ class tst_Navigation : public QObject
         return names;
     }
 
-    static void choose(FileList *list, int row)
+    // A click on a file name; returns when its picture is painted.
+    void choose(FileList *list, int row)
     {
         list->scrollToItem(list->item(row));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(list->item(row)).center());
+        settle();
     }
+
+    // A click on a button; returns when the picture it asked for is painted.
+    void press(QPushButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    void settle() { QVERIFY(pictureShown(m_window->mainDisplay())); }
 
     // A click on the box itself: a check box takes clicks only on its
     // indicator and caption, not on the empty room right of them.
@@ -100,7 +112,7 @@ private Q_SLOTS:
                          : button == "Next"     ? w.cmdNext
                                                 : w.cmdLast;
         QVERIFY(b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);
+        press(b);
 
         QCOMPARE(m_state->CurrentIndex, index);
         QTEST(w.cmdNext->isEnabled(), "next");
@@ -146,7 +158,7 @@ private Q_SLOTS:
 
         // Natural size: 52917 x 26458 twips, centred, cut off on all sides.
         w.chkViewScale1->setChecked(false);
-        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        press(w.cmdViewReload);
         const QRectF natural = w.picBoxMain->pictureRect();
         QCOMPARE(natural.width(), 52917 / 15.0);
         QCOMPARE(natural.left(), (9570 - 52917) / 2.0 / 15.0);
@@ -157,7 +169,7 @@ private Q_SLOTS:
         QCOMPARE(w.panel(2)->text(), QStringLiteral("wide.jpg"));
 
         w.chkViewScale1->setChecked(true);
-        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        press(w.cmdViewReload);
         QCOMPARE(w.picBoxMain->pictureRect().width(), 638.0);
         QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(5, 5), QColor(Qt::black));
         QCOMPARE(m_state->CurrentIndex, 0);
@@ -244,13 +256,13 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 2);
 
         // Previous steps within the copied names: d.gif, still on disk.
-        QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
+        press(w.cmdPrevious);
         QCOMPARE(m_state->CurrentIndex, 3);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("d.gif"));
         // d.gif is not listed any more: no wrong entry is highlighted.
         QCOMPARE(w.filSelect->listIndex(), -1);
         // Last goes to ImageCount - 1 = 1: b.bmp, highlighted where it is listed.
-        QTest::mouseClick(w.cmdLast, Qt::LeftButton);
+        press(w.cmdLast);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QCOMPARE(w.filSelect->listIndex(), 1);
 
@@ -261,7 +273,7 @@ private Q_SLOTS:
         tick(w.chkFormatGif);
         QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
         QCOMPARE(m_state->ImageCount, 5);
-        QTest::mouseClick(w.cmdLast, Qt::LeftButton);
+        press(w.cmdLast);
         QCOMPARE(m_state->CurrentIndex, 0);
         QCOMPARE(w.panel(1)->text(),
                  QStringLiteral("The list has changed: click a file name to go on"));
@@ -269,9 +281,9 @@ private Q_SLOTS:
         QVERIFY(w.picBoxMain->hasPicture());
         // Next to index 1 is still a copied name; index 2 would be the empty
         // last entry, and is refused the same way.
-        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        press(w.cmdNext);
         QCOMPARE(m_state->CurrentIndex, 1);
-        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        press(w.cmdNext);
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
     }
@@ -282,7 +294,7 @@ private Q_SLOTS:
         choose(w.filSelect, 0);
         w.dirSelect->setPath(folderOf("second", {"other.bmp"}));
         QVERIFY(w.cmdViewReload->isEnabled());
-        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        press(w.cmdViewReload);
         // Reload shows the chosen picture again, from the folder it came from.
         QCOMPARE(w.panel(2)->text(), QStringLiteral("only.bmp"));
         QVERIFY(w.picBoxMain->hasPicture());

@@ -2,6 +2,7 @@
 
 #include "browser/filelist.h"
 #include "browser/frmmain.h"
+#include "picturewait.h"
 
 #include <QColor>
 #include <QDir>
@@ -31,4 +32,5 @@ inline void clickFile(frmMain &main, int index)
     main.filSelect->setListIndex(index);
     const QRect place = main.filSelect->visualItemRect(main.filSelect->item(index));
     QTest::mouseClick(main.filSelect->viewport(), Qt::LeftButton, {}, place.center());
+    QVERIFY(pictureShown(main.mainDisplay()));
 }
