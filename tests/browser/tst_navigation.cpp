@@ -3,6 +3,9 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "display/picturecache.h"
+#include "display/pictureservice.h"
+#include "display/showcurrentimage.h"
 #include "picturewait.h"
 #include "testsupport.h"
 
@@ -75,7 +78,83 @@ class tst_Navigation : public QObject
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
     }
 
+    // What a shown picture leaves behind: the box, the panels, the buttons
+    // and the fitted layout in the state.
+    struct Shown
+    {
+        QImage area;
+        QRectF rect;
+        QStringList panels;
+        QList<bool> buttons;
+        QList<double> layout;
+    };
+    Shown shown(frmMain &w) const
+    {
+        Shown out {w.picBoxMain->renderDrawingArea(), w.picBoxMain->pictureRect(), {}, {}, {}};
+        for (int n = 1; n <= 3; ++n)
+            out.panels << w.panel(n)->text();
+        for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdViewReload})
+            out.buttons << b->isEnabled();
+        const ViewerState &s = *m_state;
+        out.layout = {s.ImageWidth, s.ImageHeight,          s.ImageLeft,
+                      s.ImageTop,   s.WidthRatio,           s.HeightRatio,
+                      s.FitRatio,   double(s.CurrentIndex), double(s.DisplayTarget)};
+        return out;
+    }
+    // The same picture shown again by the sequence done at once must leave
+    // everything as the picture read off the GUI thread did.
+    void compareWithTheSequenceDoneAtOnce(frmMain &w)
+    {
+        const Shown arrived = shown(w);
+        m_state->ImageWidth = m_state->ImageHeight = m_state->ImageLeft = m_state->ImageTop = -1;
+        QVERIFY(ShowCurrentImageNow(*m_state, w.mainView()));
+        const Shown atOnce = shown(w);
+        QCOMPARE(arrived.rect, atOnce.rect);
+        QCOMPARE(arrived.panels, atOnce.panels);
+        QCOMPARE(arrived.buttons, atOnce.buttons);
+        QCOMPARE(arrived.layout, atOnce.layout);
+        QCOMPARE(arrived.area, atOnce.area);
+    }
+
 private Q_SLOTS:
+    void shownAsTheSequenceDoneAtOnce_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("autoResize");
+        QTest::newRow("photo reduced at decoding") << "jpg" << QSize(1800, 1200) << true;
+        QTest::newRow("small, centred") << "bmp" << QSize(100, 80) << true;
+        QTest::newRow("natural size, cut off") << "jpg" << QSize(900, 700) << false;
+    }
+    void shownAsTheSequenceDoneAtOnce()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QSize, size);
+        QFETCH(bool, autoResize);
+        const QString folder
+                = QDir(m_dir.path()).filePath("same" + suffix + QString::number(size.width()));
+        QDir().mkpath(folder);
+        for (int i = 0; i < 3; ++i) {
+            QImage image(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    image.setPixel(x, y,
+                                   qRgb((x * 5 + i * 60) & 0xff, (y * 3) & 0xff, (x ^ y) & 0xff));
+            QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("p%1.%2").arg(i).arg(suffix))));
+        }
+        frmMain &w = openIn(folder);
+        w.chkViewScale1->setChecked(autoResize);
+        choose(w.filSelect, 0); // read cold
+        compareWithTheSequenceDoneAtOnce(w);
+
+        // Its neighbour is read ahead; the step paints it from the cache.
+        w.pictures().finishAllReads();
+        QCOMPARE(w.pictures().cache().count(), 2);
+        press(w.cmdNext);
+        QCOMPARE(w.panel(2)->text(), "p1." + suffix);
+        compareWithTheSequenceDoneAtOnce(w);
+    }
+
     void stepping_data()
     {
         QTest::addColumn<int>("files");
