@@ -5,7 +5,7 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
         fonts-liberation2 fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils
-BENCH_DEBS := libbenchmark-dev
+BENCH_DEBS := libbenchmark-dev libjpeg-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
 .PHONY: all deps build run test corpus bench fuzz clean
