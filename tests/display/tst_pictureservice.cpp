@@ -3,6 +3,7 @@
 #include "display/picturedisplay.h"
 #include "display/pictureloader.h"
 #include "display/pictureservice.h"
+#include "metafile/metafilewriter.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -163,12 +164,15 @@ private Q_SLOTS:
         for (const QString &path : {a, b, c})
             display.request(req(path), [&shown, path](const DecodedPicture &) { shown << path; });
         QVERIFY(display.isPending());
+        // Waiting a while, the box says it is busy; the old picture stays.
+        QTRY_COMPARE(box.cursor().shape(), Qt::BusyCursor);
         for (const QString &path : {c, b, a})
             m_gates->open(path);
         m_service->finishAllReads();
         QCOMPARE(shown, QStringList {c});
         QCOMPARE(painted.count(), 1);
         QVERIFY(!display.isPending());
+        QCOMPARE(box.cursor().shape(), Qt::ArrowCursor);
         // Withdrawn before its read began, b was never read, or was told to stop.
         for (const GatedDecoder::Call &call : m_gates->calls())
             QVERIFY(call.path == c || call.cancelledAtEnd);
@@ -207,6 +211,30 @@ private Q_SLOTS:
         m_service->finishAllReads();
         QCOMPARE(m_gates->callsFor(a), 3);
         QCOMPARE(ready.count(), 3);
+    }
+
+    // A metafile nobody wants any more stops between its records.
+    void metafileStopsWhenToldTo()
+    {
+        const QString path = testsupport::writeBytes(
+                m_dir.path(), "r.wmf",
+                testmf::WmfWriter(QRect(0, 0, 1440, 1440), 1440)
+                        .add(0x041B, {1400, 1400, 40, 40}) // a rectangle, black pen
+                        .finish());
+        auto darkPixels = [](const QImage &image) {
+            int n = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            return n;
+        };
+        std::atomic<bool> stop {false};
+        const DecodedPicture drawn = decodePicture(path, PaintTarget {}, &stop);
+        QVERIFY(drawn.ok());
+        QVERIFY(darkPixels(drawn.image) > 0);
+        stop = true;
+        const DecodedPicture stopped = decodePicture(path, PaintTarget {}, &stop);
+        QCOMPARE(darkPixels(stopped.image), 0);
     }
 
     void cacheKeepsWithinItsBytes()
