@@ -24,8 +24,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <functional>
+#include <vector>
 
 #include <unistd.h>
 
@@ -63,6 +65,12 @@ double processCpuMs()
     return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values.at(values.size() / 2);
+}
+
 Spent spentOn(const std::function<void()> &work)
 {
     const double cpu = processCpuMs();
@@ -91,8 +99,7 @@ void BM_ColdDisplay24MP(benchmark::State &state)
     const bool progressive = state.range(0) != 0;
     const QString path = benchpictures::photoJpeg(Photo24MP, progressive);
     DisplayHarness harness(QFileInfo(path).path());
-    Spent display;
-    Spent floor;
+    std::vector<double> displayMs, libjpegMs, wallRatios, cpuRatios;
     for (auto _ : state) {
         harness.service().cache().clear();
         const Spent shown = spentOn([&] { harness.show(QFileInfo(path).fileName()); });
@@ -100,21 +107,21 @@ void BM_ColdDisplay24MP(benchmark::State &state)
         const Spent alone = spentOn(
                 [&] { benchmark::DoNotOptimize(decodeWithLibjpeg(path, MainPaintSize)); });
         state.ResumeTiming();
-        display.wallMs += shown.wallMs;
-        display.cpuMs += shown.cpuMs;
-        floor.wallMs += alone.wallMs;
-        floor.cpuMs += alone.cpuMs;
+        displayMs.push_back(shown.wallMs);
+        libjpegMs.push_back(alone.wallMs);
+        wallRatios.push_back(shown.wallMs / alone.wallMs);
+        cpuRatios.push_back(shown.cpuMs / alone.cpuMs);
     }
-    const double n = double(state.iterations());
-    state.counters["display_ms"] = display.wallMs / n;
-    state.counters["libjpeg_ms"] = floor.wallMs / n;
-    state.counters["x_libjpeg"] = display.wallMs / floor.wallMs;
-    state.counters["x_libjpeg_cpu"] = display.cpuMs / floor.cpuMs;
-    state.counters["ratio_to_floor"] = display.wallMs / floor.wallMs / 1.1;
+    // Medians: a moment of load from elsewhere on the machine hits one turn.
+    state.counters["display_ms"] = median(displayMs);
+    state.counters["libjpeg_ms"] = median(libjpegMs);
+    state.counters["x_libjpeg"] = median(wallRatios);
+    state.counters["x_libjpeg_cpu"] = median(cpuRatios);
+    state.counters["ratio_to_floor"] = median(wallRatios) / 1.1;
     state.SetLabel(progressive ? "progressive vs libjpeg-turbo (<= 1.1x)"
                                : "baseline vs libjpeg-turbo (<= 1.1x)");
 }
-BENCHMARK(BM_ColdDisplay24MP)->Arg(0)->Arg(1)->Iterations(6)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdDisplay24MP)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond);
 
 // A step to a picture read ahead: request to painted.
 void BM_DecodedAheadStep(benchmark::State &state)

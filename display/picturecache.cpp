@@ -46,6 +46,19 @@ std::optional<DecodedPicture> PictureCache::find(const QString &path, FileStamp 
     return std::nullopt;
 }
 
+std::optional<std::pair<DecodedPicture, FileStamp>> PictureCache::findLatest(
+        const QString &path, const PaintTarget &target)
+{
+    const QMutexLocker lock(&m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->path == path && target.paintPixels(it->picture.himetric) == it->paintPixels) {
+            m_entries.splice(m_entries.begin(), m_entries, it);
+            return std::make_pair(m_entries.front().picture, m_entries.front().stamp);
+        }
+    }
+    return std::nullopt;
+}
+
 void PictureCache::insert(const QString &path, FileStamp stamp, QSize paintPixels,
                           const DecodedPicture &picture)
 {

@@ -8,6 +8,7 @@
 
 #include <list>
 #include <optional>
+#include <utility>
 
 struct PaintTarget;
 
@@ -40,6 +41,11 @@ public:
     // Entries for another version of the file are dropped.
     [[nodiscard]] std::optional<DecodedPicture> find(const QString &path, FileStamp stamp,
                                                      const PaintTarget &target);
+    // The picture last read from any version of the file for this target,
+    // with the stamp of that version, without looking at the file: what can
+    // be shown at once while a worker checks that the file is unchanged.
+    [[nodiscard]] std::optional<std::pair<DecodedPicture, FileStamp>> findLatest(
+            const QString &path, const PaintTarget &target);
     // Keeps a good picture painted at paintPixels; one larger than the whole
     // bound is not kept.
     void insert(const QString &path, FileStamp stamp, QSize paintPixels,

@@ -20,12 +20,18 @@ PictureDisplay::PictureDisplay(PictureService &service, PictureBox *box, QObject
 void PictureDisplay::request(const PictureRequest &request, Then then)
 {
     const quint64 before = m_current;
+    const quint64 shown = m_shown;
     m_then = std::move(then);
-    m_current = m_service.request(request);
+    m_shown = 0;
+    m_current = m_service.reserveId();
+    // A picture the service has at hand is painted within this call.
+    m_service.request(m_current, request);
     // Withdrawn after the new one is in, so a read both want goes on.
-    if (before != 0)
-        m_service.withdraw(before);
-    if (!m_busyTimer->isActive())
+    for (const quint64 old : {before, shown}) {
+        if (old != 0)
+            m_service.withdraw(old);
+    }
+    if (isPending() && !m_busyTimer->isActive())
         m_busyTimer->start();
 }
 
@@ -38,20 +44,24 @@ void PictureDisplay::settle(const std::function<void()> &now)
 
 void PictureDisplay::cancel()
 {
-    if (m_current != 0)
-        m_service.withdraw(m_current);
+    for (const quint64 old : {m_current, m_shown}) {
+        if (old != 0)
+            m_service.withdraw(old);
+    }
     m_current = 0;
+    m_shown = 0;
     m_then = nullptr;
     setBusy(false);
 }
 
 void PictureDisplay::onReady(quint64 id, const DecodedPicture &picture)
 {
-    if (id == 0 || id != m_current)
+    if (id == 0 || (id != m_current && id != m_shown))
         return; // not for this box, or no longer wanted
+    // Kept: the same request may come again, read afresh.
+    const Then then = m_then;
     m_current = 0;
-    const Then then = std::move(m_then);
-    m_then = nullptr;
+    m_shown = id;
     setBusy(false);
     if (then)
         then(picture);

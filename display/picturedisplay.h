@@ -51,5 +51,8 @@ private:
     PictureBox *m_box;
     QTimer *m_busyTimer;
     quint64 m_current = 0;
+    // The request last painted: it is painted again should its file turn
+    // out to have changed since it was read.
+    quint64 m_shown = 0;
     Then m_then;
 };

@@ -52,7 +52,7 @@ DecodedPicture PictureService::readThrough(const PictureRequest &request, const 
 PictureService::Job *PictureService::jobFor(const PictureRequest &request)
 {
     for (Job &job : m_jobs) {
-        if (job.request == request && !job.cancel->load())
+        if (job.request == request && !job.cancel->load() && !job.sentFrom.isValid())
             return &job;
     }
     return nullptr;
@@ -60,16 +60,39 @@ PictureService::Job *PictureService::jobFor(const PictureRequest &request)
 
 quint64 PictureService::request(const PictureRequest &request)
 {
-    const quint64 id = m_nextId++;
+    const quint64 id = reserveId();
+    this->request(id, request);
+    return id;
+}
+
+void PictureService::request(quint64 id, const PictureRequest &request)
+{
+    if (auto kept = m_cache->findLatest(request.path, request.target)) {
+        m_jobs.push_back(Job {m_nextId++,
+                              request,
+                              std::make_shared<std::atomic<bool>>(false),
+                              {id},
+                              false,
+                              false,
+                              kept->second});
+        schedule();
+        // Last: whoever gets it may ask for more at once.
+        Q_EMIT ready(id, kept->first);
+        return;
+    }
     Job *job = jobFor(request);
     if (!job) {
-        m_jobs.push_back(Job {
-                m_nextId++, request, std::make_shared<std::atomic<bool>>(false), {}, false, false});
+        m_jobs.push_back(Job {m_nextId++,
+                              request,
+                              std::make_shared<std::atomic<bool>>(false),
+                              {},
+                              false,
+                              false,
+                              {}});
         job = &m_jobs.back();
     }
     job->waiting.append(id);
     schedule();
-    return id;
 }
 
 void PictureService::withdraw(quint64 id)
@@ -96,8 +119,13 @@ void PictureService::readAhead(const QList<PictureRequest> &requests)
             job->ahead = true;
             continue;
         }
-        m_jobs.push_back(Job {
-                m_nextId++, request, std::make_shared<std::atomic<bool>>(false), {}, true, false});
+        m_jobs.push_back(Job {m_nextId++,
+                              request,
+                              std::make_shared<std::atomic<bool>>(false),
+                              {},
+                              true,
+                              false,
+                              {}});
     }
     // Most wanted first: keep the list's order among the reads not started.
     std::stable_sort(m_jobs.begin(), m_jobs.end(), [&requests](const Job &a, const Job &b) {
@@ -153,15 +181,17 @@ void PictureService::start(Job &job)
     // The worker gets values and shared pointers only, never this object's
     // members; the result comes back as a queued call on the GUI thread.
     m_pool.start([this, jobId, request = job.request, cancel = job.cancel, decoder = m_decoder,
-                  cache = m_cache] {
-        DecodedPicture picture = readThrough(request, decoder, *cache, *cancel);
+                  cache = m_cache, sentFrom = job.sentFrom] {
+        std::optional<DecodedPicture> picture;
+        if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
+            picture = readThrough(request, decoder, *cache, *cancel);
         QMetaObject::invokeMethod(
                 this, [this, jobId, picture = std::move(picture)] { finished(jobId, picture); },
                 Qt::QueuedConnection);
     });
 }
 
-void PictureService::finished(quint64 jobId, const DecodedPicture &picture)
+void PictureService::finished(quint64 jobId, const std::optional<DecodedPicture> &picture)
 {
     const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
                                  [jobId](const Job &job) { return job.id == jobId; });
@@ -171,10 +201,10 @@ void PictureService::finished(quint64 jobId, const DecodedPicture &picture)
     const bool cancelled = it->cancel->load();
     m_jobs.erase(it);
     schedule();
-    if (cancelled)
+    if (cancelled || !picture)
         return;
     for (const quint64 id : waiting)
-        Q_EMIT ready(id, picture);
+        Q_EMIT ready(id, *picture);
 }
 
 void PictureService::finishAllReads()

@@ -2,6 +2,7 @@
 
 #include "display/decodedpicture.h"
 #include "display/painttarget.h"
+#include "display/picturecache.h"
 
 #include <QList>
 #include <QObject>
@@ -11,9 +12,8 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
-
-class PictureCache;
 
 // One picture to read: the file and the box it will be painted in.
 struct PictureRequest
@@ -34,7 +34,9 @@ struct PictureRequest
 //
 // Pictures to be shown next can be read ahead, one at a time and only while
 // a thread is free for showing; everything read goes into a cache bounded in
-// bytes, so showing one read ahead costs a cache look-up.
+// bytes. A picture found there is sent at once, inside request(), and a
+// worker then checks that the file is still the version read: if it was
+// written since, it is read afresh and sent again under the same id.
 class PictureService : public QObject
 {
     Q_OBJECT
@@ -51,6 +53,10 @@ public:
 
     // Asks for a picture to show at once; returns the request's id (never 0).
     quint64 request(const PictureRequest &request);
+    // The same under an id taken beforehand, so that the caller knows it
+    // before a picture found in the cache is sent.
+    [[nodiscard]] quint64 reserveId() { return m_nextId++; }
+    void request(quint64 id, const PictureRequest &request);
     // Withdraws a request: its result will not be sent.
     void withdraw(quint64 id);
     // The pictures to read ahead, most wanted first; replaces the last list.
@@ -82,6 +88,9 @@ private:
         QList<quint64> waiting; // show requests waiting for it
         bool ahead = false; // on the read-ahead list
         bool running = false;
+        // Set for a check of a picture already sent from the cache: the
+        // version it was read from.
+        FileStamp sentFrom;
     };
 
     // Reads stopping, or left running after nobody wanted them, count against
@@ -90,7 +99,8 @@ private:
 
     Job *jobFor(const PictureRequest &request);
     void start(Job &job);
-    void finished(quint64 jobId, const DecodedPicture &picture);
+    // No picture: the one already sent still stands.
+    void finished(quint64 jobId, const std::optional<DecodedPicture> &picture);
     void dropIfUnwanted(Job &job);
     void schedule();
     [[nodiscard]] int running() const;

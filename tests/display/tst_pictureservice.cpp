@@ -188,8 +188,11 @@ private Q_SLOTS:
         QCOMPARE(m_gates->callsFor(a), 1);
         QCOMPARE(m_service->cache().count(), 1);
 
+        // Kept, it is sent at once, inside the request; the file unchanged,
+        // it is neither read again nor sent twice.
         QSignalSpy ready(m_service.get(), &PictureService::ready);
         m_service->request(req(a));
+        QCOMPARE(ready.count(), 1);
         m_service->finishAllReads();
         QCOMPARE(ready.count(), 1);
         QCOMPARE(m_gates->callsFor(a), 1);
@@ -207,10 +210,14 @@ private Q_SLOTS:
         QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(5),
                                  QFileDevice::FileModificationTime));
         file.close();
-        m_service->request(req(a));
+        // Written since: what was kept goes out at once, then the file is
+        // read afresh and sent again under the same id.
+        const quint64 again = m_service->request(req(a));
         m_service->finishAllReads();
         QCOMPARE(m_gates->callsFor(a), 3);
-        QCOMPARE(ready.count(), 3);
+        QCOMPARE(ready.count(), 4);
+        QCOMPARE(ready.at(2).at(0).value<quint64>(), again);
+        QCOMPARE(ready.at(3).at(0).value<quint64>(), again);
     }
 
     // A metafile nobody wants any more stops between its records.
