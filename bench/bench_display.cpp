@@ -99,7 +99,7 @@ void BM_ColdDisplay24MP(benchmark::State &state)
     const bool progressive = state.range(0) != 0;
     const QString path = benchpictures::photoJpeg(Photo24MP, progressive);
     DisplayHarness harness(QFileInfo(path).path());
-    std::vector<double> displayMs, libjpegMs, wallRatios, cpuRatios;
+    std::vector<double> displayMs, libjpegMs, cpuRatios;
     for (auto _ : state) {
         harness.service().cache().clear();
         const Spent shown = spentOn([&] { harness.show(QFileInfo(path).fileName()); });
@@ -109,15 +109,15 @@ void BM_ColdDisplay24MP(benchmark::State &state)
         state.ResumeTiming();
         displayMs.push_back(shown.wallMs);
         libjpegMs.push_back(alone.wallMs);
-        wallRatios.push_back(shown.wallMs / alone.wallMs);
         cpuRatios.push_back(shown.cpuMs / alone.cpuMs);
     }
     // Medians: a moment of load from elsewhere on the machine hits one turn.
     state.counters["display_ms"] = median(displayMs);
     state.counters["libjpeg_ms"] = median(libjpegMs);
-    state.counters["x_libjpeg"] = median(wallRatios);
+    const double times = median(displayMs) / median(libjpegMs);
+    state.counters["x_libjpeg"] = times;
     state.counters["x_libjpeg_cpu"] = median(cpuRatios);
-    state.counters["ratio_to_floor"] = median(wallRatios) / 1.1;
+    state.counters["ratio_to_floor"] = times / 1.1;
     state.SetLabel(progressive ? "progressive vs libjpeg-turbo (<= 1.1x)"
                                : "baseline vs libjpeg-turbo (<= 1.1x)");
 }
