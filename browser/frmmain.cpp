@@ -1,8 +1,10 @@
 #include "browser/frmmain.h"
 
 #include "app/appicon.h"
+#include "app/captionframe.h"
 #include "app/fonts.h"
 #include "app/placement.h"
+#include "app/togglecontrols.h"
 #include "app/twips.h"
 #include "app/viewerstate.h"
 #include "browser/drivelist.h"
@@ -43,21 +45,21 @@ QPushButton *button(QWidget *parent, const QString &caption, int x, int y, int w
 
 QCheckBox *checkBox(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
-    auto *box = place(new QCheckBox(caption, parent), x, y, w, h);
-    placement::fitCaption(box);
+    auto *box = place(new CheckBox(caption, parent), x, y, w, h);
+    placement::fitToggle(box);
     return box;
 }
 
 QRadioButton *optionButton(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
-    auto *option = place(new QRadioButton(caption, parent), x, y, w, h);
-    placement::fitCaption(option);
+    auto *option = place(new OptionButton(caption, parent), x, y, w, h);
+    placement::fitToggle(option);
     return option;
 }
 
 QGroupBox *frame(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
-    return place(new QGroupBox(caption, parent), x, y, w, h);
+    return place(new CaptionFrame(caption, parent), x, y, w, h);
 }
 
 QFrame *rule(QWidget *parent, int x, int y, int w, int h)
@@ -197,7 +199,7 @@ void frmMain::buildSlideOptions()
         control->setGeometry(control->geometry().translated(shift, 0));
         if (control != fraAsLine2) {
             control->resize(twips::toPixels(2000), control->height());
-            placement::fitCaption(control);
+            placement::fitToggle(control);
         }
     }
     fraAsLine1 = rule(fraSlideOptions, 105, 3060, 1965, 45);
@@ -299,6 +301,8 @@ void frmMain::Form_Load()
     // Centred on the screen when first shown.
     adjustSize();
     placement::centreOnScreen(this, nullptr);
+    // The title bar and border count too, once they are known.
+    placement::centreWhenFramed(this);
     show();
     panel(1)->setText(QStringLiteral("Select Location and Image Format"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/navbuttons.h"
+
 #include <QMainWindow>
 
 class DriveList;
@@ -145,10 +147,19 @@ private:
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
+    // Sets the stepping buttons to what the rules want, less any step that
+    // would leave the table of names.
+    void applyStepButtons();
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
     PictureService *m_pictures = nullptr;
     PictureDisplay *m_mainDisplay = nullptr;
     QLabel *m_panels[3] = {};
+    // The stepping buttons as the rules set them; applyStepButtons() shows
+    // what of it the table of names allows.
+    StepButtons m_steps;
+    // Panel 1's text from before the note that the list has changed, given
+    // back by the next step that works.
+    QString m_countText;
 };

@@ -58,21 +58,36 @@ void frmMain::filSelect_Click()
     m_state.CurrentIndex = filSelect->listIndex();
     EnableNavButtons(m_state.CurrentIndex);
     showPicture();
-    for (QPushButton *b : {cmdFirst, cmdLast, cmdSlideShow, cmdViewReload})
+    m_steps.first = true;
+    m_steps.last = true;
+    applyStepButtons();
+    for (QPushButton *b : {cmdSlideShow, cmdViewReload})
         b->setEnabled(true);
 }
 
 void frmMain::EnableNavButtons(qint64 index)
 {
-    const NavButtons now {cmdNext->isEnabled(), cmdPrevious->isEnabled()};
+    const NavButtons now {m_steps.next, m_steps.previous};
     const NavButtons next = navButtonsFor(index, m_state.ImageCount, now);
-    cmdNext->setEnabled(next.next);
-    cmdPrevious->setEnabled(next.previous);
+    m_steps.next = next.next;
+    m_steps.previous = next.previous;
+    applyStepButtons();
+}
+
+void frmMain::applyStepButtons()
+{
+    const StepButtons offered = offeredSteps(m_steps, m_state.CurrentIndex, m_state.ImageCount,
+                                             [this](qint64 i) { return m_state.hasName(i); });
+    cmdFirst->setEnabled(offered.first);
+    cmdPrevious->setEnabled(offered.previous);
+    cmdNext->setEnabled(offered.next);
+    cmdLast->setEnabled(offered.last);
 }
 
 void frmMain::disableStepping()
 {
     // Reload keeps its state: it still shows the last chosen picture.
-    for (QPushButton *b : {cmdFirst, cmdLast, cmdPrevious, cmdNext, cmdSlideShow})
-        b->setEnabled(false);
+    m_steps = StepButtons {};
+    applyStepButtons();
+    cmdSlideShow->setEnabled(false);
 }

@@ -28,5 +28,7 @@ void frmMain::cmdFormatSet_Click()
                                                         : m_state.FilePattern);
     m_state.ImageCount = filSelect->listCount();
     panel(1)->setText(QStringLiteral("Selection: %1 Images found").arg(m_state.ImageCount));
+    // Last now steps to another place, which the names copied may not reach.
+    applyStepButtons();
     chkViewScale1->setChecked(autoResizeSuits(choice));
 }

@@ -37,10 +37,16 @@ void frmMain::stepTo(qint64 index)
     // After SET or a folder change the count may no longer match the names
     // copied at the last click. A step never leaves those names: it does
     // nothing and says how to go on.
+    const QString changed = QStringLiteral("The list has changed: click a file name to go on");
     if (!m_state.hasName(index)) {
-        panel(1)->setText(QStringLiteral("The list has changed: click a file name to go on"));
+        if (panel(1)->text() != changed)
+            m_countText = panel(1)->text();
+        panel(1)->setText(changed);
         return;
     }
+    // A step that works gives the count back.
+    if (panel(1)->text() == changed)
+        panel(1)->setText(m_countText);
     m_state.CurrentIndex = index;
     EnableNavButtons(m_state.CurrentIndex);
     // The picture names itself in panel 2 when it is painted; the panel

@@ -15,3 +15,10 @@ NavButtons navButtonsFor(qint64 index, qint64 imageCount, NavButtons current)
     }
     return result;
 }
+
+StepButtons offeredSteps(StepButtons wanted, qint64 index, qint64 imageCount,
+                         const std::function<bool(qint64)> &hasName)
+{
+    return {wanted.first && hasName(0), wanted.previous && hasName(index - 1),
+            wanted.next && hasName(index + 1), wanted.last && hasName(imageCount - 1)};
+}

@@ -1,5 +1,6 @@
 #include "dialogs/frmabouteasteregg.h"
 
+#include "app/appicon.h"
 #include "app/fonts.h"
 #include "app/placement.h"
 #include "app/viewerstate.h"
@@ -32,6 +33,8 @@ frmAboutEasterEgg::frmAboutEasterEgg(ViewerState &state, QWidget *parent)
     , m_state(state)
 {
     setWindowTitle(QStringLiteral("Easter Egg... for Selvira"));
+    // No icon of its own, and not the program's either.
+    setWindowIcon(blankIcon());
     setFont(fonts::sansSerif());
     resize(twips::size(6030, 2775));
 

@@ -3,6 +3,7 @@
 #include "app/numbertext.h"
 #include "app/viewerstate.h"
 #include "display/decodedpicture.h"
+#include "display/failuretext.h"
 #include "display/imagefit.h"
 #include "display/painttarget.h"
 #include "display/picturebox.h"
@@ -16,7 +17,7 @@ namespace {
 void refuse(const DisplayView &view, const QString &shown, const QString &reason)
 {
     view.box->clearPicture();
-    view.namePanel->setText(QStringLiteral("Cannot show %1: %2").arg(shown, reason));
+    view.namePanel->setText(cannotShowText(shown, reason));
 }
 
 void refuseMissingName(const ViewerState &state, const DisplayView &view)

@@ -12,12 +12,12 @@
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
+#include "slideshow/captionbutton.h"
 #include "slideshow/showclock.h"
 #include "slideshow/showtimer.h"
 #include "slideshow/slidedelay.h"
 
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -33,29 +33,10 @@ namespace {
 
 using placement::place;
 
-// The caption broken into lines at its blanks where the button is too narrow
-// for it, as narrow buttons show their captions.
-QString wrapped(const QString &caption, const QFont &font, int width)
+CaptionButton *button(QWidget *parent, const QString &caption, int x, int y, int w, int h)
 {
-    const QFontMetrics metrics(font);
-    const QStringList words = caption.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QStringList lines;
-    for (const QString &word : words) {
-        if (!lines.isEmpty()
-            && metrics.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= width)
-            lines.last() += QLatin1Char(' ') + word;
-        else
-            lines.append(word);
-    }
-    return lines.join(QLatin1Char('\n'));
-}
-
-QPushButton *button(QWidget *parent, const QString &caption, int x, int y, int w, int h)
-{
-    auto *b = place(new QPushButton(parent), x, y, w, h);
-    // A few pixels of the face are the button's own border.
-    b->setText(wrapped(caption, b->font(), b->width() - 8));
-    b->setAccessibleName(caption.simplified());
+    auto *b = place(new CaptionButton(parent), x, y, w, h);
+    b->setCaption(caption);
     return b;
 }
 
@@ -80,7 +61,7 @@ frmSlideShow::frmSlideShow(frmMain &main)
     setWindowTitle(QStringLiteral("Fotrina - SlideShow"));
     setWindowIcon(appIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(fonts::sansSerif());
     setFixedSize(twips::size(14700, 10200));
@@ -120,7 +101,9 @@ void frmSlideShow::buildControls()
     lblSlidesLeft->setFrameStyle(QFrame::Box | QFrame::Plain);
     lblSlidesLeft->setAlignment(Qt::AlignCenter);
     lblSlidesLeft->setFont(fonts::sansSerif(9.75));
-    lblSlidesLeft->setAccessibleName(QStringLiteral("Slides left in show"));
+    // Its name is the count itself, read afresh whenever it changes; what it
+    // counts is its description and its caption label.
+    lblSlidesLeft->setAccessibleDescription(QStringLiteral("Slides left in show"));
     lblSlidesLeftTxt->setBuddy(lblSlidesLeft);
 
     cmdSlideSlowDown

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "slideshow/captionbutton.h"
+
 #include <QDialog>
 #include <QRandomGenerator>
 
@@ -11,7 +13,6 @@ class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QStatusBar;
 class ShowClock;
 class ShowTimer;
@@ -54,11 +55,11 @@ public:
     QGroupBox *fraSlidesLeft = nullptr;
     QLabel *lblSlidesLeftTxt = nullptr;
     QLabel *lblSlidesLeft = nullptr;
-    QPushButton *cmdSlideSlowDown = nullptr;
-    QPushButton *cmdSlideSpeedUp = nullptr;
-    QPushButton *cmdSlidePause = nullptr;
-    QPushButton *cmdSlideShowRestart = nullptr;
-    QPushButton *cmdSlideViewEnd = nullptr;
+    CaptionButton *cmdSlideSlowDown = nullptr;
+    CaptionButton *cmdSlideSpeedUp = nullptr;
+    CaptionButton *cmdSlidePause = nullptr;
+    CaptionButton *cmdSlideShowRestart = nullptr;
+    CaptionButton *cmdSlideViewEnd = nullptr;
     ShowTimer *tmrSlideShow = nullptr;
     ShowTimer *tmrSlideTimeProgressBar = nullptr;
     QStatusBar *sbrSlideShow = nullptr;

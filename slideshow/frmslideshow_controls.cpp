@@ -4,6 +4,7 @@
 
 #include "app/viewerstate.h"
 #include "browser/frmmain.h"
+#include "slideshow/captionbutton.h"
 #include "slideshow/showtimer.h"
 
 #include <QLabel>
@@ -16,7 +17,7 @@ void frmSlideShow::cmdSlidePause_Click()
     const bool running = m_state.ShowPaused == 0;
     if (running) {
         tmrSlideShow->setEnabled(false);
-        cmdSlidePause->setText(QStringLiteral("Run"));
+        cmdSlidePause->setCaption(QStringLiteral("Run"));
         setPauseFace(true);
         panel(5)->setText(QStringLiteral("SlideShow Paused"));
         progressbarSlideView->setEnabled(false);
@@ -24,7 +25,7 @@ void frmSlideShow::cmdSlidePause_Click()
         m_state.ShowPaused = 1;
     } else {
         tmrSlideShow->setEnabled(true);
-        cmdSlidePause->setText(QStringLiteral("Pause"));
+        cmdSlidePause->setCaption(QStringLiteral("Pause"));
         setPauseFace(false);
         panel(5)->setText(QStringLiteral("SlideShow Running"));
         progressbarSlideView->setEnabled(true);
@@ -71,7 +72,7 @@ void frmSlideShow::cmdSlideShowRestart_Click()
     m_state.SlidesLeft = imagesInShow() - m_state.CurrentIndex;
     tmrSlideShow->setEnabled(true);
     cmdSlidePause->setEnabled(true);
-    cmdSlidePause->setText(QStringLiteral("Pause"));
+    cmdSlidePause->setCaption(QStringLiteral("Pause"));
     setPauseFace(false);
     panel(5)->setText(QStringLiteral("SlideShow Running"));
     m_state.ShowPaused = 0;

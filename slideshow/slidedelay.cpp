@@ -44,3 +44,22 @@ qint64 randomSlideIndex(qint64 count, float r)
     const auto drawn = static_cast<qint64>(std::floor(static_cast<float>(count) * r));
     return std::clamp<qint64>(drawn, 0, std::max<qint64>(count - 1, 0));
 }
+
+bool keepWithinLength(const QString &before, QString &after, int &cursor, int maxLength)
+{
+    if (after.size() <= maxLength)
+        return true;
+    cursor = std::clamp<int>(cursor, 0, int(after.size()));
+    // after = kept start + inserted + kept end; the end is what follows the
+    // cursor, the start what both texts share before the inserted part.
+    const int end = int(after.size()) - cursor;
+    int start = 0;
+    while (start < cursor && start < before.size() && before.at(start) == after.at(start))
+        ++start;
+    const int room = maxLength - start - end;
+    if (room <= 0)
+        return false;
+    after = after.left(start + room) + after.right(end);
+    cursor = start + room;
+    return true;
+}

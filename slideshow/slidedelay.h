@@ -21,3 +21,11 @@
 // floor(count * r) in single precision, kept inside 0 .. count - 1 because a
 // draw that rounds up to 1 in single precision would otherwise give count.
 [[nodiscard]] qint64 randomSlideIndex(qint64 count, float r);
+
+// An edit of a text box that holds at most maxLength characters, as such a
+// box takes it: `before` became `after` by putting new characters in at the
+// cursor (which now stands after them), maybe over a selection. Of the new
+// characters only the first ones that fit are kept; the text and cursor are
+// changed to that. False when not one fits, and the edit is refused.
+[[nodiscard]] bool keepWithinLength(const QString &before, QString &after, int &cursor,
+                                    int maxLength);

@@ -13,20 +13,54 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QValidator>
+
+namespace {
+
+// At most two characters can be typed or pasted: of a longer paste the first
+// ones are kept, as a box with a length limit keeps them. But the box's own
+// rewrite of a pasted ".5" must show whole as "0.5", which a length limit
+// would cut; so the limit is this validator, and that one longer form stands.
+class DelayLengthValidator : public QValidator
+{
+public:
+    explicit DelayLengthValidator(QLineEdit *box)
+        : QValidator(box)
+        , m_fraction(QRegularExpression::anchoredPattern(
+                  QStringLiteral("0(?:\\.|%1)\\d")
+                          .arg(QRegularExpression::escape(QLocale().decimalPoint()))))
+        , m_box(box)
+        , m_before(box->text())
+    {
+        connect(box, &QLineEdit::textChanged, this,
+                [this](const QString &text) { m_before = text; });
+    }
+
+    State validate(QString &text, int &pos) const override
+    {
+        if (text.size() <= 2 || m_fraction.match(text).hasMatch())
+            return Acceptable;
+        // The user edits the box that has the focus; the program's own
+        // assignments, which a validator cannot refuse, are left as they are.
+        if (!m_box->hasFocus())
+            return Invalid;
+        return keepWithinLength(m_before, text, pos, 2) ? Acceptable : Invalid;
+    }
+
+private:
+    QRegularExpression m_fraction;
+    QLineEdit *m_box;
+    QString m_before;
+};
+
+} // namespace
 
 void frmMain::connectSlideOptions()
 {
-    // At most two characters can be typed or pasted, but the box's own
-    // rewrite of a pasted ".5" must show whole as "0.5", which a maximum
-    // length would cut: the limit is a validator, which binds the user's
-    // edits only, and lets that one longer form stand.
-    const QString point = QRegularExpression::escape(QLocale().decimalPoint());
     txtSlideDelay->setMaxLength(32767);
-    txtSlideDelay->setValidator(new QRegularExpressionValidator(
-            QRegularExpression(QStringLiteral(".{0,2}|0(?:\\.|%1)\\d").arg(point)), txtSlideDelay));
+    txtSlideDelay->setValidator(new DelayLengthValidator(txtSlideDelay));
 
     connect(optSlideSelected, &QRadioButton::clicked, this, &frmMain::optSlideSelected_Click);
     connect(optSlideFirst, &QRadioButton::clicked, this, &frmMain::optSlideFirst_Click);
@@ -61,8 +95,11 @@ void frmMain::txtSlideDelay_Change()
     const QString point = QLocale().decimalPoint();
     m_state.SlideDelay
             = slideDelayFromText(txtSlideDelay->text(), point.isEmpty() ? QChar() : point.at(0));
-    // The same text sends no change, so the rewrite settles at once.
-    txtSlideDelay->setText(numberText(m_state.SlideDelay));
+    // The same text is left alone (an assignment would move the cursor to
+    // the end); a different one sends one more change, which settles.
+    const QString settled = numberText(m_state.SlideDelay);
+    if (txtSlideDelay->text() != settled)
+        txtSlideDelay->setText(settled);
     // The slider keeps to its range (a typed "-5" puts it at 0) and this
     // move is the program's, not a click.
     const QSignalBlocker quiet(sliderSlideDelay);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(NavButtons)
+Q_DECLARE_METATYPE(StepButtons)
 
 class tst_BrowserRules : public QObject
 {
@@ -38,6 +39,37 @@ private Q_SLOTS:
         QFETCH(qint64, count);
         QFETCH(NavButtons, before);
         QTEST(navButtonsFor(index, count, before), "after");
+    }
+
+    // The buttons offer no step past the copied names: a table of three
+    // names and the empty entry after them.
+    void offeredSteps_data()
+    {
+        QTest::addColumn<qint64>("index");
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<StepButtons>("offered");
+        const StepButtons all {true, true, true, true};
+        QTest::newRow("in the middle") << qint64(1) << qint64(3) << all;
+        QTest::newRow("count grew: no Last")
+                << qint64(1) << qint64(5) << StepButtons {true, true, true, false};
+        QTest::newRow("at the last name: no Next")
+                << qint64(2) << qint64(5) << StepButtons {true, true, false, false};
+        QTest::newRow("at the first: no Previous")
+                << qint64(0) << qint64(3) << StepButtons {true, false, true, true};
+        QTest::newRow("count shrank: Last within")
+                << qint64(2) << qint64(2) << StepButtons {true, true, false, true};
+    }
+    void offeredSteps()
+    {
+        QFETCH(qint64, index);
+        QFETCH(qint64, count);
+        const QStringList names {"a", "b", "c", ""};
+        auto hasName = [&](qint64 i) {
+            return i >= 0 && i < names.size() && !names.at(i).isEmpty();
+        };
+        QTEST(::offeredSteps({true, true, true, true}, index, count, hasName), "offered");
+        // What the rules turned off stays off.
+        QCOMPARE(::offeredSteps({}, index, count, hasName), StepButtons {});
     }
 
     void filePattern_data()

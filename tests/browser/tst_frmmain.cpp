@@ -9,10 +9,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -111,6 +115,23 @@ private Q_SLOTS:
             if (!captioned || !widget->isVisible())
                 continue;
             const QString name = widget->property("text").toString();
+            // Check boxes and option buttons keep their designed x and may
+            // give up the room their size hint keeps around the caption for
+            // the focus frame, but never the caption's own.
+            if (qobject_cast<QCheckBox *>(widget) || qobject_cast<QRadioButton *>(widget)) {
+                QStyleOptionButton option;
+                option.initFrom(widget);
+                option.text = name;
+                const QRect text = widget->style()->subElementRect(
+                        qobject_cast<QCheckBox *>(widget) ? QStyle::SE_CheckBoxContents
+                                                          : QStyle::SE_RadioButtonContents,
+                        &option, widget);
+                QVERIFY2(widget->fontMetrics().horizontalAdvance(name) <= text.width(),
+                         qPrintable(name));
+                QVERIFY2(widget->geometry().right() < widget->parentWidget()->width(),
+                         qPrintable(name));
+                continue;
+            }
             QVERIFY2(widget->sizeHint().width() <= widget->width(),
                      qPrintable(QStringLiteral("%1: needs %2, has %3")
                                         .arg(name)
@@ -270,9 +291,10 @@ private Q_SLOTS:
         clickEntry(w, 0);
         QVERIFY(w.picBoxMain->hasPicture());
         clickEntry(w, 1);
+        // A short line in the panel, the whole reason after it for the tooltip.
         QCOMPARE(w.panel(2)->text(),
-                 QStringLiteral(
-                         "Cannot show b.jpg: it is not a picture in a format this program shows"));
+                 QStringLiteral("Cannot show b.jpg: not a picture\n"
+                                "It is not a picture in a format this program shows"));
         QVERIFY(!w.picBoxMain->hasPicture());
         QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(300, 280), QColor(Qt::black));
         // The program goes on: the next file shows again.

@@ -71,8 +71,7 @@ class tst_Navigation : public QObject
 
     void settle() { QVERIFY(pictureShown(m_window->mainDisplay())); }
 
-    // A click on the box itself: a check box takes clicks only on its
-    // indicator and caption, not on the empty room right of them.
+    // A click on the box itself.
     static void tick(QCheckBox *box)
     {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
@@ -345,26 +344,42 @@ private Q_SLOTS:
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QCOMPARE(w.filSelect->listIndex(), 1);
 
-        // SET brings back more files than the copied names hold: a step past
-        // them does nothing and says how to go on.
+        // SET brings back more files than the copied names hold: no button
+        // offers a step past them. Last would go to index 4 and is off; Next
+        // goes on as far as the copied names reach.
         choose(w.filSelect, 0);
         QCOMPARE(m_state->ImageNames.size(), 3);
         tick(w.chkFormatGif);
         QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
         QCOMPARE(m_state->ImageCount, 5);
-        press(w.cmdLast);
-        QCOMPARE(m_state->CurrentIndex, 0);
-        QCOMPARE(w.panel(1)->text(),
-                 QStringLiteral("The list has changed: click a file name to go on"));
-        QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
-        QVERIFY(w.picBoxMain->hasPicture());
-        // Next to index 1 is still a copied name; index 2 would be the empty
-        // last entry, and is refused the same way.
-        press(w.cmdNext);
-        QCOMPARE(m_state->CurrentIndex, 1);
+        QVERIFY(!w.cmdLast->isEnabled());
+        QVERIFY(w.cmdFirst->isEnabled());
+        QVERIFY(w.cmdNext->isEnabled());
         press(w.cmdNext);
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
+        // Index 2 is the empty last entry: Next is off, Previous on.
+        QVERIFY(!w.cmdNext->isEnabled());
+        QVERIFY(w.cmdPrevious->isEnabled());
+
+        // A step that still comes past the names (by its handler, as a key
+        // could) says how to go on; the next step that works gives the count
+        // back.
+        QVERIFY(QMetaObject::invokeMethod(&w, "cmdLast_Click"));
+        QCOMPARE(m_state->CurrentIndex, 1);
+        QCOMPARE(w.panel(1)->text(),
+                 QStringLiteral("The list has changed: click a file name to go on"));
+        press(w.cmdPrevious);
+        QCOMPARE(m_state->CurrentIndex, 0);
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 5 Images found"));
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
+        QVERIFY(!w.cmdPrevious->isEnabled() && w.cmdNext->isEnabled());
+
+        // A SET that brings the count back within the names offers Last again.
+        tick(w.chkFormatGif);
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QCOMPARE(m_state->ImageCount, 2);
+        QVERIFY(w.cmdLast->isEnabled());
     }
 
     void reloadAfterFolderChange()

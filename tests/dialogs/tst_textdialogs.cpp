@@ -1,3 +1,4 @@
+#include "app/appicon.h"
 #include "app/twips.h"
 #include "app/viewerstate.h"
 #include "dialogs/frmabout.h"
@@ -271,6 +272,13 @@ void tst_TextDialogs::pictures()
     QCOMPARE(egg.Image1->pixmap().size(), QSize(127, 117));
     QVERIFY(egg.Image1->hasScaledContents());
     QCOMPARE(egg.Image1->geometry(), twips::rect(240, 360, 1695, 1935));
+    // No icon of its own, and not the program's in its stead: a blank one.
+    QApplication::setWindowIcon(appIcon());
+    const QImage icon = egg.windowIcon().pixmap(16).toImage();
+    QVERIFY(!icon.isNull());
+    for (int y = 0; y < icon.height(); ++y)
+        for (int x = 0; x < icon.width(); ++x)
+            QCOMPARE(qAlpha(icon.pixel(x, y)), 0);
 }
 
 QTEST_MAIN(tst_TextDialogs)

@@ -10,6 +10,7 @@
 #include "slideshow/frmslideshow.h"
 #include "slideshow/showtimer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -58,6 +59,7 @@ private Q_SLOTS:
     void brokenPictureLeavesTheSlideBlack();
     void staleCountRunsOverTheCopiedNames();
     void emptyTableNeverReadsOutside();
+    void screenReadersFollowTheShow();
     void realTimersRunTheShowToItsEnd();
 
 private:
@@ -583,6 +585,41 @@ void tst_FrmSlideShow::realTimersRunTheShowToItsEnd()
     // The bar runs down and its timer stops itself.
     QTRY_VERIFY_WITH_TIMEOUT(!show->tmrSlideTimeProgressBar->isEnabled(), 30000);
     QCOMPARE(show->progressbarSlideView->value(), 0);
+}
+
+// What a screen reader gets: buttons named by the caption they show now,
+// the count of slides left, every status panel; and no maximise button, which
+// would do nothing on a window of fixed size.
+void tst_FrmSlideShow::screenReadersFollowTheShow()
+{
+    auto show = open(10);
+    QVERIFY(!(show->windowFlags() & Qt::WindowMaximizeButtonHint));
+    QVERIFY(show->windowFlags() & Qt::WindowMinimizeButtonHint);
+    tick(*show);
+    QAccessibleInterface *pause = QAccessible::queryAccessibleInterface(show->cmdSlidePause);
+    QCOMPARE(pause->text(QAccessible::Name), QStringLiteral("Pause"));
+    QTest::mouseClick(show->cmdSlidePause, Qt::LeftButton);
+    QCOMPARE(show->cmdSlidePause->text(), QStringLiteral("Run"));
+    QCOMPARE(pause->text(QAccessible::Name), QStringLiteral("Run"));
+    QTest::mouseClick(show->cmdSlidePause, Qt::LeftButton);
+    QCOMPARE(pause->text(QAccessible::Name), QStringLiteral("Pause"));
+
+    QAccessibleInterface *left = QAccessible::queryAccessibleInterface(show->lblSlidesLeft);
+    QCOMPARE(left->text(QAccessible::Name), QStringLiteral("6"));
+    QCOMPARE(left->text(QAccessible::Description), QStringLiteral("Slides left in show"));
+    tick(*show);
+    QCOMPARE(left->text(QAccessible::Name), QStringLiteral("5"));
+
+    const QStringList panels {show->panel(1)->text(), QStringLiteral("pic05.bmp"),
+                              QStringLiteral("Total images in show: 7"),
+                              QStringLiteral("Delay = 10 sec."),
+                              QStringLiteral("SlideShow Running")};
+    for (int n = 1; n <= 5; ++n) {
+        QAccessibleInterface *panel = QAccessible::queryAccessibleInterface(show->panel(n));
+        QVERIFY(panel);
+        QCOMPARE(panel->text(QAccessible::Name), panels.at(n - 1));
+        QVERIFY(panel->parent());
+    }
 }
 
 QTEST_MAIN(tst_FrmSlideShow)

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void delayFromText_data();
     void delayFromText();
     void userDecimalPoint();
+    void lengthLimit_data();
+    void lengthLimit();
     void randomIndex_data();
     void randomIndex();
 };
@@ -59,6 +61,42 @@ void tst_SlideDelay::userDecimalPoint()
     QCOMPARE(slideDelayFromText(QStringLiteral("0,5"), QLatin1Char(',')), 0.5);
     QCOMPARE(slideDelayFromText(QStringLiteral("0.5"), QLatin1Char(',')), 0.5);
     QCOMPARE(slideDelayFromText(QStringLiteral("1,5,"), QLatin1Char(',')), 1.5);
+}
+
+void tst_SlideDelay::lengthLimit_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<int>("keptCursor");
+    QTest::newRow("fits") << "1"
+                          << "12" << 2 << "12" << 2;
+    QTest::newRow("paste over all") << "10"
+                                    << "345" << 3 << "34" << 2;
+    QTest::newRow("paste into empty") << ""
+                                      << "12345" << 5 << "12" << 2;
+    QTest::newRow("third character typed") << "10"
+                                           << "105" << 3 << "" << -1;
+    QTest::newRow("paste before the text") << "4"
+                                           << "3454" << 3 << "34" << 1;
+    QTest::newRow("paste after the text") << "4"
+                                          << "4345" << 4 << "43" << 2;
+}
+
+void tst_SlideDelay::lengthLimit()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(int, cursor);
+    QFETCH(QString, kept);
+    QFETCH(int, keptCursor);
+    const bool taken = keepWithinLength(before, after, cursor, 2);
+    QCOMPARE(taken, keptCursor >= 0);
+    if (taken) {
+        QCOMPARE(after, kept);
+        QCOMPARE(cursor, keptCursor);
+    }
 }
 
 void tst_SlideDelay::randomIndex_data()

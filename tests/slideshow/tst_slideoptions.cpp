@@ -171,11 +171,20 @@ void tst_SlideOptions::pastedFraction()
     QCOMPARE(box->text(), QStringLiteral("0.5"));
     QCOMPARE(m_state->SlideDelay, 0.5);
     QCOMPARE(m_main->sliderSlideDelay->value(), 0);
-    // A long paste is refused whole, as typing a third character is.
-    QApplication::clipboard()->setText(QStringLiteral("123"));
+    // Of a long paste the first two characters are kept, as a box with a
+    // length limit keeps them; where nothing fits, the paste is refused.
+    QApplication::clipboard()->setText(QStringLiteral("345"));
     box->selectAll();
     box->paste();
-    QCOMPARE(box->text(), QStringLiteral("0.5"));
+    QCOMPARE(box->text(), QStringLiteral("34"));
+    QCOMPARE(m_state->SlideDelay, 34.0);
+    box->end(false);
+    box->paste();
+    QCOMPARE(box->text(), QStringLiteral("34"));
+    box->setCursorPosition(1);
+    box->backspace();
+    box->paste();
+    QCOMPARE(box->text(), QStringLiteral("34"));
 }
 
 void tst_SlideOptions::sliderKeysAndMouseSetTheText()

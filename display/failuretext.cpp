@@ -1,0 +1,36 @@
+#include "display/failuretext.h"
+
+#include <array>
+#include <utility>
+
+QString shortReason(const QString &reason)
+{
+    // The loader's reasons start with these words; what follows them in
+    // brackets (the size, the permission) stays for the tooltip.
+    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 8> Short {{
+            {QLatin1StringView("the file is missing"), QLatin1StringView("file missing")},
+            {QLatin1StringView("it is not a file"), QLatin1StringView("not a file")},
+            {QLatin1StringView("the file cannot be read"), QLatin1StringView("cannot read it")},
+            {QLatin1StringView("it is not a picture"), QLatin1StringView("not a picture")},
+            {QLatin1StringView("the picture is damaged"), QLatin1StringView("damaged picture")},
+            {QLatin1StringView("the picture is too large"), QLatin1StringView("too large")},
+            {QLatin1StringView("the picture could not be read"), QLatin1StringView("unreadable")},
+            {QLatin1StringView("the file list has no file"), QLatin1StringView("no file there")},
+    }};
+    for (const auto &[start, brief] : Short) {
+        if (reason.startsWith(start))
+            return QString(brief);
+    }
+    return reason;
+}
+
+QString cannotShowText(const QString &shown, const QString &reason)
+{
+    const QString brief = shortReason(reason);
+    const QString first = QStringLiteral("Cannot show %1: %2").arg(shown, brief);
+    if (brief == reason)
+        return first;
+    QString whole = reason;
+    whole[0] = whole.at(0).toUpper();
+    return first + QLatin1Char('\n') + whole;
+}
