@@ -44,7 +44,7 @@ bench:
 	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS)"
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
-	cd build-bench && ./bench/fotrina_bench
+	cd build-bench && ./bench/fotrina_bench && ./bench/fotrina_bench_listing
 
 # FUZZ_SECONDS per target (default 60).
 FUZZ_SECONDS ?= 60

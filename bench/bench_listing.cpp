@@ -1,51 +1,281 @@
-// Sorting a large folder's names as a file manager does: one collation key a
-// name against comparing names pairwise.
+// Listing a folder of 100,000 files through the real file list, against the
+// floor: a bare readdir, the same pattern test and a byte sort. And how long
+// the GUI thread is held up while such a folder lists.
+//
+// Each result carries its ratio to the floor or its limit as counters.
 
-#include "browser/naturalsort.h"
+#include "browser/filelist.h"
+#include "browser/volumesource.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <unistd.h>
 
 namespace {
 
-QStringList manyNames(int n)
+constexpr int FolderSize = 100000;
+const QString DesignPattern = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif");
+
+// A camera-like folder: 90% pictures of the four listed kinds in mixed case,
+// 10% other files. Made once.
+const QString &bigFolder()
 {
-    QStringList names;
-    names.reserve(n);
-    for (int i = 0; i < n; ++i)
-        names.append(QStringLiteral("%1_IMG%2.jpg")
-                             .arg(i % 2 ? "Holiday" : "garden")
-                             .arg((i * 7919) % n));
-    return names;
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QByteArray base = QFile::encodeName(dir.path());
+        for (int i = 0; i < FolderSize; ++i) {
+            QByteArray name;
+            switch (i % 10) {
+            case 0:
+                name = "notes" + QByteArray::number(i) + ".txt";
+                break;
+            case 1:
+            case 2:
+                name = "Holiday " + QByteArray::number(i) + ".JPG";
+                break;
+            case 3:
+                name = "garden" + QByteArray::number(i) + ".gif";
+                break;
+            case 4:
+                name = "scan_" + QByteArray::number(i) + ".bmp";
+                break;
+            default:
+                name = "IMG_" + QByteArray::number(i).rightJustified(6, '0') + ".jpeg";
+            }
+            const int fd = ::open((base + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0)
+                qFatal("cannot make the test folder");
+            ::close(fd);
+        }
+        return dir.path();
+    }();
+    return path;
 }
 
-void BM_SortNaturally(benchmark::State &state)
+bool endsWithIgnoringCase(const char *name, size_t length, const char *suffix)
 {
-    const QStringList names = manyNames(int(state.range(0)));
-    for (auto _ : state) {
-        QStringList copy = names;
-        sortNaturally(copy);
-        benchmark::DoNotOptimize(copy.constData());
-    }
+    const size_t n = std::strlen(suffix);
+    return length >= n && ::strncasecmp(name + length - n, suffix, n) == 0;
 }
-BENCHMARK(BM_SortNaturally)->Arg(100000)->Unit(benchmark::kMillisecond);
 
-void BM_SortPairwiseCollator(benchmark::State &state)
+// The floor: readdir, the pattern as suffix tests, a byte sort, the count.
+size_t bareListing(const QByteArray &folder)
 {
-    const QStringList names = manyNames(int(state.range(0)));
-    QCollator collator(QLocale(QLocale::English));
-    collator.setNumericMode(true);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<std::string> names;
+    DIR *dir = ::opendir(folder.constData());
+    while (const dirent *entry = ::readdir(dir)) {
+        const char *name = entry->d_name;
+        const size_t length = std::strlen(name);
+        if (name[0] != '.'
+            && (endsWithIgnoringCase(name, length, ".bmp")
+                || endsWithIgnoringCase(name, length, ".jpg")
+                || endsWithIgnoringCase(name, length, ".jpeg")
+                || endsWithIgnoringCase(name, length, ".gif")))
+            names.emplace_back(name, length);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names.size();
+}
+
+double g_bareMs = 0;
+
+void BM_BareReaddirMatchSort(benchmark::State &state)
+{
+    const QByteArray folder = QFile::encodeName(bigFolder());
+    size_t count = 0;
+    QElapsedTimer timer;
+    qint64 total = 0;
     for (auto _ : state) {
-        QStringList copy = names;
-        std::sort(copy.begin(), copy.end(), collator);
-        benchmark::DoNotOptimize(copy.constData());
+        timer.start();
+        count = bareListing(folder);
+        total += timer.nsecsElapsed();
+    }
+    g_bareMs = double(total) / 1e6 / double(state.iterations());
+    state.counters["files"] = double(count);
+}
+BENCHMARK(BM_BareReaddirMatchSort)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The file list as the window has it: set the folder, wait until the names
+// are in the model (listed, matched, sorted, counted).
+double listOnce(FileList &list, const QString &folder, qint64 *count)
+{
+    QEventLoop loop;
+    const QMetaObject::Connection done
+            = QObject::connect(&list, &FileList::Listed, &loop, &QEventLoop::quit);
+    QElapsedTimer timer;
+    timer.start();
+    list.setPath(folder);
+    if (list.isListing())
+        loop.exec();
+    const double ms = double(timer.nsecsElapsed()) / 1e6;
+    QObject::disconnect(done);
+    *count = list.listCount();
+    return ms;
+}
+
+void BM_FileListListsFolder(benchmark::State &state)
+{
+    const QString folder = bigFolder();
+    FileList list(nullptr);
+    list.setPattern(DesignPattern);
+    list.resize(145, 201);
+    list.show();
+    qint64 count = 0;
+    double total = 0;
+    for (auto _ : state) {
+        list.setPath(QString());
+        const double ms = listOnce(list, folder, &count);
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+    }
+    const double mean = total / double(state.iterations());
+    state.counters["files"] = double(count);
+    state.counters["ratio_to_bare"] = g_bareMs > 0 ? mean / g_bareMs : 0;
+    state.counters["limit"] = 4;
+}
+BENCHMARK(BM_FileListListsFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
+
+// The same folder with one name that is not plain ASCII: its names are sorted
+// by the collator's own keys.
+void BM_FileListListsFolderNotAscii(benchmark::State &state)
+{
+    const QString folder = bigFolder();
+    const QString extra = QDir(folder).filePath(QStringLiteral("caf\u00e9.jpg"));
+    if (QFile file(extra); !file.open(QIODevice::WriteOnly))
+        qFatal("cannot make %s", qPrintable(extra));
+    FileList list(nullptr);
+    list.setPattern(DesignPattern);
+    qint64 count = 0;
+    double total = 0;
+    for (auto _ : state) {
+        list.setPath(QString());
+        const double ms = listOnce(list, folder, &count);
+        state.SetIterationTime(ms / 1000);
+        total += ms;
+    }
+    QFile::remove(extra);
+    const double mean = total / double(state.iterations());
+    state.counters["files"] = double(count);
+    state.counters["ratio_to_bare"] = g_bareMs > 0 ? mean / g_bareMs : 0;
+}
+BENCHMARK(BM_FileListListsFolderNotAscii)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->MinTime(1.0);
+
+// The longest gap between the ticks of a 2 ms timer on the GUI thread while
+// work runs: how long the window does not answer.
+class Probe
+{
+public:
+    Probe()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const qint64 now = m_clock.nsecsElapsed();
+            m_longest = std::max(m_longest, double(now - m_last) / 1e6);
+            m_last = now;
+        });
+        m_clock.start();
+        m_timer.start();
+    }
+    [[nodiscard]] double longestMs() const { return m_longest; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    double m_longest = 0;
+};
+
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// The folder lists, the model fills and the list lays out and paints. The
+// same probe over an idle event loop of the same length tells how much of
+// the gap is this machine's scheduling rather than our work.
+void BM_GuiThreadBlockWhileListing(benchmark::State &state)
+{
+    const QString folder = bigFolder();
+    FileList list(nullptr);
+    list.setPattern(DesignPattern);
+    list.resize(145, 201);
+    list.show();
+    qint64 count = 0;
+    listOnce(list, folder, &count);
+    double longest = 0;
+    double idleLongest = 0;
+    for (auto _ : state) {
+        // The list shows the folder already: listing it again also drops
+        // the names it shows, as a change of folder does.
+        double ms = 0;
+        {
+            const Probe probe;
+            ms = listOnce(list, folder, &count);
+            runEventsFor(100); // the view lays out and paints what arrived
+            longest = std::max(longest, probe.longestMs());
+        }
+        {
+            const Probe idle;
+            runEventsFor(int(ms) + 100);
+            idleLongest = std::max(idleLongest, idle.longestMs());
+        }
+        state.SetIterationTime(ms / 1000);
+    }
+    state.counters["longest_block_ms"] = longest;
+    state.counters["idle_longest_ms"] = idleLongest;
+    state.counters["limit_ms"] = 50;
+}
+BENCHMARK(BM_GuiThreadBlockWhileListing)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
+
+// Start-up's drive list over a mount table of 1,000 mounts.
+void BM_DriveListThousandMounts(benchmark::State &state)
+{
+    QByteArray table = "/dev/sda1 / ext4 rw 0 0\n";
+    for (int i = 0; i < 1000; ++i)
+        table += "/dev/loop" + QByteArray::number(i) + " /mnt/disk" + QByteArray::number(i)
+                 + " ext4 rw 0 0\n";
+    const SystemVolumeSource source([&] { return table; });
+    for (auto _ : state) {
+        const QList<Volume> volumes = source.volumes();
+        benchmark::DoNotOptimize(volumes.constData());
     }
 }
-BENCHMARK(BM_SortPairwiseCollator)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DriveListThousandMounts)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    bigFolder();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

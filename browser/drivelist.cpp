@@ -7,7 +7,12 @@ DriveList::DriveList(QWidget *parent)
     , m_source(std::make_unique<SystemVolumeSource>())
 {
     setAccessibleName(QStringLiteral("Drive"));
-    connect(this, &QComboBox::activated, this, [this](int) { Q_EMIT Change(); });
+    connect(this, &QComboBox::activated, this, [this](int) {
+        if (drive() == m_chosen)
+            return;
+        m_chosen = drive();
+        Q_EMIT Change();
+    });
     refresh();
 }
 
@@ -33,6 +38,7 @@ void DriveList::refresh()
         addItem(volume.displayText(), volume.root);
     if (!kept.isEmpty())
         showVolumeOf(kept);
+    m_chosen = drive();
 }
 
 void DriveList::showVolumeOf(const QString &path)
@@ -41,5 +47,6 @@ void DriveList::showVolumeOf(const QString &path)
     if (i >= 0) {
         const QSignalBlocker blocker(this);
         setCurrentIndex(i);
+        m_chosen = drive();
     }
 }

@@ -7,8 +7,9 @@
 #include <memory>
 
 // The drive list: the mounted volumes, each by its mount point and label.
-// Change is sent when the user picks another volume; changes made by the
-// program send nothing.
+// Change is sent when the user picks another volume than the one chosen;
+// picking the chosen one again, and changes made by the program, send
+// nothing.
 class DriveList : public QComboBox
 {
     Q_OBJECT
@@ -32,4 +33,5 @@ Q_SIGNALS:
 private:
     std::unique_ptr<VolumeSource> m_source;
     QList<Volume> m_volumes;
+    QString m_chosen; // the mount point last chosen or shown
 };

@@ -1,33 +1,66 @@
 #include "browser/filelist.h"
 
-#include "browser/naturalsort.h"
+#include "browser/filelistmodel.h"
+#include "browser/listingpool.h"
+#include "browser/namematcher.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFocusEvent>
+#include <QFutureWatcher>
 #include <QMouseEvent>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QThreadPool>
+
+namespace {
+
+// A listing that takes longer than this says so.
+constexpr int SlowListingMs = 150;
+
+FolderScan listMatching(const QString &folder, const QString &pattern)
+{
+    return scanFiles(folder, NameMatcher(pattern));
+}
+
+} // namespace
 
 FileList::FileList(QWidget *parent)
-    : QListWidget(parent)
+    : QListView(parent)
+    , m_model(new FileListModel(this))
+    , m_lister(&listMatching)
 {
     setAccessibleName(QStringLiteral("Files"));
+    setModel(m_model);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    // A new current row comes from a click or a key: both choose the file.
-    connect(this, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (!m_byProgram && row >= 0)
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_slow.setSingleShot(true);
+    m_slow.setInterval(SlowListingMs);
+    connect(&m_slow, &QTimer::timeout, this, [this] {
+        if (m_listing)
+            Q_EMIT StillListing();
+    });
+    // A new highlight comes from a click, a drag or a key: each chooses the
+    // file, so that what is shown is what is highlighted.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_byProgram && listIndex() >= 0)
             Q_EMIT Click();
     });
-    // A click on the entry that is already selected chooses it again.
-    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (row(item) == m_rowAtPress)
+    // A click on the entry that is already highlighted chooses it again.
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
+        if (index.row() == m_rowAtPress && index.row() == listIndex())
             Q_EMIT Click();
     });
 }
 
-void FileList::mousePressEvent(QMouseEvent *event)
+const QStringList &FileList::names() const
 {
-    m_rowAtPress = currentRow();
-    QListWidget::mousePressEvent(event);
+    return m_model->names();
+}
+
+qint64 FileList::listIndex() const
+{
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void FileList::setPath(const QString &folder)
@@ -42,38 +75,99 @@ void FileList::setPattern(const QString &pattern)
     relist();
 }
 
+void FileList::setLister(Lister lister)
+{
+    m_lister = std::move(lister);
+}
+
 void FileList::setListIndex(qint64 index)
 {
     m_byProgram = true;
-    if (index < 0 || index >= count()) {
-        setCurrentRow(-1);
+    if (index < 0 || index >= listCount()) {
+        selectionModel()->clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     } else {
-        setCurrentRow(int(index));
-        scrollToItem(item(int(index)));
+        const QModelIndex at = m_model->index(int(index));
+        selectionModel()->setCurrentIndex(at, QItemSelectionModel::ClearAndSelect);
+        scrollTo(at);
     }
     m_byProgram = false;
 }
 
+QRect FileList::rowRect(int row)
+{
+    const QModelIndex at = m_model->index(row);
+    scrollTo(at);
+    return visualRect(at);
+}
+
 void FileList::relist()
 {
+    ++m_generation;
     m_byProgram = true;
-    clear();
-    m_names.clear();
+    // Freeing a hundred thousand names takes the GUI thread tens of
+    // milliseconds: the last reference goes to a worker.
+    listingPool()->start([old = m_model->takeNames()]() mutable { old = {}; });
+    m_byProgram = false;
     m_error.clear();
-    const QFileInfo info(m_path);
     if (m_path.isEmpty()) {
         // Nothing chosen yet.
-    } else if (!info.isDir()) {
-        m_error = QStringLiteral("Cannot list the folder %1: it does not exist").arg(m_path);
-    } else if (!info.isReadable() || !info.isExecutable()) {
-        m_error = QStringLiteral("Cannot list the folder %1: no permission").arg(m_path);
-    } else {
-        const QStringList filters = m_pattern.split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        // Without QDir::CaseSensitive the patterns match ignoring case; without
-        // QDir::Hidden dot files stay out.
-        m_names = QDir(m_path).entryList(filters, QDir::Files | QDir::NoDotAndDotDot, QDir::NoSort);
-        sortNaturally(m_names);
-        addItems(m_names);
+        m_listing = false;
+        m_slow.stop();
+        return;
     }
+    m_listing = true;
+    m_slow.start();
+    // The worker gets values only; its result is taken only while it is
+    // the listing asked for last.
+    auto *watcher = new QFutureWatcher<FolderScan>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation = m_generation] {
+                watcher->deleteLater();
+                if (generation == m_generation)
+                    accept(watcher->result());
+            });
+    watcher->setFuture(QtConcurrent::run(listingPool(), m_lister, m_path, m_pattern));
+}
+
+void FileList::accept(const FolderScan &scan)
+{
+    m_slow.stop();
+    m_listing = false;
+    m_error = scan.error;
+    m_byProgram = true;
+    m_model->setNames(scan.names);
     m_byProgram = false;
+    Q_EMIT Listed();
+}
+
+void FileList::focusInEvent(QFocusEvent *event)
+{
+    // The view would make the first entry current, unhighlighted, when the
+    // focus comes in; leave nothing current, so the first key press
+    // highlights (and shows) the first entry.
+    const bool hadCurrent = currentIndex().isValid();
+    QListView::focusInEvent(event);
+    if (!hadCurrent && listIndex() < 0) {
+        m_byProgram = true;
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        m_byProgram = false;
+    }
+}
+
+void FileList::mousePressEvent(QMouseEvent *event)
+{
+    m_rowAtPress = int(listIndex());
+    QListView::mousePressEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags FileList::selectionCommand(const QModelIndex &index,
+                                                               const QEvent *event) const
+{
+    // The highlight never goes away under the user's hand (a Ctrl-click on
+    // it): the picture shown stays highlighted.
+    const QItemSelectionModel::SelectionFlags flags = QListView::selectionCommand(index, event);
+    if (index.isValid() && (flags & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle)))
+        return QItemSelectionModel::ClearAndSelect;
+    return flags;
 }

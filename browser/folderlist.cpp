@@ -1,13 +1,45 @@
 #include "browser/folderlist.h"
 
-#include "browser/naturalsort.h"
+#include "app/filenames.h"
+#include "browser/folderscan.h"
+#include "browser/listingpool.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFutureWatcher>
 #include <QStyle>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <sys/stat.h>
 
 namespace {
+
 constexpr int PathRole = Qt::UserRole + 1;
+
+bool isFolder(const QString &path)
+{
+    struct stat st
+    {
+    };
+    return ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+QString lastPart(const QString &path)
+{
+    return path.section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+QStringList folderChain(const QString &path)
+{
+    QStringList chain {QStringLiteral("/")};
+    const QStringList parts = QDir::cleanPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString folder;
+    for (const QString &part : parts) {
+        folder += QLatin1Char('/') + part;
+        chain.append(folder);
+    }
+    return chain;
 }
 
 FolderList::FolderList(QWidget *parent)
@@ -23,10 +55,10 @@ FolderList::FolderList(QWidget *parent)
 
 bool FolderList::setPath(const QString &path)
 {
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isDir())
+    const QString absolute = QDir::isRelativePath(path) ? QDir::current().filePath(path) : path;
+    const QString clean = QDir::cleanPath(absolute);
+    if (!isFolder(clean))
         return false;
-    const QString clean = QDir::cleanPath(info.absoluteFilePath());
     if (clean == m_path)
         return true;
     m_path = clean;
@@ -40,40 +72,50 @@ void FolderList::fill()
     clear();
     m_error.clear();
     const QIcon openIcon = style()->standardIcon(QStyle::SP_DirOpenIcon);
-    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
 
     // Ancestors, from the root down to the current folder.
-    QStringList chain;
-    for (QDir dir(m_path);;) {
-        chain.prepend(dir.absolutePath());
-        if (dir.isRoot() || !dir.cdUp())
-            break;
-    }
+    const QStringList chain = folderChain(m_path);
     int depth = 0;
     QListWidgetItem *current = nullptr;
-    for (const QString &folder : std::as_const(chain)) {
-        const QString name = depth == 0 ? folder : QFileInfo(folder).fileName();
+    for (const QString &folder : chain) {
+        const QString name = depth == 0 ? folder : visibleFileName(lastPart(folder));
         auto *item
                 = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + name, this);
         item->setData(PathRole, folder);
-        item->setToolTip(folder);
+        item->setToolTip(visibleFileName(folder));
         current = item;
         ++depth;
     }
-
-    const QFileInfo here(m_path);
-    if (!here.isReadable() || !here.isExecutable()) {
-        m_error = QStringLiteral("Cannot read the folder %1: no permission").arg(m_path);
-    } else {
-        QStringList subfolders
-                = QDir(m_path).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
-        sortNaturally(subfolders);
-        for (const QString &name : std::as_const(subfolders)) {
-            auto *item = new QListWidgetItem(closedIcon,
-                                             QString(depth * 2, QLatin1Char(' ')) + name, this);
-            item->setData(PathRole, QDir(m_path).filePath(name));
-        }
-    }
     setCurrentItem(current);
     scrollToItem(current);
+
+    // The subfolders follow when they are read; a result for a folder that
+    // is no longer the path is dropped.
+    ++m_generation;
+    m_listing = true;
+    auto *watcher = new QFutureWatcher<FolderScan>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, generation = m_generation] {
+                watcher->deleteLater();
+                if (generation != m_generation)
+                    return;
+                const FolderScan scan = watcher->result();
+                addSubfolders(scan.names, scan.error);
+            });
+    watcher->setFuture(QtConcurrent::run(listingPool(), &scanSubfolders, m_path));
+}
+
+void FolderList::addSubfolders(const QStringList &names, const QString &error)
+{
+    m_listing = false;
+    m_error = error;
+    const QIcon closedIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    const int depth = int(folderChain(m_path).size());
+    const QString indent(depth * 2, QLatin1Char(' '));
+    const QDir here(m_path);
+    for (const QString &name : names) {
+        auto *item = new QListWidgetItem(closedIcon, indent + visibleFileName(name), this);
+        item->setData(PathRole, here.filePath(name));
+    }
+    Q_EMIT Listed();
 }

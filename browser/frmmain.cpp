@@ -261,6 +261,8 @@ void frmMain::connectHandlers()
     connect(drvSelect, &DriveList::Change, this, &frmMain::drvSelect_Change);
     connect(dirSelect, &FolderList::Change, this, &frmMain::dirSelect_Change);
     connect(filSelect, &FileList::Click, this, &frmMain::filSelect_Click);
+    connect(filSelect, &FileList::Listed, this, &frmMain::filSelect_Listed);
+    connect(filSelect, &FileList::StillListing, this, &frmMain::filSelect_StillListing);
 
     connect(cmdFirst, &QPushButton::clicked, this, &frmMain::cmdFirst_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, &frmMain::cmdPrevious_Click);

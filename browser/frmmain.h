@@ -53,6 +53,12 @@ public:
 public Q_SLOTS:
     void Form_Load();
 
+Q_SIGNALS:
+    // The file list's names for its folder and pattern are in, and the steps
+    // waiting for them (the count and panel 1 after a folder change or SET)
+    // have run. Sent after every listing, the first one at start-up too.
+    void fileListReady();
+
     // Left column
 public:
     QGroupBox *fraSelect = nullptr;
@@ -111,6 +117,8 @@ private Q_SLOTS:
     void drvSelect_Change();
     void dirSelect_Change();
     void filSelect_Click();
+    void filSelect_Listed();
+    void filSelect_StillListing();
 
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -150,6 +158,15 @@ private:
     // Sets the stepping buttons to what the rules want, less any step that
     // would leave the table of names.
     void applyStepButtons();
+
+    // What waits for the file list's listing: the end of a folder change or
+    // of SET, or nothing (the listing at start-up).
+    enum class AfterListing { Nothing, FolderChange, Set };
+    AfterListing m_afterListing = AfterListing::Nothing;
+    // Panel 1 as it read before it said a listing was under way, and what
+    // it said then (empty when it did not).
+    QString m_panel1BeforeListing;
+    QString m_listingText;
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;

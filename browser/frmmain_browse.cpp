@@ -2,6 +2,7 @@
 
 #include "browser/frmmain.h"
 
+#include "app/filenames.h"
 #include "app/viewerstate.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <utility>
 
 void frmMain::cmdExit_Click()
 {
@@ -37,14 +40,48 @@ void frmMain::drvSelect_Change()
 
 void frmMain::dirSelect_Change()
 {
+    // The count and panel 1 follow when the listing is in (filSelect_Listed);
+    // the stepping buttons go off at once, the folder being left.
+    m_afterListing = AfterListing::FolderChange;
     filSelect->setPath(dirSelect->path());
-    m_state.ImageCount = filSelect->listCount();
     disableStepping();
-    const QString problem = !filSelect->error().isEmpty() ? filSelect->error() : dirSelect->error();
-    if (!problem.isEmpty())
-        panel(1)->setText(problem);
-    else
-        panel(1)->setText(QStringLiteral("Total: %1 Images found").arg(m_state.ImageCount));
+}
+
+void frmMain::filSelect_Listed()
+{
+    const AfterListing after = std::exchange(m_afterListing, AfterListing::Nothing);
+    switch (after) {
+    case AfterListing::FolderChange:
+        m_state.ImageCount = filSelect->listCount();
+        disableStepping();
+        if (!filSelect->error().isEmpty())
+            panel(1)->setText(filSelect->error());
+        else
+            panel(1)->setText(QStringLiteral("Total: %1 Images found").arg(m_state.ImageCount));
+        break;
+    case AfterListing::Set:
+        m_state.ImageCount = filSelect->listCount();
+        panel(1)->setText(QStringLiteral("Selection: %1 Images found").arg(m_state.ImageCount));
+        // Last now steps to another place, which the names copied may not reach.
+        applyStepButtons();
+        break;
+    case AfterListing::Nothing:
+        // Nothing was waiting: panel 1 gets back what it read, unless
+        // something else has been written there since.
+        if (!m_listingText.isEmpty() && panel(1)->text() == m_listingText)
+            panel(1)->setText(m_panel1BeforeListing);
+        break;
+    }
+    m_listingText.clear();
+    Q_EMIT fileListReady();
+}
+
+void frmMain::filSelect_StillListing()
+{
+    if (m_listingText.isEmpty() || panel(1)->text() != m_listingText)
+        m_panel1BeforeListing = panel(1)->text();
+    m_listingText = QStringLiteral("Listing %1...").arg(visibleFileName(filSelect->path()));
+    panel(1)->setText(m_listingText);
 }
 
 void frmMain::filSelect_Click()

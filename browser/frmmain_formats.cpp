@@ -24,11 +24,10 @@ void frmMain::cmdFormatSet_Click()
                                chkFormatIco->isChecked(), chkFormatCur->isChecked()};
     m_state.FilePattern = buildFilePattern(choice);
     // "none" matches no picture: the list shows nothing when nothing is chosen.
+    // The count, panel 1 and the stepping buttons follow when the listing is
+    // in (filSelect_Listed).
+    m_afterListing = AfterListing::Set;
     filSelect->setPattern(m_state.FilePattern.isEmpty() ? QStringLiteral("none")
                                                         : m_state.FilePattern);
-    m_state.ImageCount = filSelect->listCount();
-    panel(1)->setText(QStringLiteral("Selection: %1 Images found").arg(m_state.ImageCount));
-    // Last now steps to another place, which the names copied may not reach.
-    applyStepButtons();
     chkViewScale1->setChecked(autoResizeSuits(choice));
 }

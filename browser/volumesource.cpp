@@ -1,16 +1,115 @@
 #include "browser/volumesource.h"
 
+#include "app/filenames.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStorageInfo>
 
 #include <algorithm>
 
+#include <dirent.h>
+#include <stdlib.h>
+
+namespace {
+
+// Undoes the mount table's octal escapes: "\040" is a space.
+QByteArray unescapeOctal(const QByteArray &field)
+{
+    QByteArray out;
+    out.reserve(field.size());
+    for (qsizetype i = 0; i < field.size(); ++i) {
+        const char c = field.at(i);
+        if (c == '\\' && i + 3 < field.size()) {
+            const QByteArray digits = field.mid(i + 1, 3);
+            bool ok = false;
+            const int value = digits.toInt(&ok, 8);
+            if (ok && digits.size() == 3 && value < 256) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(c);
+    }
+    return out;
+}
+
+// Undoes udev's escapes in a label's link name: "\x20" is a space.
+QByteArray unescapeHex(const QByteArray &name)
+{
+    QByteArray out;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name.at(i) == '\\' && i + 3 < name.size() && name.at(i + 1) == 'x') {
+            bool ok = false;
+            const int value = name.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok) {
+                out.append(char(value));
+                i += 3;
+                continue;
+            }
+        }
+        out.append(name.at(i));
+    }
+    return out;
+}
+
+QByteArray realDevice(const QByteArray &path)
+{
+    char *real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return path;
+    QByteArray result(real);
+    ::free(real);
+    return result;
+}
+
+// Labels by device, from the links in /dev/disk/by-label (devices only,
+// never a mount point).
+QHash<QByteArray, QString> diskLabels()
+{
+    QHash<QByteArray, QString> labels;
+    const QByteArray folder("/dev/disk/by-label/");
+    DIR *dir = ::opendir(folder.constData());
+    if (!dir)
+        return labels;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QByteArray device = realDevice(folder + entry->d_name);
+        labels.insert(device, decodeFileName(unescapeHex(entry->d_name)));
+    }
+    ::closedir(dir);
+    return labels;
+}
+
+QByteArray readProcMounts()
+{
+    QFile file(QStringLiteral("/proc/self/mounts"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+// Kernel and runtime mounts live under these folders.
+bool isSystemPlace(const QString &root)
+{
+    for (const char *place : {"/dev", "/proc", "/sys", "/var/run", "/var/lock"}) {
+        const QLatin1String prefix(place);
+        if (root == prefix || root.startsWith(prefix + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString Volume::displayText() const
 {
+    const QString shown = visibleFileName(root);
     if (label.isEmpty())
-        return root;
-    return QStringLiteral("%1  [%2]").arg(root, label);
+        return shown;
+    return QStringLiteral("%1  [%2]").arg(shown, visibleFileName(label));
 }
 
 bool VolumeSource::isReady(const QString &root) const
@@ -22,12 +121,12 @@ bool VolumeSource::isReady(const QString &root) const
 bool isPseudoFileSystem(const QByteArray &type)
 {
     static const QByteArrayList pseudo
-            = {"proc",        "sysfs",       "cgroup",       "cgroup2",    "devpts",
-               "devtmpfs",    "securityfs",  "pstore",       "debugfs",    "tracefs",
-               "configfs",    "fusectl",     "mqueue",       "hugetlbfs",  "bpf",
-               "autofs",      "binfmt_misc", "efivarfs",     "rpc_pipefs", "nsfs",
-               "selinuxfs",   "ramfs",       "tmpfs",        "squashfs",   "fuse.gvfsd-fuse",
-               "fuse.portal", "nfsd",        "overlay.lower"};
+            = {"proc",        "sysfs",       "cgroup",        "cgroup2",    "devpts",
+               "devtmpfs",    "securityfs",  "pstore",        "debugfs",    "tracefs",
+               "configfs",    "fusectl",     "mqueue",        "hugetlbfs",  "bpf",
+               "autofs",      "binfmt_misc", "efivarfs",      "rpc_pipefs", "nsfs",
+               "selinuxfs",   "ramfs",       "tmpfs",         "squashfs",   "fuse.gvfsd-fuse",
+               "fuse.portal", "nfsd",        "overlay.lower", "rootfs"};
     return pseudo.contains(type);
 }
 
@@ -48,27 +147,81 @@ int volumeIndexOf(const QList<Volume> &volumes, const QString &path)
     return best;
 }
 
-QList<Volume> SystemVolumeSource::volumes() const
+QList<MountEntry> parseMountTable(const QByteArray &text)
 {
-    const QString here = QDir::currentPath();
-    QList<Volume> result;
-    QStringList seen;
-    for (const QStorageInfo &storage : QStorageInfo::mountedVolumes()) {
-        if (!storage.isValid())
+    QList<MountEntry> entries;
+    for (const QByteArray &line : text.split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() < 3 || fields.at(1).isEmpty())
             continue;
-        const QString root = storage.rootPath();
-        const bool holdsHere = QStorageInfo(here).rootPath() == root;
+        entries.append(MountEntry {unescapeOctal(fields.at(0)),
+                                   decodeFileName(unescapeOctal(fields.at(1))),
+                                   unescapeOctal(fields.at(2))});
+    }
+    return entries;
+}
+
+QList<Volume> volumesFromMounts(const QList<MountEntry> &mounts,
+                                const QHash<QByteArray, QString> &labels,
+                                const QString &workingFolder)
+{
+    // The working folder's volume, found among all mounts by its path.
+    QList<Volume> all;
+    all.reserve(mounts.size());
+    for (const MountEntry &mount : mounts)
+        all.append(Volume {QDir::cleanPath(mount.root), QString()});
+    const int holdsHere = volumeIndexOf(all, workingFolder);
+    const QString hereRoot = holdsHere >= 0 ? all.at(holdsHere).root : QString();
+
+    // One volume a mount point: the mount made last is the one seen there.
+    QHash<QString, qsizetype> byRoot;
+    QList<Volume> result;
+    for (const MountEntry &mount : mounts) {
+        const QString root = QDir::cleanPath(mount.root);
         // Snaps and other image mounts are squashfs; /run and /dev/shm are
         // tmpfs: none of them is a place where a user keeps pictures, but the
         // working folder's volume is always offered.
-        if (!holdsHere && isPseudoFileSystem(storage.fileSystemType()))
+        if (root != hereRoot && (isSystemPlace(root) || isPseudoFileSystem(mount.type)))
             continue;
-        if (seen.contains(root))
-            continue;
-        seen.append(root);
-        result.append(Volume {root, storage.name()});
+        const Volume volume {root, labels.value(mount.device)};
+        const auto seen = byRoot.constFind(root);
+        if (seen != byRoot.constEnd()) {
+            result[*seen] = volume;
+        } else {
+            byRoot.insert(root, result.size());
+            result.append(volume);
+        }
     }
     std::sort(result.begin(), result.end(),
               [](const Volume &a, const Volume &b) { return a.root < b.root; });
     return result;
+}
+
+SystemVolumeSource::SystemVolumeSource()
+    : m_mountTable(&readProcMounts)
+{ }
+
+SystemVolumeSource::SystemVolumeSource(TextReader mountTable)
+    : m_mountTable(std::move(mountTable))
+    , m_readLabels(false)
+{ }
+
+QList<Volume> SystemVolumeSource::volumes() const
+{
+    const QList<MountEntry> mounts = parseMountTable(m_mountTable());
+    QHash<QByteArray, QString> labels;
+    if (m_readLabels) {
+        const QHash<QByteArray, QString> byDevice = diskLabels();
+        // A mount names its device by any of its links: go by the real one.
+        QHash<QByteArray, QString> byMountedName;
+        for (const MountEntry &mount : mounts) {
+            if (!byDevice.isEmpty() && mount.device.startsWith("/dev/")) {
+                const QString label = byDevice.value(realDevice(mount.device));
+                if (!label.isEmpty())
+                    byMountedName.insert(mount.device, label);
+            }
+        }
+        labels = byMountedName;
+    }
+    return volumesFromMounts(mounts, labels, QDir::currentPath());
 }

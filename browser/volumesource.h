@@ -1,7 +1,11 @@
 #pragma once
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
+
+#include <functional>
 
 // A mounted volume as the drive list offers it.
 struct Volume
@@ -25,11 +29,42 @@ public:
 
 // The mounted volumes that hold real file systems (no proc, sysfs, cgroup,
 // devpts and the like), plus always the one holding the working folder.
+// The mount table is read once a call, as text; no mount point is touched,
+// so a mount that hangs cannot hold up the list.
 class SystemVolumeSource final : public VolumeSource
 {
 public:
+    using TextReader = std::function<QByteArray()>;
+
+    // The system's mount table and disk labels.
+    SystemVolumeSource();
+    // A given mount table (the text of /proc/self/mounts) and no labels.
+    explicit SystemVolumeSource(TextReader mountTable);
+
     [[nodiscard]] QList<Volume> volumes() const override;
+
+private:
+    TextReader m_mountTable;
+    bool m_readLabels = true;
 };
+
+// One line of the mount table.
+struct MountEntry
+{
+    QByteArray device;
+    QString root; // the mount point, decoded as file names are
+    QByteArray type;
+};
+
+// The entries of a mount table in the format of /proc/self/mounts, octal
+// escapes (\040 for a space) undone.
+[[nodiscard]] QList<MountEntry> parseMountTable(const QByteArray &text);
+
+// The volumes a user keeps files on, sorted by mount point, one per mount
+// point; labels by device. The volume holding workingFolder is always there.
+[[nodiscard]] QList<Volume> volumesFromMounts(const QList<MountEntry> &mounts,
+                                              const QHash<QByteArray, QString> &labels,
+                                              const QString &workingFolder);
 
 // Whether a file system type is a kernel or runtime pseudo file system.
 [[nodiscard]] bool isPseudoFileSystem(const QByteArray &type);

@@ -1,8 +1,12 @@
+#include "app/filenames.h"
 #include "browser/filepattern.h"
+#include "browser/namematcher.h"
 #include "browser/naturalsort.h"
 #include "browser/navbuttons.h"
 #include "browser/volumesource.h"
 
+#include <QLocale>
+#include <QRandomGenerator>
 #include <QTest>
 
 Q_DECLARE_METATYPE(NavButtons)
@@ -105,6 +109,98 @@ private Q_SLOTS:
                                       "img10.jpg"}));
     }
 
+    void nameMatcher_data()
+    {
+        QTest::addColumn<QString>("patterns");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("matches");
+        const QString designed = QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif");
+        QTest::newRow("suffix") << designed << "a.bmp" << true;
+        QTest::newRow("suffix, other case") << designed << "A.JpEg" << true;
+        QTest::newRow("second suffix") << designed << "x.jpg" << true;
+        QTest::newRow("suffix inside") << designed << "x.jpg.txt" << false;
+        QTest::newRow("no suffix") << designed << "jpg" << false;
+        QTest::newRow("the suffix alone") << designed << ".gif" << true;
+        QTest::newRow("bytes not UTF-8") << designed << decodeFileName("caf\xe9.GIF") << true;
+        QTest::newRow("letters not ASCII")
+                << designed << QString::fromUtf8("\xc3\xa9t\xc3\xa9.bmp") << true;
+        QTest::newRow("Kelvin sign folds to k")
+                << "*.k" << QString::fromUtf8("x.\xe2\x84\xaa") << true;
+        QTest::newRow("none") << "none"
+                              << "NONE" << true;
+        QTest::newRow("none, longer") << "none"
+                                      << "none.jpg" << false;
+        QTest::newRow("wildcard") << "img?.jp*"
+                                  << "IMG1.jpeg" << true;
+        QTest::newRow("wildcard, two letters") << "img?.jp*"
+                                               << "img12.jpeg" << false;
+        QTest::newRow("no pattern lists all") << ""
+                                              << "anything" << true;
+        QTest::newRow("empty entries skipped") << ";*.cur;"
+                                               << "a.cur" << true;
+    }
+    void nameMatcher()
+    {
+        QFETCH(QString, patterns);
+        QFETCH(QString, name);
+        const NameMatcher matcher(patterns);
+        QTEST(matcher.matches(name), "matches");
+        // The quick test on the bytes never turns away a name that matches.
+        const QByteArray bytes = encodeFileName(name);
+        if (matcher.matches(name))
+            QVERIFY(matcher.mayMatch(bytes.constData(), size_t(bytes.size())));
+    }
+
+    // Names of plain ASCII are keyed without the collator; the order must
+    // be the collator's, in every language that takes that road.
+    void naturalSortAgreesWithTheCollator_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::newRow("English") << QLocale(QLocale::English);
+        QTest::newRow("German") << QLocale(QLocale::German);
+        QTest::newRow("French") << QLocale(QLocale::French);
+        QTest::newRow("Danish (the collator's own)") << QLocale(QLocale::Danish);
+    }
+    void naturalSortAgreesWithTheCollator()
+    {
+        QFETCH(QLocale, locale);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const QString alphabet = QStringLiteral("aAbBcCxXyYzZ0123456789007 _-.,;:!?'\"()[]{}@*/"
+                                                "\\&#%`^+<=>|~$\t");
+        QRandomGenerator random(20241213);
+        QStringList names;
+        for (int i = 0; i < 4000; ++i) {
+            QString name;
+            const int length = 1 + int(random.bounded(12));
+            for (int k = 0; k < length; ++k)
+                name += alphabet.at(int(random.bounded(int(alphabet.size()))));
+            names.append(name);
+        }
+        names << "img10.jpg"
+              << "IMG2.jpg"
+              << "img02.jpg"
+              << "img2.jpg"
+              << "img0.jpg"
+              << "img.jpg"
+              << "img000.jpg"
+              << "a1b"
+              << "a01c"
+              << "a b"
+              << "a-b"
+              << "ab";
+        QStringList fast = names;
+        QStringList byCollator = names;
+        sortNaturally(fast);
+        sortNaturallyByCollator(byCollator);
+        QLocale::setDefault(before);
+        for (qsizetype i = 0; i < fast.size(); ++i)
+            QVERIFY2(fast.at(i) == byCollator.at(i),
+                     qPrintable(QStringLiteral("at %1: \"%2\", the collator has \"%3\"")
+                                        .arg(i)
+                                        .arg(fast.at(i), byCollator.at(i))));
+    }
+
     void volumeOfPath_data()
     {
         QTest::addColumn<QString>("path");
@@ -120,6 +216,56 @@ private Q_SLOTS:
         const QList<Volume> volumes {{"/", ""}, {"/home", "data"}, {"/media/usb", "STICK"}};
         QFETCH(QString, path);
         QTEST(volumeIndexOf(volumes, path), "volume");
+    }
+
+    void mountTable()
+    {
+        const QByteArray table = "/dev/sda1 / ext4 rw,relatime 0 0\n"
+                                 "proc /proc proc rw 0 0\n"
+                                 "cgroup2 /sys/fs/cgroup cgroup2 rw 0 0\n"
+                                 "/dev/sdb1 /media/ann/MY\\040STICK vfat rw 0 0\n"
+                                 "/dev/sdc1 /media/caf\\351 ext4 rw 0 0\n"
+                                 "tmpfs /run tmpfs rw 0 0\n"
+                                 "tmpfs /scratch tmpfs rw 0 0\n"
+                                 "server:/export /net/photos nfs4 rw 0 0\n"
+                                 "/dev/sdd1 /media/ann/MY\\040STICK ext4 rw 0 0\n"
+                                 "\n"
+                                 "garbage\n";
+        const QList<MountEntry> mounts = parseMountTable(table);
+        QCOMPARE(mounts.size(), 9);
+        QCOMPARE(mounts.at(3).root, QStringLiteral("/media/ann/MY STICK"));
+        QCOMPARE(mounts.at(4).root, decodeFileName("/media/caf\xe9"));
+
+        const QHash<QByteArray, QString> labels {{"/dev/sdd1", QStringLiteral("HOLIDAY")}};
+        // The working folder's volume is offered even when it is a tmpfs.
+        const QList<Volume> volumes = volumesFromMounts(mounts, labels, "/scratch/pictures");
+        QStringList roots;
+        for (const Volume &volume : volumes)
+            roots.append(volume.root);
+        QCOMPARE(roots, (QStringList {"/", "/media/ann/MY STICK", decodeFileName("/media/caf\xe9"),
+                                      "/net/photos", "/scratch"}));
+        // Mounted twice on one place: the later mount is the one seen.
+        QCOMPARE(volumes.at(1).label, QStringLiteral("HOLIDAY"));
+        QCOMPARE(volumes.at(1).displayText(), QStringLiteral("/media/ann/MY STICK  [HOLIDAY]"));
+        QCOMPARE(volumes.at(2).displayText(), QStringLiteral("/media/caf\\xE9"));
+    }
+
+    // A thousand mounts: the table is read once, not once a volume.
+    void manyMountsReadOnce()
+    {
+        QByteArray table = "/dev/sda1 / ext4 rw 0 0\n";
+        for (int i = 0; i < 1000; ++i)
+            table += "/dev/loop" + QByteArray::number(i) + " /mnt/disk" + QByteArray::number(i)
+                     + " ext4 rw 0 0\n";
+        int reads = 0;
+        const SystemVolumeSource source([&] {
+            ++reads;
+            return table;
+        });
+        const QList<Volume> volumes = source.volumes();
+        QCOMPARE(reads, 1);
+        QCOMPARE(volumes.size(), 1001);
+        QCOMPARE(volumeIndexOf(volumes, "/mnt/disk999/x"), 1000);
     }
 
     void pseudoFileSystems()

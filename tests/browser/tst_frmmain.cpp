@@ -4,10 +4,12 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "listingwait.h"
 #include "picturewait.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -40,10 +42,7 @@ public:
 // picture it asked for is painted.
 void clickEntry(frmMain &window, int row)
 {
-    FileList *list = window.filSelect;
-    list->scrollToItem(list->item(row));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(row)).center());
+    clickFileEntry(window.filSelect, row);
     QVERIFY(pictureShown(window.mainDisplay()));
 }
 
@@ -62,7 +61,8 @@ class tst_FrmMain : public QObject
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
         m_window->Form_Load();
-        m_window->dirSelect->setPath(folder);
+        if (!openFolder(*m_window, folder))
+            qFatal("cannot open %s", qPrintable(folder));
         return *m_window;
     }
 
@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 3);
 
         // A folder without pictures: 0, and nothing to step or show.
-        w.dirSelect->setPath(folderWith("empty", {}));
+        QVERIFY(openFolder(w, folderWith("empty", {})));
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 0 Images found"));
         for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdSlideShow})
             QVERIFY(!b->isEnabled());
@@ -171,6 +171,7 @@ private Q_SLOTS:
         QCOMPARE(w.filSelect->names(), (QStringList {"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
         w.dirSelect->setPath(m_dir.path());
         w.dirSelect->setPath(QDir(m_dir.path()).filePath("sorted"));
+        QVERIFY(waitForFolders(w.dirSelect));
         // The ancestors, then the subfolders without the hidden one.
         const int n = w.dirSelect->count();
         QCOMPARE(w.dirSelect->item(n - 2)->text().trimmed(), QStringLiteral("Sub9"));
@@ -211,7 +212,7 @@ private Q_SLOTS:
         QVERIFY(w.picBoxMain->hasPicture());
 
         // A folder change disables the stepping but keeps Reload.
-        w.dirSelect->setPath(m_dir.path());
+        QVERIFY(openFolder(w, m_dir.path()));
         for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdNext, w.cmdPrevious, w.cmdSlideShow})
             QVERIFY(!b->isEnabled());
         QVERIFY(w.cmdViewReload->isEnabled());
@@ -340,8 +341,21 @@ private Q_SLOTS:
             QFile f(QDir(folder).filePath(QStringLiteral("p%1.gif").arg(i)));
             QVERIFY(f.open(QIODevice::WriteOnly));
         }
+        for (int i = 0; i < 100; ++i) {
+            QFile f(QDir(folder).filePath(QStringLiteral("note%1.txt").arg(i)));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
         frmMain &w = openIn(folder);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
+        // Through the list's model, every row in natural order.
+        const QAbstractItemModel *model = w.filSelect->model();
+        QCOMPARE(model->rowCount(), 40000);
+        for (int row = 0; row < 40000; ++row) {
+            if (model->data(model->index(row, 0)).toString() != QStringLiteral("p%1.gif").arg(row))
+                QFAIL(qPrintable(QStringLiteral("row %1 shows %2")
+                                         .arg(row)
+                                         .arg(model->data(model->index(row, 0)).toString())));
+        }
         w.filSelect->setListIndex(39999);
         Q_EMIT w.filSelect->Click();
         QCOMPARE(m_state->CurrentIndex, 39999);

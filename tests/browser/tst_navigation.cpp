@@ -6,6 +6,7 @@
 #include "display/picturecache.h"
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
+#include "listingwait.h"
 #include "picturewait.h"
 #include "testsupport.h"
 
@@ -32,7 +33,8 @@ class tst_Navigation : public QObject
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
         m_window->Form_Load();
-        m_window->dirSelect->setPath(folder);
+        if (!openFolder(*m_window, folder))
+            qFatal("cannot open %s", qPrintable(folder));
         return *m_window;
     }
 
@@ -56,10 +58,15 @@ class tst_Navigation : public QObject
     // A click on a file name; returns when its picture is painted.
     void choose(FileList *list, int row)
     {
-        list->scrollToItem(list->item(row));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(row)).center());
+        clickFileEntry(list, row);
         settle();
+    }
+
+    // SET, and the wait for the list it asks for.
+    static void clickSet(frmMain &w)
+    {
+        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QVERIFY(waitForFileList(w));
     }
 
     // A click on a button; returns when the picture it asked for is painted.
@@ -295,7 +302,7 @@ private Q_SLOTS:
             if (boxes[i]->isChecked() != checks[i])
                 tick(boxes[i]);
         }
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
 
         QFETCH(int, found);
         QCOMPARE(w.filSelect->count(), found);
@@ -311,7 +318,7 @@ private Q_SLOTS:
         choose(w.filSelect, 1);
         const QStringList names = m_state->ImageNames;
         tick(w.chkFormatBmp);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 1 Images found"));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QVERIFY(w.picBoxMain->hasPicture());
@@ -330,7 +337,7 @@ private Q_SLOTS:
 
         // SET removes the GIFs: two files listed, the copied names keep five.
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 2);
 
         // Previous steps within the copied names: d.gif, still on disk.
@@ -350,7 +357,7 @@ private Q_SLOTS:
         choose(w.filSelect, 0);
         QCOMPARE(m_state->ImageNames.size(), 3);
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 5);
         QVERIFY(!w.cmdLast->isEnabled());
         QVERIFY(w.cmdFirst->isEnabled());
@@ -377,7 +384,7 @@ private Q_SLOTS:
 
         // A SET that brings the count back within the names offers Last again.
         tick(w.chkFormatGif);
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        clickSet(w);
         QCOMPARE(m_state->ImageCount, 2);
         QVERIFY(w.cmdLast->isEnabled());
     }
@@ -386,7 +393,7 @@ private Q_SLOTS:
     {
         frmMain &w = openIn(folderOf("first", {"only.bmp"}));
         choose(w.filSelect, 0);
-        w.dirSelect->setPath(folderOf("second", {"other.bmp"}));
+        QVERIFY(openFolder(w, folderOf("second", {"other.bmp"})));
         QVERIFY(w.cmdViewReload->isEnabled());
         press(w.cmdViewReload);
         // Reload shows the chosen picture again, from the folder it came from.

@@ -12,6 +12,7 @@
 #include "browser/frmmain.h"
 #include "display/failuretext.h"
 #include "display/picturebox.h"
+#include "listingwait.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -41,7 +42,8 @@ class tst_Polish : public QObject
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
         m_window->Form_Load();
-        m_window->dirSelect->setPath(m_dir.path());
+        if (!openFolder(*m_window, m_dir.path()))
+            qFatal("cannot open %s", qPrintable(m_dir.path()));
         return *m_window;
     }
 

@@ -2,12 +2,12 @@
 
 #include "browser/filelist.h"
 #include "browser/frmmain.h"
+#include "listingwait.h"
 #include "picturewait.h"
 
 #include <QColor>
 #include <QDir>
 #include <QImage>
-#include <QListWidgetItem>
 #include <QStringList>
 #include <QTest>
 
@@ -30,7 +30,6 @@ inline QStringList makePictures(const QString &folder, int count = 10)
 inline void clickFile(frmMain &main, int index)
 {
     main.filSelect->setListIndex(index);
-    const QRect place = main.filSelect->visualItemRect(main.filSelect->item(index));
-    QTest::mouseClick(main.filSelect->viewport(), Qt::LeftButton, {}, place.center());
+    testsupport::clickFileEntry(main.filSelect, index);
     QVERIFY(pictureShown(main.mainDisplay()));
 }

@@ -84,7 +84,7 @@ void tst_FrmSlideShow::init()
     m_main = std::make_unique<frmMain>(*m_state);
     m_main->Form_Load();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    m_main->dirSelect->setPath(m_dir->path());
+    QVERIFY(testsupport::openFolder(*m_main, m_dir->path()));
     clickFile(*m_main, 3);
     QCOMPARE(m_state->CurrentIndex, 3);
     QCOMPARE(m_state->ImageCount, 10);
@@ -236,7 +236,7 @@ void tst_FrmSlideShow::singleFileLoops()
     const QString one = QDir(m_dir->path()).filePath(QStringLiteral("one"));
     QVERIFY(QDir().mkdir(one));
     QCOMPARE(makePictures(one, 1).size(), 1);
-    m_main->dirSelect->setPath(one);
+    QVERIFY(testsupport::openFolder(*m_main, one));
     QCOMPARE(m_main->filSelect->count(), 1);
     clickFile(*m_main, 0);
     auto show = open(3);
@@ -528,13 +528,14 @@ void tst_FrmSlideShow::staleCountRunsOverTheCopiedNames()
         image.fill(Qt::white);
         QVERIFY(image.save(QDir(more).filePath(QStringLiteral("z%1.jpg").arg(i)), "JPEG"));
     }
-    m_main->dirSelect->setPath(more);
+    QVERIFY(testsupport::openFolder(*m_main, more));
     clickFile(*m_main, 0);
     QCOMPARE(m_state->ImageNames.size(), 14);
     const QStringList copied = m_state->ImageNames;
     // SET without JPEG counts ten, but the names stay as copied.
     QTest::mouseClick(m_main->chkFormatJpgJpeg, Qt::LeftButton, {}, QPoint(6, 6));
     QTest::mouseClick(m_main->cmdFormatSet, Qt::LeftButton);
+    QVERIFY(testsupport::waitForFileList(*m_main));
     QCOMPARE(m_state->ImageCount, 10);
     QVERIFY(m_main->cmdSlideShow->isEnabled());
 

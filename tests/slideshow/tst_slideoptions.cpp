@@ -56,7 +56,7 @@ void tst_SlideOptions::init()
     m_main = std::make_unique<frmMain>(*m_state);
     m_main->Form_Load();
     QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
-    m_main->dirSelect->setPath(m_dir->path());
+    QVERIFY(testsupport::openFolder(*m_main, m_dir->path()));
 }
 
 void tst_SlideOptions::cleanup()
