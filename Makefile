@@ -5,11 +5,12 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
         fonts-liberation2 fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils \
+        desktop-file-utils appstream dpkg-dev file \
         at-spi2-core python3-pyatspi dbus-bin dbus-daemon dbus-x11
 BENCH_DEBS := libbenchmark-dev libjpeg-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test corpus bench fuzz clean
+.PHONY: all deps build run test install uninstall package package-check corpus bench fuzz clean
 
 all: build
 
@@ -33,6 +34,27 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Installs the program, its texts, menu entry, icons, AppStream file and man
+# page under PREFIX; uninstall removes exactly what the last install put there.
+PREFIX ?= /usr/local
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+uninstall:
+	@test -f $(BUILD)/install_manifest.txt || { echo "nothing installed from $(BUILD)"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	rm -f $(BUILD)/install_manifest.txt
+
+# A Debian package in $(BUILD): fotrina_<version>_<arch>.deb, its
+# dependencies found by dpkg-shlibdeps.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# Installs the package on this machine, starts it through its menu entry's
+# Exec line under Xvfb, then purges it and checks that nothing is left.
+package-check: package
+	bash tests/install/deb_check.sh $(BUILD)/fotrina_$$(sed -n 's/^project(fotrina VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)_$$(dpkg --print-architecture).deb $(BUILD)/deb_check.png
 
 # The optional check over sample pictures from public test suites, kept
 # outside the repository (CORPUS, by default ../shared/corpus).

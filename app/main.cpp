@@ -1,19 +1,45 @@
 #include "app/appicon.h"
+#include "app/commandline.h"
 #include "app/viewerstate.h"
 #include "browser/frmmain.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
+namespace {
+
+void nameTheProgram()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Fotrina"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(FOTRINA_VERSION));
+}
+
+} // namespace
+
 int main(int argc, char *argv[])
 {
+    if (asksOnlyForText(argc, argv)) {
+        // No display needed: the parser prints and ends the program.
+        QCoreApplication core(argc, argv);
+        nameTheProgram();
+        return parseCommandLine(core, argc, argv) ? 0 : 1;
+    }
+
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Fotrina"));
+    nameTheProgram();
+    QGuiApplication::setDesktopFileName(QStringLiteral("fotrina"));
+
+    const std::optional<QString> path = parseCommandLine(app, argc, argv);
+    if (!path)
+        return 1;
+
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(appIcon());
 
     ViewerState state;
     frmMain window(state);
     window.Form_Load();
+    if (!path->isEmpty())
+        window.openPath(*path);
     return QApplication::exec();
 }

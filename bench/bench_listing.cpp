@@ -151,14 +151,17 @@ void BM_FileListListsFolder(benchmark::State &state)
 }
 BENCHMARK(BM_FileListListsFolder)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(1.0);
 
-// The same folder with one name that is not plain ASCII: its names are sorted
-// by the collator's own keys.
+// The same folder with some names that are not plain ASCII (one, or 1,000):
+// those are keyed by the collator and put in their places among the others.
 void BM_FileListListsFolderNotAscii(benchmark::State &state)
 {
     const QString folder = bigFolder();
-    const QString extra = QDir(folder).filePath(QStringLiteral("caf\u00e9.jpg"));
-    if (QFile file(extra); !file.open(QIODevice::WriteOnly))
-        qFatal("cannot make %s", qPrintable(extra));
+    QStringList extras;
+    for (int i = 0; i < int(state.range(0)); ++i) {
+        extras.append(QDir(folder).filePath(QStringLiteral("caf\u00e9 %1.jpg").arg(i)));
+        if (QFile file(extras.last()); !file.open(QIODevice::WriteOnly))
+            qFatal("cannot make %s", qPrintable(extras.last()));
+    }
     FileList list(nullptr);
     list.setPattern(DesignPattern);
     qint64 count = 0;
@@ -169,12 +172,15 @@ void BM_FileListListsFolderNotAscii(benchmark::State &state)
         state.SetIterationTime(ms / 1000);
         total += ms;
     }
-    QFile::remove(extra);
+    for (const QString &extra : std::as_const(extras))
+        QFile::remove(extra);
     const double mean = total / double(state.iterations());
     state.counters["files"] = double(count);
     state.counters["ratio_to_bare"] = g_bareMs > 0 ? mean / g_bareMs : 0;
 }
 BENCHMARK(BM_FileListListsFolderNotAscii)
+        ->Arg(1)
+        ->Arg(1000)
         ->Unit(benchmark::kMillisecond)
         ->UseManualTime()
         ->MinTime(1.0);

@@ -13,6 +13,7 @@
 #include "slideshow/frmslideshow.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -46,7 +47,10 @@ void BM_SlideReadAheadOnTime(benchmark::State &state)
     ViewerState viewer;
     frmMain main(viewer);
     main.Form_Load();
-    main.dirSelect->setPath(folder);
+    main.dirSelect->setKnownFolder(folder);
+    // The folder is listed off the GUI thread: wait for its names.
+    while (main.filSelect->isListing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     main.filSelect->setListIndex(0);
     Q_EMIT main.filSelect->Click();
     viewer.SlideDelay = 10; // the real timer stays out of the way

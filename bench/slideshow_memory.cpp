@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
@@ -30,7 +31,10 @@ int main(int argc, char **argv)
     ViewerState state;
     frmMain main(state);
     main.Form_Load();
-    main.dirSelect->setPath(QString::fromLocal8Bit(argv[1]));
+    main.dirSelect->setKnownFolder(QString::fromLocal8Bit(argv[1]));
+    // The folder is listed off the GUI thread: wait for its names.
+    while (main.filSelect->isListing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     main.filSelect->setListIndex(0);
     Q_EMIT main.filSelect->Click();
     main.optSlideFirst->setChecked(true);

@@ -1,6 +1,10 @@
 #include "browser/drivelist.h"
 
+#include "browser/listingpool.h"
+
+#include <QFutureWatcher>
 #include <QSignalBlocker>
+#include <QtConcurrent/QtConcurrentRun>
 
 DriveList::DriveList(QWidget *parent)
     : QComboBox(parent)
@@ -20,6 +24,26 @@ void DriveList::setVolumeSource(std::unique_ptr<VolumeSource> source)
 {
     m_source = std::move(source);
     refresh();
+}
+
+void DriveList::checkReady()
+{
+    const QString root = drive();
+    ++m_generation;
+    m_checking = true;
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, root, generation = m_generation] {
+                watcher->deleteLater();
+                if (generation != m_generation)
+                    return;
+                m_checking = false;
+                Q_EMIT Ready(root, watcher->result());
+            });
+    // The question may hang on a mount that does not answer: it holds a
+    // listing thread, never the GUI thread.
+    watcher->setFuture(QtConcurrent::run(
+            listingPool(), [source = m_source, root] { return source->isReady(root); }));
 }
 
 QString DriveList::drive() const

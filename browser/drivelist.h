@@ -9,7 +9,7 @@
 // The drive list: the mounted volumes, each by its mount point and label.
 // Change is sent when the user picks another volume than the one chosen;
 // picking the chosen one again, and changes made by the program, send
-// nothing.
+// nothing. Whether a volume is ready is asked off the GUI thread (Ready).
 class DriveList : public QComboBox
 {
     Q_OBJECT
@@ -20,6 +20,12 @@ public:
     void setVolumeSource(std::unique_ptr<VolumeSource> source);
     [[nodiscard]] const VolumeSource &volumeSource() const { return *m_source; }
 
+    // Asks whether the chosen volume is ready; Ready answers. An answer for
+    // a volume asked before the latest one is dropped.
+    void checkReady();
+    // Whether a volume asked about has not been answered yet.
+    [[nodiscard]] bool isChecking() const { return m_checking; }
+
     // The chosen volume's mount point.
     [[nodiscard]] QString drive() const;
     // Reads the volume list again.
@@ -29,9 +35,14 @@ public:
 
 Q_SIGNALS:
     void Change();
+    void Ready(const QString &drive, bool ready);
 
 private:
-    std::unique_ptr<VolumeSource> m_source;
+    // Shared with the readiness question in flight, which may outlive a
+    // source the program replaces meanwhile.
+    std::shared_ptr<const VolumeSource> m_source;
     QList<Volume> m_volumes;
     QString m_chosen; // the mount point last chosen or shown
+    quint64 m_generation = 0;
+    bool m_checking = false;
 };

@@ -1,5 +1,7 @@
 #include "browser/filepattern.h"
 
+#include <QDir>
+
 QString buildFilePattern(const FormatChoice &choice)
 {
     const std::pair<bool, QString> table[] = {
@@ -21,4 +23,17 @@ QString buildFilePattern(const FormatChoice &choice)
 bool autoResizeSuits(const FormatChoice &choice)
 {
     return !choice.wmfEmf && !choice.ico && !choice.cur;
+}
+
+int formatIndexOf(const QString &fileName)
+{
+    for (int i = 0; i < 6; ++i) {
+        FormatChoice one;
+        bool *boxes[] = {&one.bmp, &one.jpgJpeg, &one.gif, &one.wmfEmf, &one.ico, &one.cur};
+        *boxes[i] = true;
+        // QDir::match takes ";"-separated patterns and ignores case.
+        if (QDir::match(buildFilePattern(one), fileName))
+            return i;
+    }
+    return -1;
 }

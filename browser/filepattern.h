@@ -20,3 +20,8 @@ struct FormatChoice
 // AutoResize suits raster photos; vector pictures, icons and cursors are
 // shown at their own size.
 [[nodiscard]] bool autoResizeSuits(const FormatChoice &choice);
+
+// The format check box, in table order (0 BMP, 1 JPEG, 2 GIF, 3 WMF/EMF,
+// 4 ICO, 5 CUR), whose pattern lists a file of this name, ignoring case; -1
+// when none does.
+[[nodiscard]] int formatIndexOf(const QString &fileName);

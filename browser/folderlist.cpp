@@ -17,6 +17,7 @@ constexpr int PathRole = Qt::UserRole + 1;
 
 bool isFolder(const QString &path)
 {
+    // May hang on a mount that does not answer: never on the GUI thread.
     struct stat st
     {
     };
@@ -44,6 +45,7 @@ QStringList folderChain(const QString &path)
 
 FolderList::FolderList(QWidget *parent)
     : QListWidget(parent)
+    , m_probe(&isFolder)
 {
     setAccessibleName(QStringLiteral("Folders"));
     setUniformItemSizes(true);
@@ -53,18 +55,47 @@ FolderList::FolderList(QWidget *parent)
             [this](QListWidgetItem *item) { setPath(item->data(PathRole).toString()); });
 }
 
-bool FolderList::setPath(const QString &path)
+void FolderList::setPath(const QString &path)
 {
     const QString absolute = QDir::isRelativePath(path) ? QDir::current().filePath(path) : path;
     const QString clean = QDir::cleanPath(absolute);
-    if (!isFolder(clean))
-        return false;
-    if (clean == m_path)
-        return true;
-    m_path = clean;
+    ++m_checkGeneration;
+    m_checking = true;
+    auto *watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this,
+            [this, watcher, clean, generation = m_checkGeneration] {
+                watcher->deleteLater();
+                if (generation != m_checkGeneration)
+                    return;
+                m_checking = false;
+                const bool folder = watcher->result();
+                if (folder)
+                    takePath(clean);
+                Q_EMIT Checked(clean, folder);
+            });
+    watcher->setFuture(QtConcurrent::run(listingPool(), m_probe, clean));
+}
+
+void FolderList::setKnownFolder(const QString &folder)
+{
+    // Any answer still to come is for a path asked before this one.
+    ++m_checkGeneration;
+    m_checking = false;
+    takePath(QDir::cleanPath(folder));
+}
+
+void FolderList::setFolderProbe(FolderProbe probe)
+{
+    m_probe = std::move(probe);
+}
+
+void FolderList::takePath(const QString &path)
+{
+    if (path == m_path)
+        return;
+    m_path = path;
     fill();
     Q_EMIT Change();
-    return true;
 }
 
 void FolderList::fill()

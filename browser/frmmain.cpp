@@ -100,7 +100,7 @@ frmMain::frmMain(ViewerState &state, QWidget *parent)
     // The lists start at the working folder, showing BMP, JPEG and GIF files.
     const QString here = QDir::currentPath();
     drvSelect->showVolumeOf(here);
-    dirSelect->setPath(here);
+    dirSelect->setKnownFolder(here);
     filSelect->setPattern(DesignPattern);
     filSelect->setPath(dirSelect->path());
 
@@ -259,7 +259,9 @@ void frmMain::connectHandlers()
 {
     connect(cmdExit, &QPushButton::clicked, this, &frmMain::cmdExit_Click);
     connect(drvSelect, &DriveList::Change, this, &frmMain::drvSelect_Change);
+    connect(drvSelect, &DriveList::Ready, this, &frmMain::drvSelect_Ready);
     connect(dirSelect, &FolderList::Change, this, &frmMain::dirSelect_Change);
+    connect(dirSelect, &FolderList::Checked, this, &frmMain::dirSelect_Checked);
     connect(filSelect, &FileList::Click, this, &frmMain::filSelect_Click);
     connect(filSelect, &FileList::Listed, this, &frmMain::filSelect_Listed);
     connect(filSelect, &FileList::StillListing, this, &frmMain::filSelect_StillListing);

@@ -50,6 +50,12 @@ public:
     // Next and Previous as the index allows.
     void EnableNavButtons(qint64 index);
 
+    // Opens what the command line names: a folder as if the user had chosen
+    // it, a file as if the user had then clicked its name (ticking its format
+    // and pressing SET first when the list leaves it out). A path that cannot
+    // be opened leaves the window as it started, and panel 1 says why.
+    void openPath(const QString &path);
+
 public Q_SLOTS:
     void Form_Load();
 
@@ -115,7 +121,9 @@ private Q_SLOTS:
     void Form_Click();
     void cmdExit_Click();
     void drvSelect_Change();
+    void drvSelect_Ready(const QString &drive, bool ready);
     void dirSelect_Change();
+    void dirSelect_Checked(const QString &path, bool isFolder);
     void filSelect_Click();
     void filSelect_Listed();
     void filSelect_StillListing();
@@ -155,6 +163,11 @@ private:
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
+    void showDriveError();
+    void showFormatOf(const QString &name);
+    // Selects the pending name in the file list and runs the file-chosen
+    // steps; call it once the list holds the folder's names.
+    void selectPendingFile();
     // Sets the stepping buttons to what the rules want, less any step that
     // would leave the table of names.
     void applyStepButtons();
@@ -167,12 +180,19 @@ private:
     // it said then (empty when it did not).
     QString m_panel1BeforeListing;
     QString m_listingText;
+    // The root of the drive chosen, while the folder list checks it.
+    QString m_driveAsked;
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
     PictureService *m_pictures = nullptr;
     PictureDisplay *m_mainDisplay = nullptr;
     QLabel *m_panels[3] = {};
+    // The file named on the command line, to choose once the list is ready.
+    QString m_pendingName;
+    // Why the file named on the command line cannot be chosen, said once
+    // its folder is listed.
+    QString m_pendingProblem;
     // The stepping buttons as the rules set them; applyStepButtons() shows
     // what of it the table of names allows.
     StepButtons m_steps;

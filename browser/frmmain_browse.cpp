@@ -10,6 +10,7 @@
 #include "browser/navbuttons.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -24,18 +25,47 @@ void frmMain::cmdExit_Click()
 
 void frmMain::drvSelect_Change()
 {
-    const QString drive = drvSelect->drive();
-    if (!drvSelect->volumeSource().isReady(drive) || !dirSelect->setPath(drive)) {
-        QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Drive Error"),
-                        QStringLiteral("Selected drive not ready\n\nPlease check disk or cd-rom"),
-                        QMessageBox::Ok, this);
-        box.exec();
-        // The folder and file lists keep what they showed.
-        drvSelect->refresh();
-        drvSelect->showVolumeOf(dirSelect->path());
+    // The volume is asked off the GUI thread: a mount that hangs holds the
+    // answer, not the window. drvSelect_Ready goes on.
+    m_driveAsked.clear();
+    drvSelect->checkReady();
+}
+
+void frmMain::drvSelect_Ready(const QString &drive, bool ready)
+{
+    if (!ready) {
+        showDriveError();
+        return;
+    }
+    // Its root becomes the folder when the folder list finds it one
+    // (dirSelect_Checked).
+    m_driveAsked = drive;
+    dirSelect->setPath(drive);
+}
+
+void frmMain::dirSelect_Checked(const QString &path, bool isFolder)
+{
+    if (m_driveAsked.isEmpty())
+        return;
+    const QString drive = std::exchange(m_driveAsked, QString());
+    if (path != QDir::cleanPath(drive))
+        return; // another folder was asked for since
+    if (!isFolder) {
+        showDriveError();
         return;
     }
     disableStepping();
+}
+
+void frmMain::showDriveError()
+{
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Drive Error"),
+                    QStringLiteral("Selected drive not ready\n\nPlease check disk or cd-rom"),
+                    QMessageBox::Ok, this);
+    box.exec();
+    // The folder and file lists keep what they showed.
+    drvSelect->refresh();
+    drvSelect->showVolumeOf(dirSelect->path());
 }
 
 void frmMain::dirSelect_Change()
@@ -73,6 +103,8 @@ void frmMain::filSelect_Listed()
         break;
     }
     m_listingText.clear();
+    // A file named on the command line is chosen once its folder is listed.
+    selectPendingFile();
     Q_EMIT fileListReady();
 }
 

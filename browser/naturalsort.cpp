@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -166,13 +167,52 @@ void sortNaturally(QStringList &names)
 {
     const QLocale locale = collationLocale();
     const std::shared_ptr<const AsciiRanks> ranks = asciiRanksFor(locale);
-    if (ranks && std::all_of(names.cbegin(), names.cend(), isAscii)) {
-        sortByKeys<std::string>(
-                names, [&](const QString &name) { return asciiKey(name, *ranks); },
-                [](const std::string &a, const std::string &b) { return a.compare(b); });
+    if (!ranks) {
+        sortNaturallyByCollator(names);
         return;
     }
-    sortNaturallyByCollator(names);
+    // The names of plain ASCII are keyed here, the others by the collator;
+    // each part is sorted on its own and the others are then put in their
+    // places among the first, found by the collator itself.
+    QStringList ascii;
+    QStringList others;
+    ascii.reserve(names.size());
+    for (QString &name : names)
+        (isAscii(name) ? ascii : others).append(std::move(name));
+    const qsizetype searches = others.size() * qsizetype(std::bit_width(size_t(ascii.size())));
+    if (searches > ascii.size() + others.size()) {
+        // So many others that keying them all is quicker than the searches.
+        names = ascii + others;
+        sortNaturallyByCollator(names);
+        return;
+    }
+    sortByKeys<std::string>(
+            ascii, [&](const QString &name) { return asciiKey(name, *ranks); },
+            [](const std::string &a, const std::string &b) { return a.compare(b); });
+    if (others.isEmpty()) {
+        names = std::move(ascii);
+        return;
+    }
+    sortNaturallyByCollator(others);
+
+    const QCollator collator = naturalCollator(locale);
+    // The order sortByKeys gives: the collator's, then the names themselves.
+    const auto before = [&](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    };
+    names.clear();
+    names.reserve(ascii.size() + others.size());
+    auto from = ascii.begin();
+    for (QString &other : others) {
+        const auto place = std::partition_point(
+                from, ascii.end(), [&](const QString &name) { return before(name, other); });
+        for (; from != place; ++from)
+            names.append(std::move(*from));
+        names.append(std::move(other));
+    }
+    for (; from != ascii.end(); ++from)
+        names.append(std::move(*from));
 }
 
 void sortNaturallyByCollator(QStringList &names)

@@ -9,5 +9,6 @@
 void sortNaturally(QStringList &names);
 
 // The same order, always through the collator's own sort keys (slower for
-// names of plain ASCII, which sortNaturally keys itself).
+// names of plain ASCII, which sortNaturally keys itself, leaving the
+// collator only the others).
 void sortNaturallyByCollator(QStringList &names);

@@ -23,7 +23,9 @@ class VolumeSource
 public:
     virtual ~VolumeSource() = default;
     [[nodiscard]] virtual QList<Volume> volumes() const = 0;
-    // Whether the volume's root folder can be opened now.
+    // Whether the volume's root folder can be opened now. Asked on a
+    // listing thread (it may hang on a mount that does not answer), so it
+    // must be safe on any thread.
     [[nodiscard]] virtual bool isReady(const QString &root) const;
 };
 

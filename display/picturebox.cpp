@@ -65,6 +65,19 @@ void PictureBox::drawInto(QPainter &painter) const
 {
     if (m_image.isNull())
         return;
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QSizeF devicePixels = m_rect.size() * dpr;
+    if (std::abs(devicePixels.width() - m_image.width()) < 1.0
+        && std::abs(devicePixels.height() - m_image.height()) < 1.0) {
+        // Decoded for exactly these device pixels: painted one to one with
+        // its corner on a device pixel, so nothing resamples (and blurs) it.
+        const QTransform world = painter.worldTransform();
+        const QPointF corner = world.map(m_rect.topLeft()) * dpr;
+        const QPointF snapped(std::round(corner.x()), std::round(corner.y()));
+        const QPointF at = world.inverted().map(snapped / dpr);
+        painter.drawImage(QRectF(at, QSizeF(m_image.size()) / dpr), m_image);
+        return;
+    }
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(m_rect, m_image);
 }

@@ -1,6 +1,8 @@
 // Writes small WMF and EMF files that exercise most record kinds, as a
 // starting corpus for the fuzzers: fotrina_seeds WMF_DIR EMF_DIR
 
+#include "display/metafile/gdiconstants.h"
+#include "metafiletesting.h"
 #include "metafilewriter.h"
 
 #include <QDir>
@@ -121,6 +123,58 @@ QByteArray emfSeed()
     return w.finish();
 }
 
+// EMF+ records of the kinds the player draws, in a dual file whose GDI
+// side is handed back by GetDC once.
+QByteArray emfPlusSeed()
+{
+    namespace ep = metafile::gdi::emfplus;
+    EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
+    QByteArray path = le32s({0xDBC01002, 4, 0}) + floats({10, 10, 200, 10, 200, 150, 10, 150});
+    path += QByteArray("\x00\x01\x01\x81", 4);
+    QByteArray records = plusHeader(true);
+    records += plusRecord(ep::SetPageTransform, ep::UnitMillimeter, floats({0.5f}));
+    records += plusRecord(ep::Object, ep::BrushObject << 8, plusSolidBrush(0xFF336699));
+    records += plusRecord(ep::Object, (ep::BrushObject << 8) | 1,
+                          le32s({0xDBC01002, ep::HatchBrush, 4, 0xFF000000, 0xFFFFFFFF}));
+    records += plusRecord(ep::Object, (ep::BrushObject << 8) | 2,
+                          le32s({0xDBC01002, ep::LinearGradientBrush, 0, 0})
+                                  + floats({0, 0, 100, 50}) + le32s({0xFFFF0000, 0xFF0000FF}));
+    records += plusRecord(ep::Object, (ep::PenObject << 8) | 3, plusPen(2, 0xFF000000, 3));
+    records += plusRecord(ep::Object, (ep::PathObject << 8) | 4, path);
+    records += plusRecord(ep::SetAntiAliasMode, ep::AntiAlias, {});
+    records += plusRecord(ep::Save, 0, le32s({1}));
+    records += plusRecord(ep::MultiplyWorldTransform, ep::AppendTransform,
+                          floats({1, 0.1f, 0, 1, 5, 5}));
+    records += plusRecord(ep::SetClipRect, ep::CombineIntersect << 8, floats({0, 0, 150, 120}));
+    records += plusRecord(ep::FillRects, 0, le32s({0, 2}) + floats({0, 0, 50, 50, 60, 0, 30, 30}));
+    records += plusRecord(ep::DrawRects, ep::Compressed | 3, le32s({1}) + le16s({5, 5, 40, 40}));
+    records += plusRecord(ep::FillEllipse, 1, le32s({1}) + floats({20, 20, 80, 40}));
+    records += plusRecord(ep::DrawEllipse, 3, floats({20, 20, 80, 40}));
+    records += plusRecord(ep::FillPie, ep::ColorBrush,
+                          le32s({0xFF00FF00}) + floats({0, 90, 0, 0, 60, 60}));
+    records += plusRecord(ep::DrawArc, 3, floats({45, 180, 10, 10, 60, 60}));
+    records += plusRecord(ep::Restore, 0, le32s({1}));
+    records += plusRecord(ep::FillPolygon, 2, le32s({2, 3}) + floats({0, 0, 100, 0, 50, 80}));
+    records += plusRecord(ep::DrawLines, ep::ClosedLines | 3,
+                          le32s({3}) + floats({0, 0, 100, 0, 50, 80}));
+    records += plusRecord(ep::DrawBeziers, 3,
+                          le32s({4}) + floats({0, 0, 30, 90, 60, -30, 100, 50}));
+    records += plusRecord(ep::FillPath, 0, le32s({0}));
+    records += plusRecord(ep::DrawPath, 4, le32s({3}));
+    records += plusRecord(ep::BeginContainerNoParams, 0, le32s({2}));
+    records += plusRecord(ep::RotateWorldTransform, 0, floats({30}));
+    records += plusRecord(ep::SetClipPath, (ep::CombineExclude << 8) | 4, {});
+    records += plusRecord(ep::FillRects, ep::ColorBrush,
+                          le32s({0x80FF0000, 1}) + floats({0, 0, 300, 300}));
+    records += plusRecord(ep::EndContainer, 0, le32s({2}));
+    records += plusRecord(ep::GetDC, 0, {});
+    w.add(70, plusComment(records));
+    w.add(39, le32s({1, 0, 0x0000FF, 0})).add(37, le32s({1})).add(43, le32s({10, 10, 100, 100}));
+    w.add(70, plusComment(plusRecord(ep::ResetClip, 0, {}) + plusRecord(ep::EndOfFile, 0, {})));
+    w.add(43, le32s({200, 200, 300, 300}));
+    return w.finish();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -132,5 +186,6 @@ int main(int argc, char **argv)
     save(wmfDir, QStringLiteral("seed-placeable.wmf"), wmfSeed(true));
     save(wmfDir, QStringLiteral("seed-bare.wmf"), wmfSeed(false));
     save(emfDir, QStringLiteral("seed.emf"), emfSeed());
+    save(emfDir, QStringLiteral("seed-emfplus.emf"), emfPlusSeed());
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "display/metafile/cancel.h"
 #include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
 #include "display/metafile/limits.h"
 #include "display/metafile/wmfplayer.h"
 
@@ -26,13 +27,41 @@ EmfPlayer::EmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas
     : m_data(data)
     , m_info(info)
     , m_canvas(canvas)
+    , m_plus(canvas)
 { }
+
+ByteReader EmfPlayer::emfPlusRecords(const ByteReader &r) const
+{
+    const qint64 dataSize = r.u32(8);
+    if (!r.ok() || dataSize < 4 || !r.has(12, dataSize) || r.u32(12) != gdi::emfplus::Signature)
+        return {};
+    return r.sub(16, dataSize - 4);
+}
+
+void EmfPlayer::scanEmfPlus()
+{
+    EmfPlusScan scan;
+    qint64 off = 0;
+    qint64 seen = 0;
+    while (m_data.has(off, 8) && ++seen <= limits::MaxRecords) {
+        const quint32 type = m_data.u32(off);
+        const qint64 size = m_data.u32(off + 4);
+        if (size < 8 || !m_data.has(off, size) || type == EOF_)
+            break;
+        if (type == GDICOMMENT)
+            EmfPlusPlayer::scan(emfPlusRecords(m_data.sub(off, size)), &scan);
+        off += size;
+    }
+    m_plusActive = scan.header && scan.drawing && !(scan.dual && scan.unsupported);
+}
 
 bool EmfPlayer::play(QString *error)
 {
     m_canvas->setDeviceRect(m_info.emfFrameDevice);
     m_canvas->setDeviceResolution(m_info.emfPixelsPerMmX, m_info.emfPixelsPerMmY);
 
+    scanEmfPlus();
+    m_drew = m_plusActive;
     qint64 off = 0;
     qint64 played = 0;
     while (m_data.has(off, 8)) {
@@ -46,8 +75,10 @@ bool EmfPlayer::play(QString *error)
             break;
         if (cancelRequested())
             break; // no longer wanted: the page is thrown away
-        m_drew = m_drew || isDrawing(type);
-        playRecord(type, m_data.sub(off, size));
+        const bool drawing = isDrawing(type);
+        m_drew = m_drew || drawing;
+        if (!(drawing && m_plusActive && !m_plus.inGetDc()))
+            playRecord(type, m_data.sub(off, size));
         off += size;
     }
     if (!m_drew && !m_embeddedWmf.isEmpty())
@@ -120,6 +151,12 @@ bool EmfPlayer::readPolyPoly(const ByteReader &r, bool small, QVector<QVector<QP
 
 void EmfPlayer::comment(const ByteReader &r)
 {
+    const ByteReader plus = emfPlusRecords(r);
+    if (plus.size() > 0) {
+        if (m_plusActive)
+            m_plus.play(plus);
+        return;
+    }
     // Some converters wrap the original WMF in a public comment and write
     // few or no EMF records of their own; it is kept for that case.
     constexpr quint32 Gdic = 0x43494447, WindowsMetafile = 0x80000001;

@@ -2,6 +2,7 @@
 
 #include "display/metafile/bytereader.h"
 #include "display/metafile/dibdecoder.h"
+#include "display/metafile/emfplusplayer.h"
 #include "display/metafile/gdiobjects.h"
 #include "display/metafile/metafileheader.h"
 
@@ -14,7 +15,10 @@ namespace metafile {
 class GdiCanvas;
 
 // Plays the records of an enhanced metafile onto a canvas. EMF+ records
-// hidden in comments are passed over: dual files carry an EMF rendering.
+// hidden in comments are drawn in place of the GDI ones when the file has
+// EMF+ drawing and everything it draws is known (or there is no GDI
+// rendering to fall back on); the GDI records then draw only where a GetDC
+// record hands the device back.
 class EmfPlayer
 {
 public:
@@ -36,11 +40,19 @@ private:
     void textOut(const ByteReader &r, bool wide, qint64 emrText = 36);
     void smallTextOut(const ByteReader &r);
     void bitmapRecord(quint32 type, const ByteReader &r);
+    // Draws the background part of a MaskBlt and leaves in image the
+    // foreground part; returns the foreground ROP3.
+    quint32 maskBlt(const ByteReader &r, quint32 rop4, const QRectF &dest, const QRectF &src,
+                    QImage *image);
+    void plgBlt(const ByteReader &r);
     void gradientFill(const ByteReader &r);
     void regionRecord(quint32 type, const ByteReader &r);
     QImage dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha = false);
     void comment(const ByteReader &r);
     void playEmbeddedWmf();
+    void scanEmfPlus();
+    // The EMF+ records of a comment; empty for other comments.
+    ByteReader emfPlusRecords(const ByteReader &comment) const;
 
     ByteReader m_data;
     const MetafileInfo &m_info;
@@ -51,6 +63,8 @@ private:
     qint64 m_textChars = 0;
     bool m_drew = false;
     QByteArray m_embeddedWmf;
+    EmfPlusPlayer m_plus;
+    bool m_plusActive = false;
 };
 
 } // namespace metafile

@@ -2,23 +2,15 @@
 
 #include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
+#include "display/metafile/gdishading.h"
 
-#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
 
 namespace metafile {
-
-namespace {
-
-QColor vertexColor(const ByteReader &r, qint64 off)
-{
-    return QColor(r.u16(off) >> 8, r.u16(off + 2) >> 8, r.u16(off + 4) >> 8);
-}
-
-} // namespace
 
 QImage EmfPlayer::dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha)
 {
@@ -31,6 +23,24 @@ QImage EmfPlayer::dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha)
     if (!r.ok() || cbBmi == 0 || !r.has(offBmi, cbBmi) || !r.has(offBits, cbBits))
         return {};
     return m_dibs.decode(r.sub(offBmi, cbBmi), r.sub(offBits, cbBits), keepAlpha);
+}
+
+quint32 EmfPlayer::maskBlt(const ByteReader &r, quint32 rop4, const QRectF &dest, const QRectF &src,
+                           QImage *image)
+{
+    const quint32 foreground = rop4 & 0x00FFFFFF;
+    const QImage mask = dib(r, 112);
+    if (image->isNull() || mask.isNull() || !r.ok())
+        return foreground;
+    // Mask pixels line up with source pixels from (xMask, yMask).
+    const QPoint offset(r.s32(100) - int(src.left()), r.s32(104) - int(src.top()));
+    const quint8 background = gdi::rop3::backgroundIndex(rop4);
+    if (background != gdi::rop3::index(gdi::rop3::Dest)) {
+        const QImage back = applyBlitMask(*image, mask, offset, false, background);
+        m_canvas->drawImage(dest, back, src, quint32(background) << 16, true);
+    }
+    *image = applyBlitMask(*image, mask, offset, true, gdi::rop3::index(foreground));
+    return foreground;
 }
 
 void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
@@ -90,6 +100,8 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
             rop = 0x00CC0020;
         } else {
             image = dib(r, 84);
+            if (type == MASKBLT)
+                rop = maskBlt(r, rop, dest, src, &image);
         }
         break;
     }
@@ -117,54 +129,6 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
     const bool blit = type == BITBLT || type == MASKBLT || type == SETDIBITSTODEVICE;
     c.drawImage(dest, image, src, rop, blit);
     c.painter()->setOpacity(1);
-}
-
-void EmfPlayer::gradientFill(const ByteReader &r)
-{
-    const qint64 nVer = r.u32(24), nTri = r.u32(28);
-    const quint32 mode = r.u32(32);
-    if (!r.ok() || nVer > 100000 || nTri > 100000
-        || !r.has(36, nVer * 16 + nTri * (mode == 2 ? 12 : 8)))
-        return;
-    GdiCanvas &c = *m_canvas;
-    const QTransform t = c.transform();
-    auto vertex = [&](quint32 i) {
-        return pointL(r, 36 + 16 * qint64(i));
-    };
-    auto color = [&](quint32 i) {
-        return vertexColor(r, 36 + 16 * qint64(i) + 8);
-    };
-    const qint64 base = 36 + nVer * 16;
-    for (qint64 k = 0; k < nTri; ++k) {
-        if (mode == 2) {
-            const quint32 a = r.u32(base + 12 * k), b = r.u32(base + 12 * k + 4),
-                          d = r.u32(base + 12 * k + 8);
-            if (a >= nVer || b >= nVer || d >= nVer)
-                continue;
-            // Triangles take the mean of their corner colours.
-            const QColor ca = color(a), cb = color(b), cd = color(d);
-            const QColor mean((ca.red() + cb.red() + cd.red()) / 3,
-                              (ca.green() + cb.green() + cd.green()) / 3,
-                              (ca.blue() + cb.blue() + cd.blue()) / 3);
-            QPainterPath path;
-            path.addPolygon(QPolygonF({vertex(a), vertex(b), vertex(d)}));
-            path.closeSubpath();
-            c.fillImagePath(t.map(path), mean);
-        } else {
-            const quint32 a = r.u32(base + 8 * k), b = r.u32(base + 8 * k + 4);
-            if (a >= nVer || b >= nVer)
-                continue;
-            const QPointF pa = vertex(a), pb = vertex(b);
-            QPainterPath path;
-            path.addRect(QRectF(pa, pb).normalized());
-            const QPointF ia = t.map(pa);
-            const QPointF ib = t.map(mode == 0 ? QPointF(pb.x(), pa.y()) : QPointF(pa.x(), pb.y()));
-            QLinearGradient gradient(ia, ib);
-            gradient.setColorAt(0, color(a));
-            gradient.setColorAt(1, color(b));
-            c.fillImagePath(t.map(path), gradient);
-        }
-    }
 }
 
 } // namespace metafile

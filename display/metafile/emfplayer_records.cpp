@@ -2,7 +2,9 @@
 
 #include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace metafile {
@@ -87,6 +89,18 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
                                     s.viewportExt.height() * yNum / yDen));
         break;
     }
+    case SETBRUSHORGEX:
+        if (r.has(8, 8))
+            s.brushOrigin = pointL(r, 8);
+        break;
+    case EXTFLOODFILL:
+        if (r.has(8, 16))
+            c.floodFill(pointL(r, 8), colorFromRef(r.u32(16), s.palette),
+                        r.u32(20) == gdi::floodfill::Surface);
+        break;
+    case PLGBLT:
+        plgBlt(r);
+        break;
     case SETPIXELV:
         if (r.has(8, 12))
             c.setPixel(pointL(r, 8), colorFromRef(r.u32(16), s.palette));
@@ -105,6 +119,12 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
         break;
     case SETTEXTALIGN:
         s.textAlign = r.u32(8);
+        break;
+    case gdi::emr::SetTextJustification:
+        if (r.has(8, 8)) {
+            s.breakExtra = r.s32(8);
+            s.breakCount = std::max(0, r.s32(12));
+        }
         break;
     case SETTEXTCOLOR:
         s.textColor = colorFromRef(r.u32(8), s.palette);

@@ -41,6 +41,10 @@ struct DcState
     int rop2 = 13; // R2_COPYPEN
     quint32 textAlign = 0;
     double charExtra = 0;
+    // SetTextJustification: extra logical units spread over this many
+    // break characters of each string drawn without advances.
+    double breakExtra = 0;
+    int breakCount = 0;
     int mapMode = MmText;
     bool clockwiseArcs = false;
     double miterLimit = 10;
@@ -48,6 +52,7 @@ struct DcState
     QSizeF windowExt {1, 1}, viewportExt {1, 1};
     QTransform world;
     QPointF currentPos;
+    QPointF brushOrigin; // device units
     QVector<QRgb> palette; // the selected logical palette
     ClipArea clip;
 
@@ -72,6 +77,7 @@ struct DcState
 };
 
 struct PaintContext;
+struct ShadedVertex;
 
 // How much edge work a path brings to the rasterizer.
 struct PathWork
@@ -170,6 +176,14 @@ public:
     // the part of the bitmap that exists fills the whole destination.
     void drawImage(const QRectF &dest, const QImage &image, const QRectF &source, quint32 rop,
                    bool fitSource = false);
+
+    // ExtFloodFill on what is painted so far, with the brush; the point is
+    // logical, the colour the border (or, with surface, the area) colour.
+    void floodFill(QPointF logical, const QColor &color, bool surface);
+    // A GradientFill triangle, corners in picture pixels.
+    void shadeTriangle(const ShadedVertex (&corners)[3]);
+    // A bitmap placed by a mapping of its pixels to logical units (PlgBlt).
+    void drawImageMapped(const QImage &image, const QTransform &imageToLogical);
 
     QPen qpen(const LogPen &pen) const;
     QBrush qbrush(const LogBrush &brush) const;

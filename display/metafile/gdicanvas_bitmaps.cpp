@@ -1,5 +1,7 @@
 #include "display/metafile/gdicanvas.h"
 
+#include "display/metafile/gdiconstants.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -10,22 +12,23 @@ namespace {
 QPainter::CompositionMode blitMode(quint32 rop, bool *skip)
 {
     *skip = false;
-    switch (rop) {
-    case 0x00EE0086:
-        return QPainter::RasterOp_SourceOrDestination; // SRCPAINT
-    case 0x008800C6:
-        return QPainter::RasterOp_SourceAndDestination; // SRCAND
-    case 0x00660046:
-        return QPainter::RasterOp_SourceXorDestination; // SRCINVERT
-    case 0x00440328:
-        return QPainter::RasterOp_SourceAndNotDestination; // SRCERASE
-    case 0x00330008:
-        return QPainter::RasterOp_NotSource; // NOTSRCCOPY
-    case 0x001100A6:
-        return QPainter::RasterOp_NotSourceAndNotDestination; // NOTSRCERASE
-    case 0x00BB0226:
-        return QPainter::RasterOp_NotSourceOrDestination; // MERGEPAINT
-    case 0x00AA0029:
+    // Only the operation index names a ROP3; the low word is its recipe.
+    switch (gdi::rop3::index(rop)) {
+    case gdi::rop3::index(gdi::rop3::SrcPaint):
+        return QPainter::RasterOp_SourceOrDestination;
+    case gdi::rop3::index(gdi::rop3::SrcAnd):
+        return QPainter::RasterOp_SourceAndDestination;
+    case gdi::rop3::index(gdi::rop3::SrcInvert):
+        return QPainter::RasterOp_SourceXorDestination;
+    case 0x44: // SRCERASE
+        return QPainter::RasterOp_SourceAndNotDestination;
+    case 0x33: // NOTSRCCOPY
+        return QPainter::RasterOp_NotSource;
+    case 0x11: // NOTSRCERASE
+        return QPainter::RasterOp_NotSourceAndNotDestination;
+    case 0xBB: // MERGEPAINT
+        return QPainter::RasterOp_NotSourceOrDestination;
+    case gdi::rop3::index(gdi::rop3::Dest):
         *skip = true;
         return QPainter::CompositionMode_SourceOver; // leave as is
     default:

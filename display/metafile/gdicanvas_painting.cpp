@@ -99,6 +99,7 @@ PaintContext GdiCanvas::paintContext() const
     c.imageSize = m_imageSize;
     c.textColor = m_state.textColor;
     c.bkColor = m_state.bkColor;
+    c.brushOrigin = m_deviceToImage.map(m_state.brushOrigin);
     return c;
 }
 

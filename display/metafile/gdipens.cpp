@@ -96,7 +96,9 @@ QPen makeQPen(const LogPen &lp, const PaintContext &context)
     return pen;
 }
 
-QBrush makeQBrush(const LogBrush &lb, const PaintContext &context)
+namespace {
+
+QBrush unplacedBrush(const LogBrush &lb, const PaintContext &context)
 {
     QColor color = lb.color;
     switch (context.rop2) {
@@ -139,6 +141,20 @@ QBrush makeQBrush(const LogBrush &lb, const PaintContext &context)
     default:
         return QBrush(color);
     }
+}
+
+} // namespace
+
+QBrush makeQBrush(const LogBrush &lb, const PaintContext &context)
+{
+    QBrush brush = unplacedBrush(lb, context);
+    const Qt::BrushStyle style = brush.style();
+    const bool tiled = style == Qt::TexturePattern
+                       || (style >= Qt::HorPattern && style <= Qt::DiagCrossPattern);
+    if (tiled && !context.brushOrigin.isNull())
+        brush.setTransform(
+                QTransform::fromTranslate(context.brushOrigin.x(), context.brushOrigin.y()));
+    return brush;
 }
 
 } // namespace metafile

@@ -4,6 +4,7 @@
 
 #include <QBrush>
 #include <QPen>
+#include <QPointF>
 #include <QSize>
 
 namespace metafile {
@@ -17,6 +18,7 @@ struct PaintContext
     QSize imageSize;
     QColor textColor = Qt::black; // monochrome patterns: set bits
     QColor bkColor = Qt::white; // and clear ones
+    QPointF brushOrigin; // picture pixels: where hatches and patterns start
 };
 
 // A pen in picture pixels: cosmetic pens one pixel wide, geometric ones

@@ -15,14 +15,16 @@ struct TextRun
 {
     QPointF reference; // logical
     QString text;
-    QVector<double> dx; // advance of each character, logical; may be empty
-    quint32 options = 0; // ETO_OPAQUE 2, ETO_CLIPPED 4
+    QVector<quint16> glyphs; // ETO_GLYPH_INDEX: glyphs of the font in place of text
+    QVector<double> dx; // advance of each character or glyph, logical; may be empty
+    quint32 options = 0; // gdi::eto flags
     QRectF rect; // logical, when hasRect
     bool hasRect = false;
 };
 
-// Draws text with the font, colours, alignment and background of the
-// canvas state.
+// Draws text with the font, colours, alignment, justification and
+// background of the canvas state: characters in their reading order, or
+// glyphs of the font by index.
 void drawTextRun(GdiCanvas &canvas, const TextRun &run);
 
 // 8-bit text in the font's character set. When bytesPerChar is given it

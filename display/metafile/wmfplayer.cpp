@@ -2,11 +2,14 @@
 
 #include "display/metafile/cancel.h"
 #include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiregion.h"
 #include "display/metafile/gditext.h"
 #include "display/metafile/limits.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 namespace metafile {
 
@@ -168,6 +171,12 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         break;
     case SETTEXTCHAREXTRA:
         s.charExtra = r.s16(0);
+        break;
+    case gdi::meta::SetTextJustification:
+        if (r.has(0, 4)) {
+            s.breakCount = std::max(0, int(r.s16(0)));
+            s.breakExtra = r.s16(2);
+        }
         break;
     case SETTEXTCOLOR:
         s.textColor = colorFromRef(r.u32(0), s.palette);
@@ -344,6 +353,15 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         }
         break;
     }
+    case gdi::meta::FloodFill:
+        if (r.has(0, 8))
+            c.floodFill(point(r, 4), colorFromRef(r.u32(0), s.palette), false);
+        break;
+    case gdi::meta::ExtFloodFill:
+        if (r.has(0, 10))
+            c.floodFill(point(r, 6), colorFromRef(r.u32(2), s.palette),
+                        r.u16(0) == gdi::floodfill::Surface);
+        break;
     case PATBLT:
         if (r.has(0, 12)) {
             const quint32 rop = r.u32(0);

@@ -151,23 +151,33 @@ private Q_SLOTS:
             QVERIFY(matcher.mayMatch(bytes.constData(), size_t(bytes.size())));
     }
 
-    // Names of plain ASCII are keyed without the collator; the order must
-    // be the collator's, in every language that takes that road.
+    // Names of plain ASCII are keyed without the collator, and the others
+    // put in their places among them: the order must be the collator's, in
+    // every language that takes that road, however many the others are.
     void naturalSortAgreesWithTheCollator_data()
     {
         QTest::addColumn<QLocale>("locale");
-        QTest::newRow("English") << QLocale(QLocale::English);
-        QTest::newRow("German") << QLocale(QLocale::German);
-        QTest::newRow("French") << QLocale(QLocale::French);
-        QTest::newRow("Danish (the collator's own)") << QLocale(QLocale::Danish);
+        QTest::addColumn<int>("oneInOthers"); // one name in so many has other letters; 0: none
+        for (const auto &[language, name] :
+             {std::pair {QLocale::English, "English"}, std::pair {QLocale::German, "German"},
+              std::pair {QLocale::French, "French"}}) {
+            QTest::addRow("%s, ASCII only", name) << QLocale(language) << 0;
+            for (const int share : {200, 20, 2})
+                QTest::addRow("%s, others 1 in %d", name, share) << QLocale(language) << share;
+        }
+        QTest::newRow("Danish (the collator's own)") << QLocale(QLocale::Danish) << 5;
     }
     void naturalSortAgreesWithTheCollator()
     {
         QFETCH(QLocale, locale);
+        QFETCH(int, oneInOthers);
         const QLocale before;
         QLocale::setDefault(locale);
         const QString alphabet = QStringLiteral("aAbBcCxXyYzZ0123456789007 _-.,;:!?'\"()[]{}@*/"
                                                 "\\&#%`^+<=>|~$\t");
+        const QString otherLetters = QStringLiteral(
+                "\u00e9\u00c9\u00e8\u00df\u00e6\u00f8\u00e5\u00c5\u00f1\u00fc\u00dc\u00f6"
+                "\u0153\u0152\u4e2d\ufb01\u0660\u0669\u00a0");
         QRandomGenerator random(20241213);
         QStringList names;
         for (int i = 0; i < 4000; ++i) {
@@ -175,6 +185,9 @@ private Q_SLOTS:
             const int length = 1 + int(random.bounded(12));
             for (int k = 0; k < length; ++k)
                 name += alphabet.at(int(random.bounded(int(alphabet.size()))));
+            if (oneInOthers > 0 && i % oneInOthers == 0)
+                name.insert(int(random.bounded(int(name.size()) + 1)),
+                            otherLetters.at(int(random.bounded(int(otherLetters.size())))));
             names.append(name);
         }
         names << "img10.jpg"
@@ -189,6 +202,13 @@ private Q_SLOTS:
               << "a b"
               << "a-b"
               << "ab";
+        if (oneInOthers > 0)
+            names << QStringLiteral("\u00e9clair.jpg") << "eclair.jpg"
+                  << "Eclair.jpg" << QStringLiteral("\u00c9clair.jpg")
+                  << QStringLiteral("img\u00e910.jpg") << "img9.jpg"
+                  << QStringLiteral("\u00c4rger.gif") << "Arger.gif"
+                  << "Zebra.bmp" << QStringLiteral("\u00e6ble.bmp")
+                  << QStringLiteral("stra\u00dfe.jpg") << "strasse.jpg";
         QStringList fast = names;
         QStringList byCollator = names;
         sortNaturally(fast);

@@ -169,8 +169,8 @@ private Q_SLOTS:
         QDir(w.dirSelect->path()).mkdir(QStringLiteral("sub10"));
         QDir(w.dirSelect->path()).mkdir(QStringLiteral("Sub9"));
         QCOMPARE(w.filSelect->names(), (QStringList {"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
-        w.dirSelect->setPath(m_dir.path());
-        w.dirSelect->setPath(QDir(m_dir.path()).filePath("sorted"));
+        QVERIFY(openFolder(w, m_dir.path()));
+        QVERIFY(openFolder(w, QDir(m_dir.path()).filePath("sorted")));
         QVERIFY(waitForFolders(w.dirSelect));
         // The ancestors, then the subfolders without the hidden one.
         const int n = w.dirSelect->count();
@@ -313,17 +313,22 @@ private Q_SLOTS:
         w.drvSelect->showVolumeOf(folder);
         QCOMPARE(w.drvSelect->currentIndex(), 0);
 
+        // The box comes when the volume has answered, off the GUI thread.
         QString title;
         QString text;
-        QTimer::singleShot(0, this, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            title = box->windowTitle();
-            text = box->text();
-            box->accept();
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                title = box->windowTitle();
+                text = box->text();
+                box->accept();
+            }
         });
+        watch.start(5);
         w.drvSelect->setCurrentIndex(1);
         Q_EMIT w.drvSelect->activated(1);
+        QVERIFY(waitForDrive(w));
+        watch.stop();
 
         QCOMPARE(title, QStringLiteral("Drive Error"));
         QCOMPARE(text, QStringLiteral("Selected drive not ready\n\nPlease check disk or cd-rom"));

@@ -189,13 +189,14 @@ private Q_SLOTS:
         // A folder so named opens from the folder list, and lists its files.
         QVERIFY(::mkdir((here + "/d\xe9j\xe0").constData(), 0755) == 0);
         touch(here + "/d\xe9j\xe0/inside.gif");
-        QVERIFY(w.dirSelect->setPath(m_dir->path()));
-        QVERIFY(w.dirSelect->setPath(decodeFileName(here)));
+        QVERIFY(openFolder(w, m_dir->path()));
+        QVERIFY(openFolder(w, decodeFileName(here)));
         QVERIFY(waitForFolders(w.dirSelect));
         const QList<QListWidgetItem *> found
                 = w.dirSelect->findItems(QStringLiteral("d\\xE9j\\xE0"), Qt::MatchEndsWith);
         QCOMPARE(found.size(), 1);
         Q_EMIT w.dirSelect->itemActivated(found.first());
+        QVERIFY(waitForFolderCheck(w.dirSelect));
         QVERIFY(waitForFileList(w));
         QCOMPARE(w.dirSelect->path(), decodeFileName(here + "/d\xe9j\xe0"));
         QCOMPARE(w.filSelect->names(), QStringList {"inside.gif"});
@@ -252,7 +253,8 @@ private Q_SLOTS:
         });
         QSignalSpy ready(&w, &frmMain::fileListReady);
 
-        QVERIFY(w.dirSelect->setPath(slow));
+        w.dirSelect->setPath(slow);
+        QVERIFY(waitForFolderCheck(w.dirSelect));
         QVERIFY(w.filSelect->isListing());
         QTRY_COMPARE(w.panel(1)->text(), QStringLiteral("Listing %1...").arg(slow));
         QCOMPARE(ready.count(), 0);
@@ -263,8 +265,10 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 3);
 
         // Leave the slow folder before its listing is in.
-        QVERIFY(w.dirSelect->setPath(slow));
-        QVERIFY(w.dirSelect->setPath(quick));
+        w.dirSelect->setPath(slow);
+        QVERIFY(waitForFolderCheck(w.dirSelect));
+        w.dirSelect->setPath(quick);
+        QVERIFY(waitForFolderCheck(w.dirSelect));
         QVERIFY(waitForFileList(w));
         QCOMPARE(w.filSelect->names(), QStringList {"q.bmp"});
         gate->release();
@@ -350,6 +354,7 @@ private Q_SLOTS:
         QTest::keyClick(w.drvSelect->view(), Qt::Key_Up);
         QTest::keyClick(w.drvSelect->view(), Qt::Key_Return);
         QCOMPARE(changes.count(), 1);
+        QVERIFY(waitForDrive(w));
         QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
         QVERIFY(!w.cmdNext->isEnabled() && !w.cmdFirst->isEnabled());
         QVERIFY(waitForFileList(w));

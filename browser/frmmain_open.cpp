@@ -1,0 +1,86 @@
+// Opening the file or folder named on the command line.
+
+#include "browser/frmmain.h"
+
+#include "app/filenames.h"
+#include "app/startpath.h"
+#include "browser/drivelist.h"
+#include "browser/filelist.h"
+#include "browser/filepattern.h"
+#include "browser/folderlist.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+
+#include <utility>
+
+void frmMain::openPath(const QString &path)
+{
+    const StartPath start = startPathFor(path, QDir::currentPath());
+    if (start.kind == StartPath::Kind::Problem) {
+        panel(1)->setText(start.problem);
+        return;
+    }
+    m_pendingName = start.name;
+    m_pendingProblem.clear();
+
+    // The drive and the folder, as a user picks them.
+    drvSelect->showVolumeOf(start.folder);
+    const bool alreadyThere = dirSelect->path() == start.folder;
+    // startPathFor has just found it a folder: no second look off the thread.
+    dirSelect->setKnownFolder(start.folder);
+    // Choosing the folder that is already shown still lists it afresh.
+    if (alreadyThere)
+        dirSelect_Change();
+
+    if (start.kind == StartPath::Kind::File)
+        showFormatOf(start.name);
+    // The name is chosen once the folder's listing is in (filSelect_Listed).
+    if (!filSelect->isListing())
+        selectPendingFile();
+}
+
+void frmMain::showFormatOf(const QString &name)
+{
+    const int format = formatIndexOf(name);
+    if (format < 0) {
+        m_pendingName.clear();
+        m_pendingProblem = QStringLiteral("Cannot show \"%1\": Fotrina shows BMP, JPEG, GIF, WMF, "
+                                          "EMF, ICO and CUR pictures")
+                                   .arg(visibleFileName(name));
+        return;
+    }
+    QCheckBox *const boxes[] = {chkFormatBmp,    chkFormatJpgJpeg, chkFormatGif,
+                                chkFormatWmfEmf, chkFormatIco,     chkFormatCur};
+    if (boxes[format]->isChecked())
+        return;
+    // As the user does it: tick the box, then press SET.
+    boxes[format]->setChecked(true);
+    chkFormat_Click();
+    cmdFormatSet_Click();
+}
+
+void frmMain::selectPendingFile()
+{
+    if (!m_pendingProblem.isEmpty()) {
+        panel(1)->setText(std::exchange(m_pendingProblem, QString()));
+        return;
+    }
+    if (m_pendingName.isEmpty())
+        return;
+    const QString name = std::exchange(m_pendingName, QString());
+    const qint64 index = filSelect->names().indexOf(name);
+    if (index < 0) {
+        // A folder that could not be listed has said so in panel 1 already.
+        if (!filSelect->error().isEmpty())
+            return;
+        const QString why = name.startsWith(QLatin1Char('.'))
+                                    ? QStringLiteral("hidden files are not listed")
+                                    : QStringLiteral("it is not in the file list");
+        panel(1)->setText(QStringLiteral("Cannot show \"%1\": %2").arg(visibleFileName(name), why));
+        return;
+    }
+    filSelect->setListIndex(index);
+    filSelect_Click();
+}

@@ -1,0 +1,167 @@
+#include "display/metafile/emfplusplayer.h"
+
+#include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
+#include "display/metafile/limits.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace metafile {
+
+namespace ep = gdi::emfplus;
+
+QTransform EmfPlusPlayer::total() const
+{
+    double unitX = 1, unitY = 1; // device pixels per page unit
+    switch (m_state.pageUnit) {
+    case ep::UnitPoint:
+        unitX = m_dpiX / 72, unitY = m_dpiY / 72;
+        break;
+    case ep::UnitInch:
+        unitX = m_dpiX, unitY = m_dpiY;
+        break;
+    case ep::UnitDocument:
+        unitX = m_dpiX / 300, unitY = m_dpiY / 300;
+        break;
+    case ep::UnitMillimeter:
+        unitX = m_dpiX / 25.4, unitY = m_dpiY / 25.4;
+        break;
+    default:
+        break;
+    }
+    const QTransform page
+            = QTransform::fromScale(unitX * m_state.pageScale, unitY * m_state.pageScale);
+    return m_state.world * m_state.base * page * m_canvas->deviceToImage();
+}
+
+bool EmfPlusPlayer::begin()
+{
+    QPainter *p = m_canvas->painter();
+    if (m_canvas->exhausted())
+        return false;
+    p->setTransform(QTransform());
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setOpacity(1);
+    if (m_state.hasClip) {
+        if (m_state.clip.isEmpty())
+            return false;
+        p->setClipPath(m_state.clip);
+    } else {
+        p->setClipping(false);
+    }
+    p->setRenderHint(QPainter::Antialiasing, m_state.antiAlias);
+    return true;
+}
+
+void EmfPlusPlayer::end()
+{
+    // The GDI records keep their own clip and painting settings.
+    m_canvas->painter()->setRenderHint(QPainter::Antialiasing, true);
+    m_canvas->invalidateClip();
+}
+
+bool EmfPlusPlayer::brushFor(quint16 flags, quint32 field, QBrush *brush, bool *inWorld) const
+{
+    *inWorld = false;
+    if (flags & ep::ColorBrush) {
+        *brush = QBrush(QColor::fromRgba(field));
+        return true;
+    }
+    if (field > ep::MaxObjectId || m_objects[field].type != ep::BrushObject)
+        return false;
+    *brush = m_objects[field].brush;
+    *inWorld = m_objects[field].gradientInWorld;
+    return true;
+}
+
+void EmfPlusPlayer::fill(const QPainterPath &world, quint16 flags, quint32 brushField)
+{
+    QBrush brush;
+    bool inWorld = false;
+    if (!brushFor(flags, brushField, &brush, &inWorld))
+        return;
+    const QTransform t = total();
+    if (!finiteTransform(t))
+        return;
+    const QPainterPath image = t.map(world);
+    if (!m_canvas->charge(image.controlPointRect()) || !begin())
+        return;
+    if (inWorld)
+        brush.setTransform(t);
+    m_canvas->painter()->fillPath(image, brush);
+    end();
+}
+
+void EmfPlusPlayer::stroke(const QPainterPath &world, quint32 penId)
+{
+    if (penId > ep::MaxObjectId || m_objects[penId].type != ep::PenObject)
+        return;
+    const QTransform t = total();
+    if (!finiteTransform(t))
+        return;
+    QPen pen = m_objects[penId].pen;
+    const double scale = std::sqrt(std::abs(t.determinant()));
+    const double limit
+            = 4.0 * std::max(m_canvas->imageSize().width(), m_canvas->imageSize().height());
+    // Width 0 is the thinnest line the device draws.
+    pen.setWidthF(pen.widthF() == 0 ? 1.0 : std::clamp(pen.widthF() * scale, 1e-3, limit));
+    const QPainterPath image = t.map(world);
+    if (!m_canvas->charge(image.controlPointRect(), true, pen.widthF()) || !begin())
+        return;
+    m_canvas->painter()->strokePath(image, pen);
+    end();
+}
+
+void EmfPlusPlayer::setClip(const QPainterPath &world, quint8 mode)
+{
+    const QTransform t = total();
+    if (!finiteTransform(t))
+        return;
+    const QPainterPath area = t.map(world);
+    QPainterPath whole;
+    whole.addRect(QRectF(QPointF(0, 0), QSizeF(m_canvas->imageSize())));
+    const QPainterPath current = m_state.hasClip ? m_state.clip : whole;
+    switch (mode) {
+    case ep::CombineReplace:
+        m_state.clip = area;
+        break;
+    case ep::CombineIntersect:
+        m_state.clip = current.intersected(area);
+        break;
+    case ep::CombineUnion:
+        m_state.clip = current.united(area);
+        break;
+    case ep::CombineXor:
+        m_state.clip = current.united(area).subtracted(current.intersected(area));
+        break;
+    case ep::CombineExclude:
+        m_state.clip = current.subtracted(area);
+        break;
+    case ep::CombineComplement:
+        m_state.clip = area.subtracted(current);
+        break;
+    default:
+        return;
+    }
+    m_state.hasClip = true;
+}
+
+void EmfPlusPlayer::push(quint32 index)
+{
+    if (m_saved.size() < limits::MaxSaveDepth || m_saved.contains(index))
+        m_saved.insert(index, m_state);
+}
+
+void EmfPlusPlayer::pop(quint32 index)
+{
+    const auto it = m_saved.constFind(index);
+    if (it == m_saved.cend())
+        return;
+    m_state = *it;
+    m_saved.erase(it);
+}
+
+} // namespace metafile

@@ -1,0 +1,303 @@
+#include "display/metafile/emfplusplayer.h"
+
+#include "display/metafile/gdiconstants.h"
+#include "display/metafile/limits.h"
+
+#include <QLinearGradient>
+
+#include <algorithm>
+#include <cmath>
+
+namespace metafile {
+
+namespace ep = gdi::emfplus;
+
+namespace {
+
+constexpr qint64 MaxDashes = 64;
+
+bool isSupportedDrawing(quint16 type)
+{
+    switch (type) {
+    case ep::Clear:
+    case ep::FillRects:
+    case ep::DrawRects:
+    case ep::FillPolygon:
+    case ep::DrawLines:
+    case ep::FillEllipse:
+    case ep::DrawEllipse:
+    case ep::FillPie:
+    case ep::DrawPie:
+    case ep::DrawArc:
+    case ep::FillPath:
+    case ep::DrawPath:
+    case ep::DrawBeziers:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isOtherDrawing(quint16 type)
+{
+    switch (type) {
+    case ep::FillRegion:
+    case ep::FillClosedCurve:
+    case ep::DrawClosedCurve:
+    case ep::DrawCurve:
+    case ep::DrawImage:
+    case ep::DrawImagePoints:
+    case ep::DrawString:
+    case ep::DrawDriverString:
+    case ep::StrokeFillPath:
+    case ep::SetClipRegion:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QColor argb(quint32 value)
+{
+    return QColor::fromRgba(value);
+}
+
+} // namespace
+
+void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
+{
+    qint64 off = 0;
+    while (records.has(off, ep::RecordHeaderSize)) {
+        const quint16 type = records.u16(off);
+        const quint16 flags = records.u16(off + 2);
+        const qint64 size = records.u32(off + 4);
+        if (size < ep::RecordHeaderSize || !records.has(off, size))
+            break;
+        if (type == ep::Header) {
+            result->header = true;
+            result->dual = flags & ep::HeaderDual;
+        } else if (isSupportedDrawing(type)) {
+            result->drawing = true;
+            if (flags & ep::Relative)
+                result->unsupported = true;
+        } else if (isOtherDrawing(type)) {
+            result->drawing = true;
+            result->unsupported = true;
+        } else if (type == ep::Object) {
+            const quint8 objectType = (flags >> 8) & 0x7F;
+            const quint32 brushType = records.u32(off + ep::RecordHeaderSize + 4);
+            if (objectType == ep::RegionObject
+                || (objectType == ep::BrushObject
+                    && (brushType == ep::TextureBrush || brushType == ep::PathGradientBrush)))
+                result->unsupported = true;
+        }
+        off += size;
+    }
+}
+
+bool EmfPlusPlayer::readBrush(const ByteReader &r, qint64 at, Object *o) const
+{
+    const quint32 type = r.u32(at + 4);
+    o->gradientInWorld = false;
+    switch (type) {
+    case ep::SolidBrush:
+        o->brush = QBrush(argb(r.u32(at + 8)));
+        break;
+    case ep::HatchBrush: {
+        // The common GDI+ hatches; the rest show as their fore colour.
+        static const Qt::BrushStyle styles[]
+                = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
+                   Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
+        const quint32 style = r.u32(at + 8);
+        o->brush = QBrush(argb(r.u32(at + 12)), style < 6 ? styles[style] : Qt::Dense4Pattern);
+        break;
+    }
+    case ep::LinearGradientBrush: {
+        // Flags, wrap mode, rectangle, start and end colours.
+        const QRectF rect(r.f32(at + 16), r.f32(at + 20), r.f32(at + 24), r.f32(at + 28));
+        if (!rect.isValid() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
+            return false;
+        QLinearGradient gradient(rect.topLeft(), rect.topRight());
+        gradient.setColorAt(0, argb(r.u32(at + 32)));
+        gradient.setColorAt(1, argb(r.u32(at + 36)));
+        gradient.setSpread(QGradient::RepeatSpread);
+        o->brush = QBrush(gradient);
+        o->gradientInWorld = true;
+        break;
+    }
+    default:
+        return false;
+    }
+    return r.ok();
+}
+
+bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
+{
+    // Version, type, then the pen data: flags, unit, width, optional fields.
+    const quint32 flags = r.u32(8);
+    const double width = r.f32(16);
+    if (!r.ok() || !std::isfinite(width))
+        return false;
+    QPen pen;
+    pen.setWidthF(std::clamp(width, 0.0, 1e6));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    qint64 at = 20;
+    auto capStyle = [](quint32 cap) {
+        return cap == 1 ? Qt::SquareCap : cap == 2 ? Qt::RoundCap : Qt::FlatCap;
+    };
+    if (flags & ep::pen::Transform)
+        at += 24;
+    if (flags & ep::pen::StartCap) {
+        pen.setCapStyle(capStyle(r.u32(at)));
+        at += 4;
+    }
+    if (flags & ep::pen::EndCap)
+        at += 4;
+    if (flags & ep::pen::Join) {
+        const quint32 join = r.u32(at);
+        pen.setJoinStyle(join == 1 ? Qt::BevelJoin : join == 2 ? Qt::RoundJoin : Qt::MiterJoin);
+        at += 4;
+    }
+    if (flags & ep::pen::MiterLimit) {
+        const double limit = r.f32(at);
+        if (std::isfinite(limit) && limit >= 1)
+            pen.setMiterLimit(std::min(limit, 100.0));
+        at += 4;
+    }
+    quint32 lineStyle = 0;
+    if (flags & ep::pen::LineStyle) {
+        lineStyle = r.u32(at);
+        at += 4;
+    }
+    if (flags & ep::pen::DashedLineCap)
+        at += 4;
+    if (flags & ep::pen::DashedLineOffset)
+        at += 4;
+    QVector<qreal> dashes;
+    if (flags & ep::pen::DashedLine) {
+        const qint64 n = r.u32(at);
+        if (n > MaxDashes || !r.has(at + 4, n * 4))
+            return false;
+        for (qint64 i = 0; i < n; ++i) {
+            const double d = r.f32(at + 4 + 4 * i);
+            dashes.append(std::isfinite(d) ? std::clamp(d, 0.05, 1e4) : 1.0);
+        }
+        at += 4 + n * 4;
+    }
+    if (flags & ep::pen::NonCenter)
+        at += 4;
+    if (flags & ep::pen::CompoundLine) {
+        const qint64 n = r.u32(at);
+        if (n > MaxDashes || !r.has(at + 4, n * 4))
+            return false;
+        at += 4 + n * 4; // drawn as one solid line
+    }
+    for (quint32 custom : {ep::pen::CustomStartCap, ep::pen::CustomEndCap}) {
+        if (flags & custom) {
+            const qint64 n = r.u32(at);
+            if (!r.has(at + 4, n))
+                return false;
+            at += 4 + n;
+        }
+    }
+    switch (lineStyle) {
+    case 1:
+        pen.setDashPattern({3, 1});
+        break;
+    case 2:
+        pen.setDashPattern({1, 1});
+        break;
+    case 3:
+        pen.setDashPattern({3, 1, 1, 1});
+        break;
+    case 4:
+        pen.setDashPattern({3, 1, 1, 1, 1, 1});
+        break;
+    case 5:
+        if (dashes.size() % 2)
+            dashes += QVector<qreal>(dashes);
+        if (!dashes.isEmpty())
+            pen.setDashPattern(dashes);
+        break;
+    default:
+        break;
+    }
+    Object brush;
+    if (!r.ok() || !readBrush(r, at, &brush))
+        return false;
+    pen.setBrush(brush.brush);
+    o->pen = pen;
+    return true;
+}
+
+bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
+{
+    // Version, count, flags, points, then one type byte per point.
+    const qint64 count = r.u32(4);
+    const quint32 flags = r.u32(8);
+    if (!r.ok() || count > limits::MaxPointsPerCall || (flags & ep::PathRelative))
+        return false;
+    const bool compressed = flags & ep::PathCompressed;
+    const qint64 step = compressed ? 4 : 8;
+    const qint64 typesAt = 12 + count * step;
+    if (!r.has(12, count * step) || !r.has(typesAt, count))
+        return false;
+    auto point = [&](qint64 i) {
+        const qint64 at = 12 + i * step;
+        return compressed ? QPointF(r.s16(at), r.s16(at + 2)) : QPointF(r.f32(at), r.f32(at + 4));
+    };
+    QPainterPath out;
+    for (qint64 i = 0; i < count; ++i) {
+        const quint8 type = r.u8(typesAt + i);
+        const QPointF p = point(i);
+        if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+            return false;
+        switch (type & ep::PointTypeMask) {
+        case ep::PointStart:
+            out.moveTo(p);
+            break;
+        case ep::PointBezier:
+            if (i + 2 < count) {
+                out.cubicTo(p, point(i + 1), point(i + 2));
+                i += 2;
+            }
+            break;
+        default:
+            out.lineTo(p);
+            break;
+        }
+        if (r.u8(typesAt + i) & ep::PointCloseSubpath)
+            out.closeSubpath();
+    }
+    *path = out;
+    return r.ok();
+}
+
+void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &r)
+{
+    if (flags & ep::ObjectContinued)
+        return; // objects spread over records are images and fonts: not drawn
+    const quint8 id = flags & 0xFF;
+    if (id > ep::MaxObjectId)
+        return;
+    Object o;
+    o.type = (flags >> 8) & 0x7F;
+    bool ok = false;
+    switch (o.type) {
+    case ep::BrushObject:
+        ok = readBrush(r, 0, &o);
+        break;
+    case ep::PenObject:
+        ok = readPen(r, &o);
+        break;
+    case ep::PathObject:
+        ok = readPath(r, &o.path);
+        break;
+    default:
+        break;
+    }
+    m_objects[id] = ok ? o : Object();
+}
+
+} // namespace metafile

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "display/metafile/bytereader.h"
+
+#include <QBrush>
+#include <QHash>
+#include <QPainterPath>
+#include <QPen>
+#include <QTransform>
+#include <QVector>
+
+#include <array>
+
+namespace metafile {
+
+class GdiCanvas;
+
+// What a first look over the EMF+ records of a file found.
+struct EmfPlusScan
+{
+    bool header = false;
+    bool dual = false; // the GDI records draw the picture as well
+    bool drawing = false; // records that draw
+    bool unsupported = false; // drawing this player leaves out
+};
+
+// Plays the EMF+ records found in EMF comments onto the canvas's picture,
+// with their own objects, transforms and clip. Only a first set is drawn
+// (rectangles, ellipses, pies, arcs, polygons, lines, beziers and paths
+// with solid, hatch and linear-gradient brushes and pens); scan() tells
+// which files hold more.
+class EmfPlusPlayer
+{
+public:
+    explicit EmfPlusPlayer(GdiCanvas *canvas);
+
+    // Adds what the records of one comment (after the signature) hold.
+    static void scan(const ByteReader &records, EmfPlusScan *result);
+    void play(const ByteReader &records);
+    // After a GetDC record, the GDI records up to the next EMF+ comment
+    // draw too.
+    bool inGetDc() const { return m_getDc; }
+
+private:
+    struct Object
+    {
+        quint8 type = 0;
+        QBrush brush;
+        bool gradientInWorld = false; // brush geometry in world units
+        QPen pen; // width in world units
+        QPainterPath path;
+    };
+    struct State
+    {
+        QTransform world, base;
+        double pageScale = 1;
+        quint8 pageUnit = 0;
+        bool hasClip = false;
+        QPainterPath clip;
+        bool antiAlias = false;
+    };
+
+    void playRecord(quint16 type, quint16 flags, const ByteReader &data);
+    void readObject(quint16 flags, const ByteReader &data);
+    bool readBrush(const ByteReader &data, qint64 at, Object *object) const;
+    bool readPen(const ByteReader &data, Object *object) const;
+    bool readPath(const ByteReader &data, QPainterPath *path) const;
+    bool readPoints(const ByteReader &data, qint64 at, qint64 count, quint16 flags,
+                    QVector<QPointF> *points);
+    QRectF readRect(const ByteReader &data, qint64 at, bool compressed) const;
+    QTransform readMatrix(const ByteReader &data, qint64 at) const;
+
+    static bool finiteTransform(const QTransform &t);
+    QTransform total() const; // world units to picture pixels
+    bool brushFor(quint16 flags, quint32 field, QBrush *brush, bool *inWorld) const;
+    void fill(const QPainterPath &world, quint16 flags, quint32 brushField);
+    void stroke(const QPainterPath &world, quint32 penId);
+    bool begin(); // painter set for EMF+ drawing; false when nothing may be drawn
+    void end();
+    void setClip(const QPainterPath &world, quint8 mode);
+    void push(quint32 index);
+    void pop(quint32 index);
+
+    GdiCanvas *m_canvas;
+    std::array<Object, 64> m_objects;
+    State m_state;
+    QHash<quint32, State> m_saved;
+    double m_dpiX = 96, m_dpiY = 96;
+    bool m_getDc = false;
+    qint64 m_points = 0;
+};
+
+} // namespace metafile

@@ -1,0 +1,215 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Named GDI fields and flags shared by the players, the canvas, the tests
+// and the fuzz seeds. Each group is a scoped namespace so the names read as
+// they do in the format documentation (gdi::eto::GlyphIndex).
+namespace metafile::gdi {
+
+// ExtTextOut options (ETO_*).
+namespace eto {
+constexpr quint32 Opaque = 0x0002;
+constexpr quint32 Clipped = 0x0004;
+constexpr quint32 GlyphIndex = 0x0010;
+constexpr quint32 RtlReading = 0x0080;
+constexpr quint32 NoRect = 0x0100;
+constexpr quint32 SmallChars = 0x0200;
+constexpr quint32 Pdy = 0x2000;
+} // namespace eto
+
+// Font character sets that change how text is read.
+namespace charset {
+constexpr quint8 Symbol = 2;
+} // namespace charset
+
+// ExtFloodFill modes.
+namespace floodfill {
+constexpr quint32 Border = 0; // fill up to the given colour
+constexpr quint32 Surface = 1; // fill where the given colour is
+} // namespace floodfill
+
+// GradientFill modes.
+namespace gradient {
+constexpr quint32 RectH = 0;
+constexpr quint32 RectV = 1;
+constexpr quint32 Triangle = 2;
+} // namespace gradient
+
+// Brush styles (BS_*).
+namespace brush {
+constexpr quint32 Solid = 0;
+constexpr quint32 Null = 1;
+constexpr quint32 Hatched = 2;
+constexpr quint32 Pattern = 3;
+constexpr quint32 DibPattern = 5;
+constexpr quint32 DibPatternPt = 6;
+} // namespace brush
+
+// Ternary raster operations (ROP3) and the parts of a ROP4.
+namespace rop3 {
+constexpr quint32 SrcCopy = 0x00CC0020;
+constexpr quint32 SrcPaint = 0x00EE0086;
+constexpr quint32 SrcAnd = 0x008800C6;
+constexpr quint32 SrcInvert = 0x00660046;
+constexpr quint32 Dest = 0x00AA0029; // leaves the destination
+constexpr quint32 Blackness = 0x00000042;
+constexpr quint32 Whiteness = 0x00FF0062;
+// The operation index (the byte that names a ROP3) of a full code.
+constexpr quint8 index(quint32 rop)
+{
+    return quint8(rop >> 16);
+}
+// MaskBlt's ROP4: the foreground ROP3 applies where the mask is 1, the
+// background one (its index in the top byte) where it is 0.
+constexpr quint8 backgroundIndex(quint32 rop4)
+{
+    return quint8(rop4 >> 24);
+}
+} // namespace rop3
+
+// EMF record types this vocabulary adds beyond the player's own list.
+namespace emr {
+constexpr quint32 SetTextJustification = 120;
+} // namespace emr
+
+// WMF record functions this vocabulary adds beyond the player's own list.
+namespace meta {
+constexpr quint16 SetTextJustification = 0x020A;
+constexpr quint16 FloodFill = 0x0419;
+constexpr quint16 ExtFloodFill = 0x0548;
+} // namespace meta
+
+// EMF+ (GDI+ records carried in EMF comments).
+namespace emfplus {
+constexpr quint32 Signature = 0x2B464D45; // "EMF+"
+
+enum Record : quint16 {
+    Header = 0x4001,
+    EndOfFile = 0x4002,
+    Comment = 0x4003,
+    GetDC = 0x4004,
+    Object = 0x4008,
+    Clear = 0x4009,
+    FillRects = 0x400A,
+    DrawRects = 0x400B,
+    FillPolygon = 0x400C,
+    DrawLines = 0x400D,
+    FillEllipse = 0x400E,
+    DrawEllipse = 0x400F,
+    FillPie = 0x4010,
+    DrawPie = 0x4011,
+    DrawArc = 0x4012,
+    FillRegion = 0x4013,
+    FillPath = 0x4014,
+    DrawPath = 0x4015,
+    FillClosedCurve = 0x4016,
+    DrawClosedCurve = 0x4017,
+    DrawCurve = 0x4018,
+    DrawBeziers = 0x4019,
+    DrawImage = 0x401A,
+    DrawImagePoints = 0x401B,
+    DrawString = 0x401C,
+    SetAntiAliasMode = 0x401E,
+    Save = 0x4025,
+    Restore = 0x4026,
+    BeginContainer = 0x4027,
+    BeginContainerNoParams = 0x4028,
+    EndContainer = 0x4029,
+    SetWorldTransform = 0x402A,
+    ResetWorldTransform = 0x402B,
+    MultiplyWorldTransform = 0x402C,
+    TranslateWorldTransform = 0x402D,
+    ScaleWorldTransform = 0x402E,
+    RotateWorldTransform = 0x402F,
+    SetPageTransform = 0x4030,
+    ResetClip = 0x4031,
+    SetClipRect = 0x4032,
+    SetClipPath = 0x4033,
+    SetClipRegion = 0x4034,
+    OffsetClip = 0x4035,
+    DrawDriverString = 0x4036,
+    StrokeFillPath = 0x4037,
+};
+
+// Record header: type, flags, size, data size.
+constexpr qint64 RecordHeaderSize = 12;
+
+// Record flags.
+constexpr quint16 HeaderDual = 0x0001; // the GDI records draw the same picture
+constexpr quint16 ColorBrush = 0x8000; // S: the brush field is an ARGB colour
+constexpr quint16 Compressed = 0x4000; // C: points and rectangles as 16-bit integers
+constexpr quint16 AppendTransform = 0x2000; // A: multiply after the current transform
+constexpr quint16 ClosedLines = 0x2000; // L: DrawLines closes the figure
+constexpr quint16 Relative = 0x0800; // R: points relative to the previous one
+constexpr quint16 ObjectContinued = 0x8000;
+constexpr quint16 AntiAlias = 0x0001;
+
+// Object types (flags bits 8..14 of an Object record).
+enum ObjectType : quint8 {
+    BrushObject = 1,
+    PenObject = 2,
+    PathObject = 3,
+    RegionObject = 4,
+    ImageObject = 5,
+    FontObject = 6,
+    StringFormatObject = 7,
+};
+constexpr int MaxObjectId = 63;
+
+// Brush types.
+enum BrushType : quint32 {
+    SolidBrush = 0,
+    HatchBrush = 1,
+    TextureBrush = 2,
+    PathGradientBrush = 3,
+    LinearGradientBrush = 4
+};
+
+// Pen data flags, in the order their optional fields follow.
+namespace pen {
+constexpr quint32 Transform = 0x0001;
+constexpr quint32 StartCap = 0x0002;
+constexpr quint32 EndCap = 0x0004;
+constexpr quint32 Join = 0x0008;
+constexpr quint32 MiterLimit = 0x0010;
+constexpr quint32 LineStyle = 0x0020;
+constexpr quint32 DashedLineCap = 0x0040;
+constexpr quint32 DashedLineOffset = 0x0080;
+constexpr quint32 DashedLine = 0x0100;
+constexpr quint32 NonCenter = 0x0200;
+constexpr quint32 CompoundLine = 0x0400;
+constexpr quint32 CustomStartCap = 0x0800;
+constexpr quint32 CustomEndCap = 0x1000;
+} // namespace pen
+
+// Path point flags and types.
+constexpr quint32 PathCompressed = 0x4000;
+constexpr quint32 PathRelative = 0x0800;
+constexpr quint8 PointTypeMask = 0x07;
+constexpr quint8 PointStart = 0, PointLine = 1, PointBezier = 3;
+constexpr quint8 PointCloseSubpath = 0x80;
+
+// Units of the page transform.
+enum Unit : quint8 {
+    UnitWorld = 0,
+    UnitDisplay,
+    UnitPixel,
+    UnitPoint,
+    UnitInch,
+    UnitDocument,
+    UnitMillimeter
+};
+
+// Clip combine modes.
+enum CombineMode : quint8 {
+    CombineReplace = 0,
+    CombineIntersect,
+    CombineUnion,
+    CombineXor,
+    CombineExclude,
+    CombineComplement
+};
+} // namespace emfplus
+
+} // namespace metafile::gdi

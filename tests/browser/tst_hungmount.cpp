@@ -1,0 +1,296 @@
+// A drive or folder whose mount does not answer: the question is asked off
+// the GUI thread, the window goes on answering the user while it waits, and
+// the answer, when it comes, does what a quick one does. An answer for a
+// drive or folder the user has left meanwhile is dropped.
+
+#include "app/viewerstate.h"
+#include "browser/drivelist.h"
+#include "browser/filelist.h"
+#include "browser/folderlist.h"
+#include "browser/frmmain.h"
+#include "listingwait.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMutex>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWaitCondition>
+
+#include <atomic>
+#include <memory>
+
+using namespace testsupport;
+
+namespace {
+
+// Holds every question that passes it until the test lets the answers go,
+// as a mount that hangs does.
+class Gate
+{
+public:
+    void pass()
+    {
+        const QMutexLocker lock(&m_mutex);
+        ++m_waiting;
+        while (!m_open)
+            m_opened.wait(&m_mutex);
+    }
+    void open()
+    {
+        const QMutexLocker lock(&m_mutex);
+        m_open = true;
+        m_opened.wakeAll();
+    }
+    [[nodiscard]] int waiting()
+    {
+        const QMutexLocker lock(&m_mutex);
+        return m_waiting;
+    }
+
+private:
+    QMutex m_mutex;
+    QWaitCondition m_opened;
+    bool m_open = false;
+    int m_waiting = 0;
+};
+
+// Opens the gate when a test ends, passed or not: no listing thread stays held.
+struct GateGuard
+{
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    ~GateGuard() { gate->open(); }
+};
+
+// "/" and a drive whose readiness is held at the gate, then answered.
+class HungVolumes final : public VolumeSource
+{
+public:
+    HungVolumes(QString hung, std::shared_ptr<Gate> gate, bool ready)
+        : m_hung(std::move(hung))
+        , m_gate(std::move(gate))
+        , m_ready(ready)
+    { }
+    QList<Volume> volumes() const override
+    {
+        return {{QStringLiteral("/"), QString()}, {m_hung, QStringLiteral("NETWORK")}};
+    }
+    bool isReady(const QString &root) const override
+    {
+        if (root != m_hung)
+            return VolumeSource::isReady(root);
+        m_gate->pass();
+        return m_ready;
+    }
+
+private:
+    QString m_hung;
+    std::shared_ptr<Gate> m_gate;
+    bool m_ready;
+};
+
+// Accepts the "Drive Error" box whenever one is up, and keeps what it said.
+class BoxWatch
+{
+public:
+    BoxWatch()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                titles.append(box->windowTitle());
+                box->accept();
+            }
+        });
+        m_timer.start(5);
+    }
+    QStringList titles;
+
+private:
+    QTimer m_timer;
+};
+
+} // namespace
+
+class tst_HungMount : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<ViewerState> m_state;
+    std::unique_ptr<frmMain> m_window;
+
+    QString folderWith(const QString &name, const QStringList &files) const
+    {
+        const QString path = QDir(m_dir.path()).filePath(name);
+        QDir().mkpath(path);
+        for (const QString &file : files)
+            writePicture(path, file, {8, 8});
+        return path;
+    }
+
+    // The main window on a folder of two pictures, the second one clicked.
+    frmMain &windowOn(const QString &folder)
+    {
+        m_state = std::make_unique<ViewerState>();
+        m_window = std::make_unique<frmMain>(*m_state);
+        m_window->Form_Load();
+        if (!waitForFileList(*m_window) || !openFolder(*m_window, folder))
+            qFatal("cannot open %s", qPrintable(folder));
+        return *m_window;
+    }
+
+    // A click on the file list is handled: the window answers the user.
+    void clickIsHandled(frmMain &w, int row)
+    {
+        clickFileEntry(w.filSelect, row);
+        QCOMPARE(m_state->CurrentIndex, row);
+    }
+
+private Q_SLOTS:
+    void cleanup()
+    {
+        m_window.reset();
+        m_state.reset();
+    }
+
+    // A folder asked for on a mount that hangs: the window answers while it
+    // waits; the answer then opens the folder. A later folder wins over an
+    // earlier one still waiting, and a path that is no folder changes nothing.
+    void hungFolder()
+    {
+        const QString here = folderWith("here", {"a.bmp", "b.bmp"});
+        const QString hung = folderWith("hung", {"h.gif"});
+        const QString other = folderWith("other", {"o.jpg"});
+        frmMain &w = windowOn(here);
+        GateGuard guard;
+        w.dirSelect->setFolderProbe([gate = guard.gate, hung](const QString &path) {
+            if (path == hung)
+                gate->pass();
+            return QFileInfo(path).isDir();
+        });
+        QSignalSpy changes(w.dirSelect, &FolderList::Change);
+
+        w.dirSelect->setPath(hung);
+        QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == 1; }));
+        QVERIFY(w.dirSelect->isChecking());
+        clickIsHandled(w, 1);
+        QCOMPARE(w.dirSelect->path(), here);
+        QCOMPARE(w.filSelect->names(), (QStringList {"a.bmp", "b.bmp"}));
+        QCOMPARE(changes.count(), 0);
+
+        guard.gate->open();
+        QVERIFY(waitForFolderCheck(w.dirSelect));
+        QVERIFY(waitForFileList(w));
+        QCOMPARE(w.dirSelect->path(), hung);
+        QCOMPARE(w.filSelect->names(), QStringList {"h.gif"});
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
+        QVERIFY(!w.cmdNext->isEnabled());
+        QCOMPARE(changes.count(), 1);
+
+        // Left while its answer is held: the later folder is the one shown.
+        GateGuard second;
+        w.dirSelect->setFolderProbe([gate = second.gate, here](const QString &path) {
+            if (path == here)
+                gate->pass();
+            return QFileInfo(path).isDir();
+        });
+        w.dirSelect->setPath(here);
+        QVERIFY(QTest::qWaitFor([&] { return second.gate->waiting() == 1; }));
+        QVERIFY(openFolder(w, other));
+        second.gate->open();
+        QTRY_COMPARE(w.dirSelect->findChildren<QFutureWatcherBase *>().size(), 0);
+        QCOMPARE(w.dirSelect->path(), other);
+        QCOMPARE(w.filSelect->names(), QStringList {"o.jpg"});
+        QCOMPARE(changes.count(), 2);
+
+        // Not a folder: the answer says so, and the lists stay.
+        QSignalSpy checked(w.dirSelect, &FolderList::Checked);
+        w.dirSelect->setPath(QDir(other).filePath("o.jpg"));
+        QVERIFY(waitForFolderCheck(w.dirSelect));
+        QCOMPARE(checked.count(), 1);
+        QCOMPARE(checked.at(0).at(1).toBool(), false);
+        QCOMPARE(w.dirSelect->path(), other);
+        QCOMPARE(changes.count(), 2);
+    }
+
+    // A drive chosen on a mount that hangs: the window answers while it
+    // waits; then the "Drive Error" box, or the drive's root, as the answer
+    // says. A drive left before its answer is in shows no box.
+    void hungDrive_data()
+    {
+        QTest::addColumn<bool>("ready");
+        QTest::newRow("not ready") << false;
+        QTest::newRow("ready") << true;
+    }
+    void hungDrive()
+    {
+        QFETCH(bool, ready);
+        const QString here = folderWith("drive/pictures", {"a.bmp", "b.bmp"});
+        const QString drive = QDir(m_dir.path()).filePath("drive");
+        frmMain &w = windowOn(here);
+        GateGuard guard;
+        w.drvSelect->setVolumeSource(std::make_unique<HungVolumes>(drive, guard.gate, ready));
+        w.drvSelect->showVolumeOf(QStringLiteral("/"));
+        BoxWatch boxes;
+
+        w.drvSelect->setCurrentIndex(1);
+        Q_EMIT w.drvSelect->activated(1);
+        QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == 1; }));
+        QVERIFY(w.drvSelect->isChecking());
+        clickIsHandled(w, 1);
+        QVERIFY(w.cmdFirst->isEnabled());
+        QVERIFY(boxes.titles.isEmpty());
+        QCOMPARE(w.dirSelect->path(), here);
+
+        guard.gate->open();
+        QVERIFY(waitForDrive(w));
+        if (!ready) {
+            QCOMPARE(boxes.titles, QStringList {QStringLiteral("Drive Error")});
+            QCOMPARE(w.dirSelect->path(), here);
+            QCOMPARE(w.filSelect->names(), (QStringList {"a.bmp", "b.bmp"}));
+            QCOMPARE(w.drvSelect->currentIndex(), 1); // the volume that holds here
+            QVERIFY(w.cmdFirst->isEnabled());
+            return;
+        }
+        QVERIFY(boxes.titles.isEmpty());
+        QCOMPARE(w.dirSelect->path(), drive);
+        QVERIFY(!w.cmdFirst->isEnabled() && !w.cmdSlideShow->isEnabled());
+        QVERIFY(waitForFileList(w));
+        QVERIFY(w.filSelect->names().isEmpty());
+    }
+
+    void leftDriveShowsNoBox()
+    {
+        const QString here = folderWith("left/pictures", {"a.bmp"});
+        const QString drive = QDir(m_dir.path()).filePath("left");
+        frmMain &w = windowOn(here);
+        GateGuard guard;
+        w.drvSelect->setVolumeSource(std::make_unique<HungVolumes>(drive, guard.gate, false));
+        w.drvSelect->showVolumeOf(QStringLiteral("/"));
+        BoxWatch boxes;
+
+        w.drvSelect->setCurrentIndex(1);
+        Q_EMIT w.drvSelect->activated(1);
+        QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == 1; }));
+        w.drvSelect->setCurrentIndex(0);
+        Q_EMIT w.drvSelect->activated(0);
+        QVERIFY(waitForDrive(w));
+        QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
+
+        guard.gate->open();
+        QTRY_COMPARE(w.drvSelect->findChildren<QFutureWatcherBase *>().size(), 0);
+        QVERIFY(boxes.titles.isEmpty());
+        QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
+        QCOMPARE(w.drvSelect->currentIndex(), 0);
+    }
+};
+
+QTEST_MAIN(tst_HungMount)
+#include "tst_hungmount.moc"

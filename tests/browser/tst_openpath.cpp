@@ -1,0 +1,261 @@
+// The path on the command line, opened on the real main window.
+
+#include "app/filenames.h"
+#include "app/startpath.h"
+#include "app/viewerstate.h"
+#include "browser/filelist.h"
+#include "browser/folderlist.h"
+#include "browser/frmmain.h"
+#include "display/picturebox.h"
+#include "listingwait.h"
+#include "picturewait.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace testsupport;
+
+namespace {
+
+// A one-entry icon holding a PNG image.
+QByteArray iconBytes(QSize size)
+{
+    QByteArray png;
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(Qt::blue);
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    QByteArray ico(6 + 16, '\0');
+    qToLittleEndian(quint16(1), ico.data() + 2); // icon
+    qToLittleEndian(quint16(1), ico.data() + 4); // one entry
+    ico[6] = char(size.width());
+    ico[7] = char(size.height());
+    qToLittleEndian(quint16(1), ico.data() + 10); // planes
+    qToLittleEndian(quint16(32), ico.data() + 12); // bits
+    qToLittleEndian(quint32(png.size()), ico.data() + 14);
+    qToLittleEndian(quint32(22), ico.data() + 18);
+    return ico + png;
+}
+
+} // namespace
+
+class tst_OpenPath : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_folder;
+    QString m_startFolder;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        m_startFolder = QDir::currentPath();
+        m_folder = QDir(m_dir.path()).filePath(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkpath(m_folder));
+        writePicture(m_folder, QStringLiteral("a.bmp"), {40, 30});
+        writePicture(m_folder, QStringLiteral("b.jpg"), {40, 30});
+        writePicture(m_folder, QStringLiteral("c d.gif"), {40, 30});
+        writePicture(m_folder, QStringLiteral("x.png"), {40, 30});
+        writePicture(m_folder, QStringLiteral(".hidden.jpg"), {40, 30});
+        writeBytes(m_folder, QStringLiteral("e.ico"), iconBytes({32, 32}));
+        // Readable by nobody, root included: a FIFO is no picture, and
+        // opening it must not hang the start.
+        QCOMPARE(::mkfifo(encodeFileName(m_dir.filePath(QStringLiteral("pipe.jpg"))).constData(),
+                          0644),
+                 0);
+        writePicture(m_dir.path(), QStringLiteral("locked.jpg"), {40, 30});
+        QFile::setPermissions(m_dir.filePath(QStringLiteral("locked.jpg")), {});
+    }
+
+    void opens_data()
+    {
+        QTest::addColumn<QString>("path"); // %F: the pictures folder, %D above it
+        QTest::addColumn<bool>("opensFolder"); // or stays as with no argument
+        QTest::addColumn<QString>("panel1");
+        QTest::addColumn<QString>("panel2");
+        QTest::addColumn<int>("index"); // selected in the file list, -1 none
+        QTest::addColumn<bool>("icoChecked");
+
+        const QString total3 = QStringLiteral("Total: 3 Images found");
+        QTest::newRow("folder") << "%F" << true << total3 << "" << -1 << false;
+        QTest::newRow("folder with a slash") << "%F/" << true << total3 << "" << -1 << false;
+        QTest::newRow("file") << "%F/b.jpg" << true << total3 << "b.jpg" << 1 << false;
+        QTest::newRow("file, path not clean")
+                << "%F/../pictures/./a.bmp" << true << total3 << "a.bmp" << 0 << false;
+        QTest::newRow("relative file")
+                << "pictures/c d.gif" << true << total3 << "c d.gif" << 2 << false;
+        QTest::newRow("file of an unchecked format")
+                << "%F/e.ico" << true << "Total: 4 Images found"
+                << "e.ico" << 3 << true;
+        QTest::newRow("URL of a file")
+                << "file://%F/c%20d.gif" << true << total3 << "c d.gif" << 2 << false;
+        QTest::newRow("URL with localhost")
+                << "file://localhost%F" << true << total3 << "" << -1 << false;
+        QTest::newRow("missing path")
+                << "%F/nothing.jpg" << false << "Cannot open \"%F/nothing.jpg\": it does not exist"
+                << "" << -1 << false;
+        QTest::newRow("missing folder")
+                << "%F/gone/b.jpg" << false << "Cannot open \"%F/gone/b.jpg\": it does not exist"
+                << "" << -1 << false;
+        QTest::newRow("path through a file")
+                << "%F/b.jpg/x.jpg" << false << "Cannot open \"%F/b.jpg/x.jpg\": it does not exist"
+                << "" << -1 << false;
+        QTest::newRow("unreadable: a FIFO")
+                << "pipe.jpg" << false << "Cannot open \"pipe.jpg\": it is not a file or a folder"
+                << "" << -1 << false;
+        QTest::newRow("unreadable: no permission")
+                << "%D/locked.jpg" << false
+                << "Cannot open \"%D/locked.jpg\": no permission to read it"
+                << "" << -1 << false;
+        QTest::newRow("URL of another computer")
+                << "file://elsewhere.example%F/b.jpg" << false
+                << "Cannot open \"file://elsewhere.example%F/b.jpg\": it is on another computer "
+                   "(elsewhere.example)"
+                << "" << -1 << false;
+        QTest::newRow("not a picture format")
+                << "%F/x.png" << true
+                << "Cannot show \"x.png\": Fotrina shows BMP, JPEG, GIF, WMF, EMF, ICO and CUR "
+                   "pictures"
+                << "" << -1 << false;
+        QTest::newRow("hidden file") << "%F/.hidden.jpg" << true
+                                     << "Cannot show \".hidden.jpg\": hidden files are not listed"
+                                     << "" << -1 << false;
+    }
+
+    void opens()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, opensFolder);
+        QFETCH(QString, panel1);
+        QFETCH(QString, panel2);
+        QFETCH(int, index);
+        QFETCH(bool, icoChecked);
+        if (QByteArray(QTest::currentDataTag()).contains("no permission") && ::geteuid() == 0)
+            QSKIP("root reads every file: lockedAsAnotherUser covers this row");
+        for (QString *text : {&path, &panel1}) {
+            text->replace(QLatin1String("%F"), m_folder);
+            text->replace(QLatin1String("%D"), m_dir.path());
+        }
+
+        // Started in the folder above the pictures, so relative paths work.
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        ViewerState state;
+        frmMain w(state);
+        w.Form_Load();
+        w.openPath(path);
+        QVERIFY(testsupport::waitForFileList(w));
+        QVERIFY(pictureShown(w.mainDisplay()));
+        QVERIFY(QDir::setCurrent(m_startFolder));
+
+        QCOMPARE(w.panel(1)->text(), panel1);
+        QCOMPARE(w.panel(2)->text(), panel2);
+        QCOMPARE(w.dirSelect->path(), opensFolder ? m_folder : m_dir.path());
+        QCOMPARE(w.filSelect->path(), w.dirSelect->path());
+        QCOMPARE(w.filSelect->listIndex(), qint64(index));
+        QCOMPARE(w.chkFormatIco->isChecked(), icoChecked);
+        // SET was pressed for the ticked box, and AutoResize follows it.
+        QVERIFY(!w.cmdFormatSet->isEnabled());
+        QCOMPARE(w.chkViewScale1->isChecked(), !icoChecked);
+        if (index < 0) {
+            // Nothing chosen: nothing to step through, the start-up picture.
+            QVERIFY(state.ImageNames.isEmpty());
+            for (QPushButton *b :
+                 {w.cmdFirst, w.cmdLast, w.cmdNext, w.cmdPrevious, w.cmdSlideShow, w.cmdViewReload})
+                QVERIFY(!b->isEnabled());
+            return;
+        }
+        // Exactly as a click on the name: the names, the index, the buttons.
+        QCOMPARE(state.CurrentIndex, qint64(index));
+        QCOMPARE(state.ImageNames.size(), state.ImageCount + 1);
+        QCOMPARE(state.ImageNames.at(index), panel2);
+        QVERIFY(state.ImageNames.last().isEmpty());
+        QVERIFY(w.filSelect->selectionModel()->isRowSelected(int(index)));
+        QCOMPARE(w.cmdNext->isEnabled(), index < state.ImageCount - 1);
+        QCOMPARE(w.cmdPrevious->isEnabled(), index > 0);
+        for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdSlideShow, w.cmdViewReload})
+            QVERIFY(b->isEnabled());
+        QVERIFY(w.picBoxMain->hasPicture());
+        QVERIFY(w.picBoxMain->pictureRect().width() > 0);
+    }
+
+    // Root reads every file: the same path, looked at by a child process that
+    // has dropped to an ordinary user.
+    void lockedAsAnotherUser()
+    {
+        if (::geteuid() != 0)
+            QSKIP("not root: the \"no permission\" row of opens covers it");
+        QVERIFY(QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner
+                                                            | QFile::ExeOwner | QFile::ReadOther
+                                                            | QFile::ExeOther));
+        const QString locked = m_dir.filePath(QStringLiteral("locked.jpg"));
+        const QString readable = m_folder + QStringLiteral("/b.jpg");
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            constexpr uid_t Nobody = 65534;
+            bool right = ::setgid(Nobody) == 0 && ::setuid(Nobody) == 0;
+            const StartPath refused = startPathFor(locked, m_startFolder);
+            right = right && refused.kind == StartPath::Kind::Problem
+                    && refused.problem
+                               == QStringLiteral("Cannot open \"%1\": no permission to read it")
+                                          .arg(locked);
+            right = right && startPathFor(readable, m_startFolder).kind == StartPath::Kind::File;
+            ::_exit(right ? 0 : 1);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // A name that is not UTF-8 keeps its bytes, given as it is or in a URL.
+    void namesThatAreNotUtf8()
+    {
+        const QByteArray folder = encodeFileName(m_folder);
+        const QByteArray name("caf\xe9.bmp"); // Latin-1
+        const int fd = ::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT, 0644);
+        QVERIFY(fd >= 0);
+        ::close(fd);
+        for (const QString &given :
+             {decodeFileName(folder + '/' + name),
+              QStringLiteral("file://") + m_folder + QStringLiteral("/caf%E9.bmp")}) {
+            const StartPath start = startPathFor(given, m_startFolder);
+            QCOMPARE(int(start.kind), int(StartPath::Kind::File));
+            QCOMPARE(start.folder, m_folder);
+            QCOMPARE(encodeFileName(start.name), name);
+        }
+        ::unlink((folder + '/' + name).constData());
+    }
+
+    // The folder already shown is listed afresh and counted.
+    void startFolderItself()
+    {
+        QVERIFY(QDir::setCurrent(m_folder));
+        ViewerState state;
+        frmMain w(state);
+        w.Form_Load();
+        w.openPath(QStringLiteral("."));
+        QVERIFY(testsupport::waitForFileList(w));
+        QVERIFY(QDir::setCurrent(m_startFolder));
+        QCOMPARE(w.dirSelect->path(), m_folder);
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 3 Images found"));
+        QCOMPARE(state.ImageCount, 3);
+    }
+};
+
+QTEST_MAIN(tst_OpenPath)
+#include "tst_openpath.moc"

@@ -1,0 +1,218 @@
+#include "display/builtinformats.h"
+#include "display/metafile/emfrecordtypes.h"
+#include "display/metafile/gdiconstants.h"
+#include "metafiletesting.h"
+
+#include <QTest>
+
+using namespace testmf;
+namespace mf = metafile;
+namespace gdi = metafile::gdi;
+
+namespace {
+
+struct Probe
+{
+    QPoint at;
+    QColor color;
+};
+
+constexpr qint64 NullBrush = 0x80000005, NullPen = 0x80000008;
+constexpr quint32 PsSolid = 0;
+
+// A 3-unit black outline round 100..300 with no fill.
+void emfSquareOutline(EmfWriter &w)
+{
+    w.add(mf::CREATEPEN, le32s({1, PsSolid, 3, 0, colorRef(Qt::black)}));
+    w.add(mf::SELECTOBJECT, le32s({1})).add(mf::SELECTOBJECT, le32s({NullBrush}));
+    w.add(mf::RECTANGLE, le32s({100, 100, 300, 300}));
+}
+
+QImage quadrants()
+{
+    QImage img(2, 2, QImage::Format_RGB32);
+    img.setPixel(0, 0, qRgb(255, 0, 0));
+    img.setPixel(1, 0, qRgb(0, 255, 0));
+    img.setPixel(0, 1, qRgb(0, 0, 255));
+    img.setPixel(1, 1, qRgb(0, 0, 0));
+    return img;
+}
+
+// EMR_PLGBLT of the quadrants turned a quarter clockwise onto 100..300:
+// the source's top-left corner goes to (300, 100), its top-right one to
+// (300, 300) and its bottom-left one to (100, 100).
+QByteArray plgBlt(bool withMask)
+{
+    const QByteArray fixed = le32s({0, 0, 0, 0, 300, 100, 300, 300, 100, 100, 0, 0, 2, 2})
+                             + floats({1, 0, 0, 1, 0, 0})
+                             + le32s({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    constexpr int SourceFields = 96, MaskFields = 124;
+    if (!withMask)
+        return withBitmaps(fixed, {SourceFields}, {dib24(quadrants())});
+    return withBitmaps(fixed, {SourceFields, MaskFields},
+                       {dib24(quadrants()), dib1({{true, false}, {false, false}})});
+}
+
+// EMR_MASKBLT of a red 100x100 square to (100, 100) through a mask whose
+// left half is set.
+QByteArray maskBlt(quint32 rop4)
+{
+    QImage red(100, 100, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVector<QVector<bool>> mask(100, QVector<bool>(100, false));
+    for (auto &row : mask)
+        std::fill(row.begin(), row.begin() + 50, true);
+    const QByteArray fixed = le32s({0, 0, 0, 0, 100, 100, 100, 100, rop4, 0, 0})
+                             + floats({1, 0, 0, 1, 0, 0})
+                             + le32s({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    constexpr int SourceFields = 84, MaskFields = 112;
+    return withBitmaps(fixed, {SourceFields, MaskFields}, {dib24(red), dib1(mask)});
+}
+
+QByteArray triVertex(int x, int y, QColor c)
+{
+    return le32s({x, y}) + le16s({c.red() << 8, c.green() << 8, c.blue() << 8, 0});
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<Probe>)
+
+class TestMetafileGdi : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { registerBuiltInImageFormats(); }
+
+    void records_data();
+    void records();
+    void brushOrigin();
+};
+
+void TestMetafileGdi::records_data()
+{
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QVector<Probe>>("probes");
+    {
+        EmfWriter w = emf400();
+        emfSquareOutline(w);
+        w.add(mf::CREATEBRUSHINDIRECT, le32s({2, 0, colorRef(Qt::red), 0}));
+        w.add(mf::SELECTOBJECT, le32s({2}));
+        w.add(mf::EXTFLOODFILL, le32s({200, 200, colorRef(Qt::black), gdi::floodfill::Border}));
+        QTest::newRow("flood fill up to a border") << w.finish()
+                                                   << QVector<Probe> {{{200, 200}, Qt::red},
+                                                                      {{105, 105}, Qt::red},
+                                                                      {{100, 200}, Qt::black},
+                                                                      {{50, 50}, Qt::white},
+                                                                      {{350, 200}, Qt::white}};
+        w.add(mf::CREATEBRUSHINDIRECT, le32s({3, 0, colorRef(Qt::blue), 0}));
+        w.add(mf::SELECTOBJECT, le32s({3}));
+        w.add(mf::EXTFLOODFILL, le32s({20, 20, colorRef(Qt::white), gdi::floodfill::Surface}));
+        QTest::newRow("flood fill of a surface") << w.finish()
+                                                 << QVector<Probe> {{{200, 200}, Qt::red},
+                                                                    {{50, 50}, Qt::blue},
+                                                                    {{350, 390}, Qt::blue},
+                                                                    {{100, 200}, Qt::black}};
+    }
+    {
+        constexpr quint16 CreatePen = 0x02FA, CreateBrush = 0x02FC, SelectObject = 0x012D,
+                          Rectangle = 0x041B;
+        WmfWriter w(QRect(0, 0, 400, 400), 96);
+        w.add(CreatePen, {PsSolid, 3, 0, 0, 0}).add(SelectObject, {0});
+        w.add(CreateBrush, {int(gdi::brush::Null), 0, 0, 0}).add(SelectObject, {1});
+        w.add(Rectangle, {300, 300, 100, 100});
+        w.add(CreateBrush, {int(gdi::brush::Solid), 0x00FF, 0, 0}).add(SelectObject, {2});
+        w.add(gdi::meta::FloodFill, {0, 0, 200, 200});
+        QTest::newRow("wmf flood fill")
+                << w.finish() << QVector<Probe> {{{200, 200}, Qt::red}, {{50, 50}, Qt::white}};
+    }
+    {
+        // Found by fuzzing: a start point far outside the picture.
+        EmfWriter w = emf400();
+        emfSolidBrush(w, 1, Qt::red);
+        w.add(mf::EXTFLOODFILL,
+              le32s({2000000000, -2000000000, colorRef(Qt::black), gdi::floodfill::Border}));
+        w.add(mf::GRADIENTFILL, le32s({0, 0, 0, 0, 3, 1, gdi::gradient::Triangle})
+                                        + triVertex(2000000000, 0, Qt::red)
+                                        + triVertex(2100000000, 0, Qt::green)
+                                        + triVertex(2000000000, 400, Qt::blue) + le32s({0, 1, 2}));
+        QTest::newRow("flood fill and triangle far outside the picture")
+                << w.finish() << QVector<Probe> {{{200, 200}, Qt::white}};
+    }
+    QTest::newRow("plgblt turns the bitmap") << emf400().add(mf::PLGBLT, plgBlt(false)).finish()
+                                             << QVector<Probe> {{{250, 150}, Qt::red},
+                                                                {{250, 250}, Qt::green},
+                                                                {{150, 150}, Qt::blue},
+                                                                {{150, 250}, Qt::black},
+                                                                {{50, 50}, Qt::white}};
+    QTest::newRow("plgblt through its mask") << emf400().add(mf::PLGBLT, plgBlt(true)).finish()
+                                             << QVector<Probe> {{{250, 150}, Qt::red},
+                                                                {{250, 250}, Qt::white},
+                                                                {{150, 150}, Qt::white},
+                                                                {{150, 250}, Qt::white}};
+    QTest::newRow("maskblt: source where the mask is set")
+            << emf400().add(mf::MASKBLT, maskBlt(0xAACC0020)).finish()
+            << QVector<Probe> {{{120, 150}, Qt::red}, {{180, 150}, Qt::white}};
+    QTest::newRow("maskblt: source where the mask is clear")
+            << emf400().add(mf::MASKBLT, maskBlt(0xCC000000 | gdi::rop3::Dest)).finish()
+            << QVector<Probe> {{{120, 150}, Qt::white}, {{180, 150}, Qt::red}};
+    {
+        // Red, green and blue corners: each colour fades across the triangle.
+        EmfWriter w = emf400();
+        w.add(mf::GRADIENTFILL, le32s({0, 0, 0, 0, 3, 1, gdi::gradient::Triangle})
+                                        + triVertex(0, 0, Qt::red) + triVertex(400, 0, Qt::green)
+                                        + triVertex(0, 400, Qt::blue) + le32s({0, 1, 2}));
+        QTest::newRow("gradient triangle") << w.finish()
+                                           << QVector<Probe> {{{5, 5}, Qt::red},
+                                                              {{390, 4}, Qt::green},
+                                                              {{4, 390}, Qt::blue},
+                                                              {{200, 4}, QColor(128, 128, 0)},
+                                                              {{4, 200}, QColor(128, 0, 128)},
+                                                              {{133, 133}, QColor(85, 85, 85)},
+                                                              {{300, 300}, Qt::white}};
+    }
+}
+
+void TestMetafileGdi::records()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QVector<Probe>, probes);
+    const QImage img = render(data);
+    QCOMPARE(img.size(), QSize(400, 400));
+    for (const Probe &p : probes) {
+        const QRgb got = img.pixel(p.at);
+        if (!near(got, p.color))
+            QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) is #%3, expected %4")
+                                     .arg(p.at.x())
+                                     .arg(p.at.y())
+                                     .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                                     .arg(p.color.name())));
+    }
+}
+
+void TestMetafileGdi::brushOrigin()
+{
+    // An 8x8 pattern with one black pixel, tiled from the brush origin.
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(Qt::white);
+    tile.setPixel(0, 0, qRgb(0, 0, 0));
+    for (const QPoint origin : {QPoint(0, 0), QPoint(2, 5)}) {
+        EmfWriter w = emf400();
+        w.add(mf::SETBRUSHORGEX, le32s({origin.x(), origin.y()}));
+        constexpr int PatternFields = 16;
+        w.add(mf::CREATEDIBPATTERNBRUSHPT,
+              withBitmaps(le32s({1, 0, 0, 0, 0, 0}), {PatternFields}, {dib24(tile)}));
+        w.add(mf::SELECTOBJECT, le32s({1})).add(mf::SELECTOBJECT, le32s({NullPen}));
+        w.add(mf::RECTANGLE, le32s({0, 0, 400, 400}));
+        const QImage img = render(w.finish());
+        for (const QPoint at : {QPoint(80, 80), QPoint(160, 240)}) {
+            QVERIFY2(near(img.pixel(at + origin), Qt::black, 60),
+                     qPrintable(QStringLiteral("origin %1,%2").arg(origin.x()).arg(origin.y())));
+            QVERIFY(near(img.pixel(at + origin + QPoint(1, 1)), Qt::white, 60));
+        }
+    }
+}
+
+QTEST_MAIN(TestMetafileGdi)
+#include "tst_metafilegdi.moc"

@@ -1,0 +1,171 @@
+#include "display/builtinformats.h"
+#include "display/metafile/emfrecordtypes.h"
+#include "display/metafile/gdiconstants.h"
+#include "metafiletesting.h"
+
+#include <QFont>
+#include <QRawFont>
+#include <QTest>
+
+using namespace testmf;
+namespace mf = metafile;
+namespace eto = metafile::gdi::eto;
+
+namespace {
+
+const QString Face = QStringLiteral("Liberation Sans");
+constexpr int FontHeight = -40; // em size in logical units = picture pixels
+
+// A picture with one line of text in Liberation Sans, baseline aligned.
+QImage textPicture(const QVector<quint16> &units, quint32 options = 0, const QVector<int> &dx = {},
+                   QPoint at = QPoint(100, 200), const QString &face = Face, int charset = 0)
+{
+    constexpr quint32 TaBaseline = 24;
+    EmfWriter w = emf400();
+    emfFont(w, 1, FontHeight, face, charset);
+    w.add(mf::SETTEXTALIGN, le32s({TaBaseline})).add(mf::SETBKMODE, le32s({1}));
+    emfTextOut(w, at, units, options, dx);
+    return render(w.finish());
+}
+
+QVector<quint16> glyphsOf(const QString &text)
+{
+    QFont font(Face);
+    font.setPixelSize(-FontHeight);
+    const QVector<quint32> glyphs = QRawFont::fromFont(font).glyphIndexesForString(text);
+    return QVector<quint16>(glyphs.begin(), glyphs.end());
+}
+
+} // namespace
+
+class TestMetafileText : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { registerBuiltInImageFormats(); }
+
+    void glyphIndices_data();
+    void glyphIndices();
+    void rightToLeftInReadingOrder();
+    void justification_data();
+    void justification();
+    void symbolFonts_data();
+    void symbolFonts();
+};
+
+void TestMetafileText::glyphIndices_data()
+{
+    QTest::addColumn<QVector<int>>("dx");
+    QTest::newRow("the font's advances") << QVector<int>();
+    QTest::newRow("advances from the record") << QVector<int> {50, 50, 50, 50};
+}
+
+void TestMetafileText::glyphIndices()
+{
+    // Glyphs of the font by index show the same as the text they stand for.
+    QFETCH(QVector<int>, dx);
+    const QString text = QStringLiteral("Hxgy");
+    const QVector<quint16> glyphs = glyphsOf(text);
+    QVERIFY(!glyphs.contains(0));
+    const QImage byGlyph = textPicture(glyphs, eto::GlyphIndex, dx);
+    const QImage byText = textPicture(unitsOf(text), 0, dx);
+    const QRect ink = inkBounds(byGlyph);
+    QVERIFY(!ink.isEmpty());
+    QVERIFY2(
+            (ink.topLeft() - inkBounds(byText).topLeft()).manhattanLength() <= 2
+                    && qAbs(ink.width() - inkBounds(byText).width()) <= 2,
+            qPrintable(QStringLiteral("%1 vs %2").arg(ink.width()).arg(inkBounds(byText).width())));
+    QVERIFY(inkDifference(byGlyph, byText, QRect(0, 0, 400, 400)) < ink.width() * 2);
+    if (!dx.isEmpty())
+        QVERIFY(ink.width() > 3 * 50);
+}
+
+void TestMetafileText::rightToLeftInReadingOrder()
+{
+    // Hebrew alef then bet, stored in reading order with 60-unit cells from
+    // x 100: bet shows in the left cell, alef in the right one.
+    const quint16 alef = 0x05D0, bet = 0x05D1;
+    const QVector<int> cells {60, 60};
+    const QImage pair = textPicture({alef, bet}, 0, cells);
+    const QImage alefRight = textPicture({alef}, 0, {60}, QPoint(160, 200));
+    const QImage betLeft = textPicture({bet}, 0, {60}, QPoint(100, 200));
+    const QRect left(100, 150, 60, 80), right(160, 150, 60, 80);
+    QVERIFY(!inkBounds(alefRight, right).isEmpty() && !inkBounds(betLeft, left).isEmpty());
+    QVERIFY2(inkDifference(pair, alefRight, right) < 20,
+             qPrintable(QString::number(inkDifference(pair, alefRight, right))));
+    QVERIFY(inkDifference(pair, betLeft, left) < 20);
+    // Right-to-left reading without advances still draws the text.
+    QVERIFY(!inkBounds(textPicture({alef, bet}, eto::RtlReading)).isEmpty());
+}
+
+void TestMetafileText::justification_data()
+{
+    QTest::addColumn<bool>("wmf");
+    QTest::newRow("emf") << false;
+    QTest::newRow("wmf") << true;
+}
+
+void TestMetafileText::justification()
+{
+    // 120 extra units over the two spaces of "H H H" widen it by 120.
+    QFETCH(bool, wmf);
+    constexpr int Extra = 120, Breaks = 2;
+    auto picture = [&](bool justified) {
+        if (wmf) {
+            constexpr quint16 MetaSetTextAlign = 0x012E, MetaCreateFont = 0x02FB,
+                              MetaSelectObject = 0x012D, MetaTextOut = 0x0521;
+            WmfWriter w(QRect(0, 0, 400, 400), 96);
+            w.addRaw(MetaCreateFont, le16s({FontHeight, 0, 0, 0, 400, 0, 0, 0})
+                                             + QByteArray("Liberation Sans").leftJustified(32, 0));
+            w.add(MetaSelectObject, {0}).add(MetaSetTextAlign, {24});
+            if (justified)
+                w.add(mf::gdi::meta::SetTextJustification, {Breaks, Extra});
+            w.addRaw(MetaTextOut, le16s({5}) + QByteArray("H H H\0", 6) + le16s({200, 50}));
+            return render(w.finish());
+        }
+        EmfWriter w = emf400();
+        emfFont(w, 1, FontHeight, Face);
+        w.add(mf::SETTEXTALIGN, le32s({24}));
+        if (justified)
+            w.add(mf::gdi::emr::SetTextJustification, le32s({Extra, Breaks}));
+        emfTextOut(w, QPoint(50, 200), unitsOf(QStringLiteral("H H H")));
+        return render(w.finish());
+    };
+    const int plain = inkBounds(picture(false)).width();
+    const int justified = inkBounds(picture(true)).width();
+    QVERIFY2(qAbs(justified - plain - Extra) <= 3,
+             qPrintable(QStringLiteral("%1 -> %2").arg(plain).arg(justified)));
+}
+
+void TestMetafileText::symbolFonts_data()
+{
+    QTest::addColumn<QString>("face");
+    QTest::addColumn<quint16>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("shownFace");
+    QTest::newRow("wingdings check mark")
+            << "Wingdings" << quint16(0xFC) << QStringLiteral("\u2714") << "DejaVu Sans";
+    QTest::newRow("wingdings, private-use code")
+            << "Wingdings" << quint16(0xF06E) << QStringLiteral("\u25A0") << "DejaVu Sans";
+    QTest::newRow("symbol alpha") << "Symbol" << quint16(0x61) << QStringLiteral("\u03B1")
+                                  << "Liberation Sans";
+}
+
+void TestMetafileText::symbolFonts()
+{
+    QFETCH(QString, face);
+    QFETCH(quint16, code);
+    QFETCH(QString, shown);
+    QFETCH(QString, shownFace);
+    constexpr int SymbolCharset = 2;
+    const QImage symbol = textPicture({code}, 0, {}, QPoint(100, 200), face, SymbolCharset);
+    const QImage unicode = textPicture(unitsOf(shown), 0, {}, QPoint(100, 200), shownFace);
+    const QRect ink = inkBounds(symbol);
+    QVERIFY(!ink.isEmpty());
+    QCOMPARE(ink, inkBounds(unicode));
+    QVERIFY(inkDifference(symbol, unicode, symbol.rect()) < 10);
+}
+
+QTEST_MAIN(TestMetafileText)
+#include "tst_metafiletext.moc"
