@@ -1,5 +1,6 @@
 #include "display/showcurrentimage.h"
 
+#include "app/filenames.h"
 #include "app/numbertext.h"
 #include "app/viewerstate.h"
 #include "display/decodedpicture.h"
@@ -59,7 +60,7 @@ bool paintDecodedPicture(ViewerState &state, const DisplayView &view, const QStr
         state.ImageTop = fit.top;
     }
     if (!picture.ok()) {
-        refuse(view, name,
+        refuse(view, visibleFileName(name),
                picture.error.isEmpty() ? QStringLiteral("the picture could not be read")
                                        : picture.error);
         return false;
@@ -68,7 +69,7 @@ bool paintDecodedPicture(ViewerState &state, const DisplayView &view, const QStr
     // The position goes through single precision, as the box's painter takes it.
     view.box->paintPicture(picture.image, float(state.ImageLeft), float(state.ImageTop),
                            state.ImageWidth, state.ImageHeight);
-    view.namePanel->setText(name);
+    view.namePanel->setText(visibleFileName(name));
     return true;
 }
 
