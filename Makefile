@@ -7,7 +7,7 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
         fonts-liberation2 fonts-dejavu-core xvfb xauth xdotool imagemagick x11-utils \
         desktop-file-utils appstream dpkg-dev file \
         at-spi2-core python3-pyatspi dbus-bin dbus-daemon dbus-x11
-BENCH_DEBS := libbenchmark-dev
+BENCH_DEBS := libbenchmark-dev libjpeg-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
 .PHONY: all deps build run test test-plain test-asan install uninstall package package-check corpus bench fuzz clean

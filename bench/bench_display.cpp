@@ -1,47 +1,221 @@
-// Showing a large photo: our loader decodes straight at the painted size;
-// the plain way decodes every pixel and scales afterwards.
+// Showing large photos: a cold display against libjpeg-turbo alone at the
+// DCT scale the painted size needs, a step to a picture read ahead, how long
+// the GUI thread is held while a photo decodes, and the peak memory of a
+// fast slideshow. Each prints its ratio to its floor (ratio_to_floor <= 1
+// meets it).
 
+#include "benchpictures.h"
+#include "displayharness.h"
+#include "eventloopprobe.h"
+#include "libjpegfloor.h"
+
+#include "display/painttarget.h"
+#include "display/picturebox.h"
+#include "display/picturecache.h"
 #include "display/pictureloader.h"
+#include "display/pictureservice.h"
 
-#include <QGuiApplication>
-#include <QImage>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
-#include <QTemporaryDir>
+#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <ctime>
+#include <functional>
+#include <vector>
+
+#include <unistd.h>
+
 namespace {
 
-// A 24-megapixel photo-like JPEG, made once.
-const QString &bigPhoto()
+const QSize Photo24MP(6000, 4000);
+// A 3:2 photo in the main box: 9570 x 6379 twips, 638 x 425 pixels.
+const QSize MainPaintSize(638, 425);
+
+constexpr double StepFloorMs = 16.0;
+constexpr double BlockFloorMs = 50.0;
+constexpr double PeakMemoryFloorMiB = 400.0;
+
+double millisecondsOf(const std::function<void()> &work)
 {
-    static QTemporaryDir dir;
-    static const QString path = [] {
-        QImage image(6000, 4000, QImage::Format_RGB32);
-        for (int y = 0; y < image.height(); ++y) {
-            auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] = qRgb((x * 7 + y) & 0xff, (y * 3) & 0xff, ((x ^ y) * 5) & 0xff);
-        }
-        const QString file = dir.filePath(QStringLiteral("big.jpg"));
-        QImageWriter writer(file, "jpg");
-        writer.setQuality(90);
-        writer.write(image);
-        return file;
-    }();
-    return path;
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return clock.nsecsElapsed() / 1e6;
 }
 
-// The main box's drawing area for a 3:2 photo: 638 x 425 pixels.
-const QSize PaintSize(638, 425);
+// Wall time and the CPU time of the whole process (all threads), in ms. The
+// machine may be shared: the CPU time of the work is what other processes
+// do not change.
+struct Spent
+{
+    double wallMs = 0;
+    double cpuMs = 0;
+};
 
+double processCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values.at(values.size() / 2);
+}
+
+Spent spentOn(const std::function<void()> &work)
+{
+    const double cpu = processCpuMs();
+    const double wall = millisecondsOf(work);
+    return Spent {wall, processCpuMs() - cpu};
+}
+
+void BM_LibjpegAtNeededScale(benchmark::State &state)
+{
+    const QString path = benchpictures::photoJpeg(Photo24MP, state.range(0) != 0);
+    QSize decoded;
+    for (auto _ : state)
+        decoded = decodeWithLibjpeg(path, MainPaintSize);
+    state.SetLabel(QStringLiteral("%1 decoded %2x%3")
+                           .arg(state.range(0) ? "progressive" : "baseline")
+                           .arg(decoded.width())
+                           .arg(decoded.height())
+                           .toStdString());
+}
+BENCHMARK(BM_LibjpegAtNeededScale)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Request to painted, nothing kept from before; against libjpeg-turbo alone
+// on the same file, run in turns so both meet the same load.
+void BM_ColdDisplay24MP(benchmark::State &state)
+{
+    const bool progressive = state.range(0) != 0;
+    const QString path = benchpictures::photoJpeg(Photo24MP, progressive);
+    DisplayHarness harness(QFileInfo(path).path());
+    std::vector<double> displayMs, libjpegMs, cpuRatios;
+    for (auto _ : state) {
+        harness.service().cache().clear();
+        const Spent shown = spentOn([&] { harness.show(QFileInfo(path).fileName()); });
+        state.PauseTiming();
+        const Spent alone = spentOn(
+                [&] { benchmark::DoNotOptimize(decodeWithLibjpeg(path, MainPaintSize)); });
+        state.ResumeTiming();
+        displayMs.push_back(shown.wallMs);
+        libjpegMs.push_back(alone.wallMs);
+        cpuRatios.push_back(shown.cpuMs / alone.cpuMs);
+    }
+    // Medians: a moment of load from elsewhere on the machine hits one turn.
+    state.counters["display_ms"] = median(displayMs);
+    state.counters["libjpeg_ms"] = median(libjpegMs);
+    const double times = median(displayMs) / median(libjpegMs);
+    state.counters["x_libjpeg"] = times;
+    state.counters["x_libjpeg_cpu"] = median(cpuRatios);
+    state.counters["ratio_to_floor"] = times / 1.1;
+    state.SetLabel(progressive ? "progressive vs libjpeg-turbo (<= 1.1x)"
+                               : "baseline vs libjpeg-turbo (<= 1.1x)");
+}
+BENCHMARK(BM_ColdDisplay24MP)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// A step to a picture read ahead: request to painted.
+void BM_DecodedAheadStep(benchmark::State &state)
+{
+    const QString path = benchpictures::photoJpeg(Photo24MP, true);
+    DisplayHarness harness(QFileInfo(path).path());
+    const QString name = QFileInfo(path).fileName();
+    double longest = 0;
+    double total = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        harness.service().readAhead({pictureRequestFor(harness.state(), harness.view(), name)});
+        harness.service().finishAllReads();
+        state.ResumeTiming();
+        const double ms = millisecondsOf([&] { harness.show(name); });
+        total += ms;
+        longest = std::max(longest, ms);
+    }
+    state.counters["step_ms"] = total / double(state.iterations());
+    state.counters["longest_ms"] = longest;
+    state.counters["ratio_to_floor"] = longest / StepFloorMs;
+    state.SetLabel("read ahead, request to painted (< 16 ms)");
+}
+BENCHMARK(BM_DecodedAheadStep)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The longest the event loop waits while a cold progressive photo is read.
+void BM_GuiBlockWhileDecoding(benchmark::State &state)
+{
+    const QString path = benchpictures::photoJpeg(Photo24MP, true);
+    DisplayHarness harness(QFileInfo(path).path());
+    EventLoopProbe probe;
+    double longest = 0;
+    for (auto _ : state) {
+        harness.service().cache().clear();
+        probe.start();
+        harness.show(QFileInfo(path).fileName());
+        probe.stop();
+        longest = std::max(longest, probe.longestBlockMs());
+    }
+    state.counters["longest_block_ms"] = longest;
+    state.counters["ratio_to_floor"] = longest / BlockFloorMs;
+    state.SetLabel("cold progressive 24 MP (< 50 ms)");
+}
+BENCHMARK(BM_GuiBlockWhileDecoding)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// 200 slides of 24 MP photos at 0.1 s, in a process of its own that reports
+// its own peak resident memory.
+void BM_SlideshowPeakMemory(benchmark::State &state)
+{
+    const QString folder = QDir(benchpictures::folder()).filePath(QStringLiteral("show"));
+    QDir().mkpath(folder);
+    QStringList photos;
+    for (int v = 0; v < 4; ++v)
+        photos << benchpictures::photoJpeg(Photo24MP, false, v + 1);
+    for (int i = 0; i < 200; ++i) {
+        const QString slide
+                = QDir(folder).filePath(QStringLiteral("s%1.jpg").arg(i, 3, 10, QLatin1Char('0')));
+        if (!QFileInfo::exists(slide)
+            && ::link(QFile::encodeName(photos.at(i % 4)).constData(),
+                      QFile::encodeName(slide).constData())
+                       != 0)
+            qFatal("cannot link %s", qPrintable(slide));
+    }
+    double peak = 0;
+    QString report;
+    for (auto _ : state) {
+        QProcess show;
+        show.start(QDir(QCoreApplication::applicationDirPath())
+                           .filePath(QStringLiteral("fotrina_slideshow_memory")),
+                   {folder});
+        if (!show.waitForFinished(600000) || show.exitCode() != 0) {
+            state.SkipWithError("the slideshow process failed");
+            return;
+        }
+        report = QString::fromUtf8(show.readAllStandardOutput()).trimmed();
+        for (const QString &field : report.split(QLatin1Char(' '))) {
+            if (field.startsWith(QLatin1String("peak_rss_mib=")))
+                peak = field.section(QLatin1Char('='), 1).toDouble();
+        }
+    }
+    state.counters["peak_mib"] = peak;
+    state.counters["ratio_to_floor"] = peak / PeakMemoryFloorMiB;
+    state.SetLabel(("200 slides at 0.1 s (< 400 MiB): " + report).toStdString());
+}
+BENCHMARK(BM_SlideshowPeakMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Our loader straight at the painted size against decoding every pixel and
+// scaling afterwards.
 void BM_LoaderDecodesAtPaintSize(benchmark::State &state)
 {
-    const QString &path = bigPhoto();
+    const QString path = benchpictures::photoJpeg(Photo24MP, false);
     for (auto _ : state) {
         PictureFile picture(path);
-        QImage image = picture.decode(PaintSize);
+        QImage image = picture.decode(MainPaintSize);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -49,12 +223,12 @@ BENCHMARK(BM_LoaderDecodesAtPaintSize)->Unit(benchmark::kMillisecond);
 
 void BM_FullDecodeThenScale(benchmark::State &state)
 {
-    const QString &path = bigPhoto();
+    const QString path = benchpictures::photoJpeg(Photo24MP, false);
     for (auto _ : state) {
         QImageReader reader(path);
         reader.setAllocationLimit(0);
         const QImage full = reader.read();
-        QImage image = full.scaled(PaintSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        QImage image = full.scaled(MainPaintSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(image.constBits());
     }
 }
@@ -65,7 +239,7 @@ BENCHMARK(BM_FullDecodeThenScale)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

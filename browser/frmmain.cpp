@@ -11,6 +11,8 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "display/picturebox.h"
+#include "display/picturedisplay.h"
+#include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
 
 #include <QCheckBox>
@@ -85,6 +87,7 @@ frmMain::frmMain(ViewerState &state, QWidget *parent)
     m_surface->installEventFilter(this);
     setCentralWidget(m_surface);
 
+    m_pictures = new PictureService(this);
     buildLeftColumn(m_surface);
     buildMiddle(m_surface);
     buildRightColumn(m_surface);
@@ -138,6 +141,7 @@ void frmMain::buildMiddle(QWidget *surface)
     picBoxMain->setAccessibleName(QStringLiteral("Picture"));
     picBoxMain->setFocusPolicy(Qt::TabFocus);
     picBoxMain->showUnscaled(QImage(QStringLiteral(":/fotrina/startup.jpg")));
+    m_mainDisplay = new PictureDisplay(*m_pictures, picBoxMain, this);
 
     cmdFirst = button(surface, QStringLiteral("&First"), 4920, 8925, 1215, 375);
     cmdPrevious = button(surface, QStringLiteral("<<  &Previous"), 6135, 8925, 1215, 375);
@@ -275,6 +279,8 @@ void frmMain::connectHandlers()
 
     connectSlideOptions();
 
+    connect(m_mainDisplay, &PictureDisplay::pictureReady, this, &frmMain::readNeighboursAhead);
+
     connect(mnuItemContents, &QAction::triggered, this, &frmMain::mnuItemContents_Click);
     connect(mnuItemReadMe, &QAction::triggered, this, &frmMain::mnuItemReadMe_Click);
     connect(mnuItemAbout, &QAction::triggered, this, &frmMain::mnuItemAbout_Click);
@@ -289,7 +295,7 @@ DisplayView frmMain::mainView() const
 {
     const QString folder
             = m_state.ImagesFolder.isEmpty() ? filSelect->path() : m_state.ImagesFolder;
-    return DisplayView {picBoxMain, panel(2), folder, chkViewScale1->isChecked()};
+    return DisplayView {picBoxMain, panel(2), m_mainDisplay, folder, chkViewScale1->isChecked()};
 }
 
 void frmMain::Form_Load()

@@ -8,6 +8,8 @@ class DriveList;
 class FileList;
 class FolderList;
 class PictureBox;
+class PictureDisplay;
+class PictureService;
 class QAction;
 class QCheckBox;
 class QFrame;
@@ -39,6 +41,11 @@ public:
     // The main window's display: its box, panel 2, the folder the names of
     // the last file click are in, and the AutoResize check box.
     [[nodiscard]] DisplayView mainView() const;
+
+    // Reads the pictures for this window and the slideshow.
+    [[nodiscard]] PictureService &pictures() { return *m_pictures; }
+    // The main box's side of it: pictureReady when a picture asked for is shown.
+    [[nodiscard]] PictureDisplay *mainDisplay() const { return m_mainDisplay; }
 
     // Next and Previous as the index allows.
     void EnableNavButtons(qint64 index);
@@ -151,7 +158,8 @@ private:
     void setTabOrder();
     void connectHandlers();
     void connectSlideOptions();
-    bool showPicture();
+    void showPicture();
+    void readNeighboursAhead();
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
@@ -177,6 +185,8 @@ private:
 
     ViewerState &m_state;
     QWidget *m_surface = nullptr;
+    PictureService *m_pictures = nullptr;
+    PictureDisplay *m_mainDisplay = nullptr;
     QLabel *m_panels[3] = {};
     // The file named on the command line, to choose once the list is ready.
     QString m_pendingName;

@@ -8,7 +8,6 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/navbuttons.h"
-#include "display/showcurrentimage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -152,11 +151,6 @@ void frmMain::applyStepButtons()
     cmdPrevious->setEnabled(offered.previous);
     cmdNext->setEnabled(offered.next);
     cmdLast->setEnabled(offered.last);
-}
-
-bool frmMain::showPicture()
-{
-    return ShowCurrentImage(m_state, mainView());
 }
 
 void frmMain::disableStepping()

@@ -49,12 +49,10 @@ void frmMain::stepTo(qint64 index)
         panel(1)->setText(m_countText);
     m_state.CurrentIndex = index;
     EnableNavButtons(m_state.CurrentIndex);
-    const bool shown = showPicture();
-    const QString name = m_state.nameAt(m_state.CurrentIndex);
-    // The panel keeps the reason when the picture could not be shown.
-    if (shown)
-        panel(2)->setText(name);
-    selectInList(m_state.CurrentIndex, name);
+    // The picture names itself in panel 2 when it is painted; the panel
+    // keeps the reason when it could not be shown.
+    showPicture();
+    selectInList(m_state.CurrentIndex, m_state.nameAt(m_state.CurrentIndex));
 }
 
 void frmMain::selectInList(qint64 index, const QString &name)

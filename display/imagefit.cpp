@@ -9,20 +9,34 @@ FitBox fitBoxFor(int displayTarget)
     return displayTarget == 1 ? SlideFitBox : MainFitBox;
 }
 
+ImageFit fitImage(double width, double height, FitBox box, bool reduce)
+{
+    ImageFit fit;
+    fit.widthRatio = width / box.width;
+    fit.heightRatio = height / box.height;
+    fit.fitRatio = fit.widthRatio > fit.heightRatio ? fit.widthRatio : fit.heightRatio;
+    fit.width = width;
+    fit.height = height;
+    if (reduce && fit.fitRatio > 1.0) {
+        fit.width = std::floor(width / fit.fitRatio);
+        fit.height = std::floor(height / fit.fitRatio);
+    }
+    fit.left = (box.width - fit.width) / 2.0;
+    fit.top = (box.height - fit.height) / 2.0;
+    return fit;
+}
+
 void ComputeImageFit(ViewerState &state, bool autoResize, double &width, double &height,
                      double &left, double &top)
 {
-    const FitBox box = fitBoxFor(state.DisplayTarget);
-    state.WidthRatio = width / box.width;
-    state.HeightRatio = height / box.height;
-    state.FitRatio = state.WidthRatio > state.HeightRatio ? state.WidthRatio : state.HeightRatio;
-
     // The slideshow reduces large pictures whatever AutoResize says.
     const bool reduce = state.DisplayTarget == 1 || (state.DisplayTarget == 0 && autoResize);
-    if (reduce && state.FitRatio > 1.0) {
-        width = std::floor(width / state.FitRatio);
-        height = std::floor(height / state.FitRatio);
-    }
-    left = (box.width - width) / 2.0;
-    top = (box.height - height) / 2.0;
+    const ImageFit fit = fitImage(width, height, fitBoxFor(state.DisplayTarget), reduce);
+    state.WidthRatio = fit.widthRatio;
+    state.HeightRatio = fit.heightRatio;
+    state.FitRatio = fit.fitRatio;
+    width = fit.width;
+    height = fit.height;
+    left = fit.left;
+    top = fit.top;
 }

@@ -7,10 +7,30 @@ struct FitBox
 {
     double width;
     double height;
+
+    friend bool operator==(const FitBox &, const FitBox &) = default;
 };
 
 inline constexpr FitBox MainFitBox {9570.0, 8655.0}; // picBoxMain, twips
 inline constexpr FitBox SlideFitBox {13515.0, 9244.0}; // picBoxSlide, its user units
+
+// A picture's place in its box: the fitted size, the top-left corner and
+// the ratios the fitting went by, all in the box's units.
+struct ImageFit
+{
+    double width = 0.0;
+    double height = 0.0;
+    double left = 0.0;
+    double top = 0.0;
+    double widthRatio = 0.0;
+    double heightRatio = 0.0;
+    double fitRatio = 0.0;
+};
+
+// The fitting itself, without state or widgets (safe on any thread): reduces
+// a picture of width x height larger than the box when reduce is set, keeping
+// the aspect ratio, and centres it. Reduce only, never enlarge.
+[[nodiscard]] ImageFit fitImage(double width, double height, FitBox box, bool reduce);
 
 // The fitting box for the state's current display target.
 [[nodiscard]] FitBox fitBoxFor(int displayTarget);

@@ -1,6 +1,7 @@
 #include "display/picturebox.h"
 
 #include "app/twips.h"
+#include "display/painttarget.h"
 
 #include <QPainter>
 
@@ -34,10 +35,12 @@ void PictureBox::showUnscaled(const QImage &image)
 
 QSize PictureBox::devicePixelsFor(double width, double height) const
 {
-    const qreal dpr = devicePixelRatioF();
-    const double w = twips::toPixelsF(width * m_unitX) * dpr;
-    const double h = twips::toPixelsF(height * m_unitY) * dpr;
-    return QSize(std::max(1, int(std::lround(w))), std::max(1, int(std::lround(h))));
+    return ::devicePixelsFor(width, height, m_unitX, m_unitY, devicePixelRatioF());
+}
+
+PaintTarget PictureBox::paintTarget(FitBox box, bool reduce) const
+{
+    return PaintTarget {box, reduce, m_unitX, m_unitY, devicePixelRatioF()};
 }
 
 void PictureBox::paintPicture(const QImage &image, double left, double top, double width,

@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QRectF>
 
+struct FitBox;
+struct PaintTarget;
+
 // A black display box with a sunken 2-pixel border. Its drawing area has its
 // own units: unitTwipsX and unitTwipsY twips per unit across and down (1 and
 // 1 for twips). The box keeps what was painted into it and draws it again
@@ -21,6 +24,8 @@ public:
     void showUnscaled(const QImage &image);
     // The size in device pixels of a rectangle of the given size in box units.
     [[nodiscard]] QSize devicePixelsFor(double width, double height) const;
+    // The box as decoding sees it, with the fitting box and reduce choice.
+    [[nodiscard]] PaintTarget paintTarget(FitBox box, bool reduce) const;
     // Paints image at (left, top), width x height, in box units, stretched
     // or shrunk to exactly that rectangle.
     void paintPicture(const QImage &image, double left, double top, double width, double height);

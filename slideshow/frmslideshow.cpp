@@ -9,6 +9,8 @@
 #include "browser/filelist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "display/picturedisplay.h"
+#include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
 #include "slideshow/captionbutton.h"
 #include "slideshow/showclock.h"
@@ -80,6 +82,7 @@ void frmSlideShow::buildControls()
     picBoxSlide = place(new PictureBox(this, 1.0, 1.053348), 75, 60, 13515, 9735);
     picBoxSlide->setAccessibleName(QStringLiteral("Slide"));
     picBoxSlide->setFocusPolicy(Qt::TabFocus);
+    m_display = new PictureDisplay(m_main.pictures(), picBoxSlide, this);
 
     fraSlideViewControls = frame(this, 13710, 0, 915, 9795);
     progressbarSlideView = place(new QProgressBar(fraSlideViewControls), 270, 315, 315, 3615);
@@ -159,7 +162,7 @@ QLabel *frmSlideShow::panel(int n) const
 DisplayView frmSlideShow::slideView() const
 {
     // The pictures come from the folder their names were copied from.
-    return DisplayView {picBoxSlide, panel(2), m_main.mainView().folder,
+    return DisplayView {picBoxSlide, panel(2), m_display, m_main.mainView().folder,
                         m_main.chkViewScale1->isChecked()};
 }
 
@@ -181,6 +184,7 @@ void frmSlideShow::Form_Load()
     const qint64 ticks = std::chrono::system_clock::now().time_since_epoch().count();
     std::seed_seq seed {clockSeedPart(ticks, 0), clockSeedPart(ticks, 32)};
     m_random.seed(seed);
+    m_nextRandom = -1;
     m_state.DisplayTarget = 1;
     m_state.ShowStartIndex = m_state.CurrentIndex;
     m_state.ShowPaused = 0;
@@ -195,6 +199,10 @@ void frmSlideShow::Form_Load()
     panel(3)->setText(QStringLiteral("Total images in show: %1").arg(m_state.SlidesLeft));
     panel(5)->setText(QStringLiteral("SlideShow Running"));
     m_loaded = true;
+    // The first slide is read during the tenth of a second before it.
+    if (m_main.optSlideRandom->isChecked())
+        m_nextRandom = drawRandomIndex();
+    readNextSlideAhead();
 }
 
 void frmSlideShow::tmrSlideShow_Timer()
@@ -202,12 +210,17 @@ void frmSlideShow::tmrSlideShow_Timer()
     setProgress(100.0f);
     tmrSlideTimeProgressBar->setInterval(int(roundHalfEven(1000.0 * m_state.SlideDelay / 50.0)));
     tmrSlideTimeProgressBar->setEnabled(true);
-    if (m_main.optSlideRandom->isChecked())
-        m_state.CurrentIndex = randomSlideIndex(imagesInShow(), float(m_random.generateDouble()));
+    const bool random = m_main.optSlideRandom->isChecked();
+    if (random) {
+        // Drawn one slide early; the numbers come in the same order.
+        m_state.CurrentIndex = m_nextRandom >= 0 ? m_nextRandom : drawRandomIndex();
+        m_nextRandom = drawRandomIndex();
+    }
     --m_state.SlidesLeft;
     lblSlidesLeft->setText(QString::number(m_state.SlidesLeft));
     // A picture that cannot be shown leaves the slide black with the reason
-    // in panel 2, and the show goes on.
+    // in panel 2, and the show goes on. One not read yet is painted when it
+    // arrives; the next tick stays due when it was.
     ShowCurrentImage(m_state, slideView());
     ++m_state.CurrentIndex;
     const bool loop = m_main.chkSlideRepeat->isChecked();
@@ -222,6 +235,24 @@ void frmSlideShow::tmrSlideShow_Timer()
     }
     tmrSlideShow->setInterval(int(roundHalfEven(1000.0 * m_state.SlideDelay)));
     panel(4)->setText(QStringLiteral("Delay = %1 sec.").arg(numberText(m_state.SlideDelay)));
+    if (tmrSlideShow->isEnabled())
+        readNextSlideAhead();
+}
+
+qint64 frmSlideShow::drawRandomIndex()
+{
+    return randomSlideIndex(imagesInShow(), float(m_random.generateDouble()));
+}
+
+void frmSlideShow::readNextSlideAhead()
+{
+    const qint64 next = m_main.optSlideRandom->isChecked() && m_nextRandom >= 0
+                                ? m_nextRandom
+                                : m_state.CurrentIndex;
+    QList<PictureRequest> ahead;
+    if (m_state.hasName(next))
+        ahead.append(pictureRequestFor(m_state, slideView(), m_state.nameAt(next)));
+    m_main.pictures().readAhead(ahead);
 }
 
 void frmSlideShow::tmrSlideTimeProgressBar_Timer()
@@ -255,6 +286,8 @@ void frmSlideShow::Form_Unload()
     m_loaded = false;
     tmrSlideShow->setEnabled(false);
     tmrSlideTimeProgressBar->setEnabled(false);
+    m_display->cancel();
+    m_main.pictures().readAhead({});
     // The main window's index again names the picture it shows.
     m_state.DisplayTarget = 0;
     m_state.CurrentIndex = m_state.ShowStartIndex;

@@ -8,6 +8,7 @@
 #include <memory>
 
 class PictureBox;
+class PictureDisplay;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
@@ -37,6 +38,9 @@ public:
     [[nodiscard]] QLabel *panel(int n) const;
     // The countdown bar's value as kept (the bar shows it rounded).
     [[nodiscard]] float progressValue() const { return m_progress; }
+    // The slide box's side of the picture service: pictureReady when a slide
+    // asked for is painted.
+    [[nodiscard]] PictureDisplay *slideDisplay() const { return m_display; }
 
 public Q_SLOTS:
     // The start of the show.
@@ -83,11 +87,17 @@ private:
     void setPauseFace(bool paused);
     [[nodiscard]] qint64 imagesInShow() const;
     [[nodiscard]] DisplayView slideView() const;
+    [[nodiscard]] qint64 drawRandomIndex();
+    void readNextSlideAhead();
 
     frmMain &m_main;
     ViewerState &m_state;
     std::unique_ptr<ShowClock> m_clock;
     QRandomGenerator m_random;
+    // In Random mode the index of the next slide, drawn one slide ahead so
+    // its picture can be read meanwhile; -1 before the first draw.
+    qint64 m_nextRandom = -1;
+    PictureDisplay *m_display = nullptr;
     float m_progress = 0.0f;
     bool m_loaded = false;
     QLabel *m_panels[5] = {};

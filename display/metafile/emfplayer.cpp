@@ -1,5 +1,6 @@
 #include "display/metafile/emfplayer.h"
 
+#include "display/metafile/cancel.h"
 #include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
@@ -72,6 +73,8 @@ bool EmfPlayer::play(QString *error)
             break;
         if (++played > limits::MaxRecords || m_canvas->exhausted())
             break;
+        if (cancelRequested())
+            break; // no longer wanted: the page is thrown away
         const bool drawing = isDrawing(type);
         m_drew = m_drew || drawing;
         if (!(drawing && m_plusActive && !m_plus.inGetDc()))

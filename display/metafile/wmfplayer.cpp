@@ -1,5 +1,6 @@
 #include "display/metafile/wmfplayer.h"
 
+#include "display/metafile/cancel.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiregion.h"
@@ -107,6 +108,8 @@ bool WmfPlayer::play(QString *error)
             break;
         if (++played > limits::MaxRecords || m_canvas->exhausted())
             break;
+        if (cancelRequested())
+            break; // no longer wanted: the page is thrown away
         playRecord(function, m_data.sub(off + 6, words * 2 - 6));
         off += words * 2;
     }

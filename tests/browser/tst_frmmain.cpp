@@ -5,6 +5,7 @@
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
+#include "picturewait.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -37,9 +38,12 @@ public:
     }
 };
 
-void clickEntry(FileList *list, int row)
+// A click on the file list entry, as a user makes it; returns when the
+// picture it asked for is painted.
+void clickEntry(frmMain &window, int row)
 {
-    clickFileEntry(list, row);
+    clickFileEntry(window.filSelect, row);
+    QVERIFY(pictureShown(window.mainDisplay()));
 }
 
 } // namespace
@@ -194,7 +198,7 @@ private Q_SLOTS:
         for (int i = 1; i <= files; ++i)
             pictures.append({QStringLiteral("pic%1.bmp").arg(i), QSize(20, 10)});
         frmMain &w = openIn(folderWith(QStringLiteral("files%1").arg(files), pictures));
-        clickEntry(w.filSelect, row);
+        clickEntry(w, row);
 
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: %1 Images found").arg(files));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("pic%1.bmp").arg(row + 1));
@@ -218,9 +222,10 @@ private Q_SLOTS:
     {
         frmMain &w = openIn(
                 folderWith("keys", {{"a.bmp", {8, 8}}, {"b.bmp", {8, 8}}, {"c.bmp", {8, 8}}}));
-        clickEntry(w.filSelect, 0);
+        clickEntry(w, 0);
         w.filSelect->setFocus();
         QTest::keyClick(w.filSelect, Qt::Key_Down);
+        QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QTest::keyClick(w.filSelect, Qt::Key_End);
@@ -255,7 +260,7 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         writePicture(folder, "p.bmp", pixels, Qt::green);
         frmMain &w = openIn(folder);
-        clickEntry(w.filSelect, 0);
+        clickEntry(w, 0);
 
         const QRectF painted = w.picBoxMain->pictureRect();
         QVERIFY2(qAbs(painted.x() - rect.x()) < 0.01 && qAbs(painted.y() - rect.y()) < 0.01
@@ -284,9 +289,9 @@ private Q_SLOTS:
         const QString folder = folderWith("bad", {{"a.bmp", {50, 50}}});
         writeBytes(folder, "b.jpg", "not a picture at all");
         frmMain &w = openIn(folder);
-        clickEntry(w.filSelect, 0);
+        clickEntry(w, 0);
         QVERIFY(w.picBoxMain->hasPicture());
-        clickEntry(w.filSelect, 1);
+        clickEntry(w, 1);
         // A short line in the panel, the whole reason after it for the tooltip.
         QCOMPARE(w.panel(2)->text(),
                  QStringLiteral("Cannot show b.jpg: not a picture\n"
@@ -296,6 +301,7 @@ private Q_SLOTS:
         // The program goes on: the next file shows again.
         QFile::remove(QDir(folder).filePath("b.jpg"));
         QTest::mouseClick(w.cmdFirst, Qt::LeftButton);
+        QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
     }
 

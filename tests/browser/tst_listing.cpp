@@ -12,6 +12,7 @@
 #include "browser/namematcher.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
+#include "picturewait.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModel>
@@ -302,9 +303,11 @@ private Q_SLOTS:
         QTest::keyClick(w.filSelect, Qt::Key_Down);
         QCOMPARE(w.filSelect->listIndex(), 0);
         QCOMPARE(m_state->CurrentIndex, 0);
+        QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
         QTest::keyClick(w.filSelect, Qt::Key_Down);
         QCOMPARE(w.filSelect->listIndex(), 1);
+        QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
 
         // Leaving and coming back keeps the highlight and shows nothing new.

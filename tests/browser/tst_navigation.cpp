@@ -3,7 +3,11 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "display/picturecache.h"
+#include "display/pictureservice.h"
+#include "display/showcurrentimage.h"
 #include "listingwait.h"
+#include "picturewait.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -51,7 +55,12 @@ class tst_Navigation : public QObject
         return names;
     }
 
-    static void choose(FileList *list, int row) { clickFileEntry(list, row); }
+    // A click on a file name; returns when its picture is painted.
+    void choose(FileList *list, int row)
+    {
+        clickFileEntry(list, row);
+        settle();
+    }
 
     // SET, and the wait for the list it asks for.
     static void clickSet(frmMain &w)
@@ -60,13 +69,98 @@ class tst_Navigation : public QObject
         QVERIFY(waitForFileList(w));
     }
 
+    // A click on a button; returns when the picture it asked for is painted.
+    void press(QPushButton *button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton);
+        settle();
+    }
+
+    void settle() { QVERIFY(pictureShown(m_window->mainDisplay())); }
+
     // A click on the box itself.
     static void tick(QCheckBox *box)
     {
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
     }
 
+    // What a shown picture leaves behind: the box, the panels, the buttons
+    // and the fitted layout in the state.
+    struct Shown
+    {
+        QImage area;
+        QRectF rect;
+        QStringList panels;
+        QList<bool> buttons;
+        QList<double> layout;
+    };
+    Shown shown(frmMain &w) const
+    {
+        Shown out {w.picBoxMain->renderDrawingArea(), w.picBoxMain->pictureRect(), {}, {}, {}};
+        for (int n = 1; n <= 3; ++n)
+            out.panels << w.panel(n)->text();
+        for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdViewReload})
+            out.buttons << b->isEnabled();
+        const ViewerState &s = *m_state;
+        out.layout = {s.ImageWidth, s.ImageHeight,          s.ImageLeft,
+                      s.ImageTop,   s.WidthRatio,           s.HeightRatio,
+                      s.FitRatio,   double(s.CurrentIndex), double(s.DisplayTarget)};
+        return out;
+    }
+    // The same picture shown again by the sequence done at once must leave
+    // everything as the picture read off the GUI thread did.
+    void compareWithTheSequenceDoneAtOnce(frmMain &w)
+    {
+        const Shown arrived = shown(w);
+        m_state->ImageWidth = m_state->ImageHeight = m_state->ImageLeft = m_state->ImageTop = -1;
+        QVERIFY(ShowCurrentImageNow(*m_state, w.mainView()));
+        const Shown atOnce = shown(w);
+        QCOMPARE(arrived.rect, atOnce.rect);
+        QCOMPARE(arrived.panels, atOnce.panels);
+        QCOMPARE(arrived.buttons, atOnce.buttons);
+        QCOMPARE(arrived.layout, atOnce.layout);
+        QCOMPARE(arrived.area, atOnce.area);
+    }
+
 private Q_SLOTS:
+    void shownAsTheSequenceDoneAtOnce_data()
+    {
+        QTest::addColumn<QString>("suffix");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("autoResize");
+        QTest::newRow("photo reduced at decoding") << "jpg" << QSize(1800, 1200) << true;
+        QTest::newRow("small, centred") << "bmp" << QSize(100, 80) << true;
+        QTest::newRow("natural size, cut off") << "jpg" << QSize(900, 700) << false;
+    }
+    void shownAsTheSequenceDoneAtOnce()
+    {
+        QFETCH(QString, suffix);
+        QFETCH(QSize, size);
+        QFETCH(bool, autoResize);
+        const QString folder
+                = QDir(m_dir.path()).filePath("same" + suffix + QString::number(size.width()));
+        QDir().mkpath(folder);
+        for (int i = 0; i < 3; ++i) {
+            QImage image(size, QImage::Format_RGB32);
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    image.setPixel(x, y,
+                                   qRgb((x * 5 + i * 60) & 0xff, (y * 3) & 0xff, (x ^ y) & 0xff));
+            QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("p%1.%2").arg(i).arg(suffix))));
+        }
+        frmMain &w = openIn(folder);
+        w.chkViewScale1->setChecked(autoResize);
+        choose(w.filSelect, 0); // read cold
+        compareWithTheSequenceDoneAtOnce(w);
+
+        // Its neighbour is read ahead; the step paints it from the cache.
+        w.pictures().finishAllReads();
+        QCOMPARE(w.pictures().cache().count(), 2);
+        press(w.cmdNext);
+        QCOMPARE(w.panel(2)->text(), "p1." + suffix);
+        compareWithTheSequenceDoneAtOnce(w);
+    }
+
     void stepping_data()
     {
         QTest::addColumn<int>("files");
@@ -103,7 +197,7 @@ private Q_SLOTS:
                          : button == "Next"     ? w.cmdNext
                                                 : w.cmdLast;
         QVERIFY(b->isEnabled());
-        QTest::mouseClick(b, Qt::LeftButton);
+        press(b);
 
         QCOMPARE(m_state->CurrentIndex, index);
         QTEST(w.cmdNext->isEnabled(), "next");
@@ -149,7 +243,7 @@ private Q_SLOTS:
 
         // Natural size: 52917 x 26458 twips, centred, cut off on all sides.
         w.chkViewScale1->setChecked(false);
-        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        press(w.cmdViewReload);
         const QRectF natural = w.picBoxMain->pictureRect();
         QCOMPARE(natural.width(), 52917 / 15.0);
         QCOMPARE(natural.left(), (9570 - 52917) / 2.0 / 15.0);
@@ -160,7 +254,7 @@ private Q_SLOTS:
         QCOMPARE(w.panel(2)->text(), QStringLiteral("wide.jpg"));
 
         w.chkViewScale1->setChecked(true);
-        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        press(w.cmdViewReload);
         QCOMPARE(w.picBoxMain->pictureRect().width(), 638.0);
         QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(5, 5), QColor(Qt::black));
         QCOMPARE(m_state->CurrentIndex, 0);
@@ -247,13 +341,13 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 2);
 
         // Previous steps within the copied names: d.gif, still on disk.
-        QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
+        press(w.cmdPrevious);
         QCOMPARE(m_state->CurrentIndex, 3);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("d.gif"));
         // d.gif is not listed any more: no wrong entry is highlighted.
         QCOMPARE(w.filSelect->listIndex(), -1);
         // Last goes to ImageCount - 1 = 1: b.bmp, highlighted where it is listed.
-        QTest::mouseClick(w.cmdLast, Qt::LeftButton);
+        press(w.cmdLast);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         QCOMPARE(w.filSelect->listIndex(), 1);
 
@@ -268,7 +362,7 @@ private Q_SLOTS:
         QVERIFY(!w.cmdLast->isEnabled());
         QVERIFY(w.cmdFirst->isEnabled());
         QVERIFY(w.cmdNext->isEnabled());
-        QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+        press(w.cmdNext);
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         // Index 2 is the empty last entry: Next is off, Previous on.
@@ -282,7 +376,7 @@ private Q_SLOTS:
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(1)->text(),
                  QStringLiteral("The list has changed: click a file name to go on"));
-        QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
+        press(w.cmdPrevious);
         QCOMPARE(m_state->CurrentIndex, 0);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 5 Images found"));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
@@ -301,7 +395,7 @@ private Q_SLOTS:
         choose(w.filSelect, 0);
         QVERIFY(openFolder(w, folderOf("second", {"other.bmp"})));
         QVERIFY(w.cmdViewReload->isEnabled());
-        QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+        press(w.cmdViewReload);
         // Reload shows the chosen picture again, from the folder it came from.
         QCOMPARE(w.panel(2)->text(), QStringLiteral("only.bmp"));
         QVERIFY(w.picBoxMain->hasPicture());

@@ -8,6 +8,7 @@
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
+#include "picturewait.h"
 #include "testsupport.h"
 
 #include <QBuffer>
@@ -157,6 +158,7 @@ private Q_SLOTS:
         w.Form_Load();
         w.openPath(path);
         QVERIFY(testsupport::waitForFileList(w));
+        QVERIFY(pictureShown(w.mainDisplay()));
         QVERIFY(QDir::setCurrent(m_startFolder));
 
         QCOMPARE(w.panel(1)->text(), panel1);

@@ -6,6 +6,7 @@
 #include "display/picturebox.h"
 #include "display/pictureloader.h"
 #include "listingwait.h"
+#include "picturewait.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ private Q_SLOTS:
         QCOMPARE(w.devicePixelRatioF(), 2.0);
         w.openPath(path);
         QVERIFY(testsupport::waitForFileList(w));
+        QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("noise.bmp"));
 
         // The layout doubles: the box keeps its size in logical pixels and

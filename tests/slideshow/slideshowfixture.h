@@ -3,6 +3,7 @@
 #include "browser/filelist.h"
 #include "browser/frmmain.h"
 #include "listingwait.h"
+#include "picturewait.h"
 
 #include <QColor>
 #include <QDir>
@@ -30,4 +31,5 @@ inline void clickFile(frmMain &main, int index)
 {
     main.filSelect->setListIndex(index);
     testsupport::clickFileEntry(main.filSelect, index);
+    QVERIFY(pictureShown(main.mainDisplay()));
 }

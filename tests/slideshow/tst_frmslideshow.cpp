@@ -5,6 +5,8 @@
 #include "app/viewerstate.h"
 #include "browser/folderlist.h"
 #include "display/picturebox.h"
+#include "display/picturedisplay.h"
+#include "display/pictureservice.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/showtimer.h"
 
@@ -107,6 +109,9 @@ std::unique_ptr<frmSlideShow> tst_FrmSlideShow::open(double delay)
 void tst_FrmSlideShow::tick(frmSlideShow &show)
 {
     QMetaObject::invokeMethod(&show, "tmrSlideShow_Timer", Qt::DirectConnection);
+    // The slide's picture is read off the GUI thread: let it arrive, and
+    // nothing else happen meanwhile (the timers stay where they are).
+    show.slideDisplay()->service().finishAllReads();
 }
 
 void tst_FrmSlideShow::progressTick(frmSlideShow &show)
@@ -456,6 +461,7 @@ void tst_FrmSlideShow::closingRestoresTheMainWindow()
     QVERIFY(!show->tmrSlideTimeProgressBar->isEnabled());
     // The main window steps on from the picture it shows.
     QTest::mouseClick(m_main->cmdNext, Qt::LeftButton);
+    QVERIFY(pictureShown(m_main->mainDisplay()));
     QCOMPARE(m_main->panel(2)->text(), m_names.at(4));
 }
 
@@ -574,6 +580,7 @@ void tst_FrmSlideShow::realTimersRunTheShowToItsEnd()
     auto show = open(0);
     show->show();
     QTRY_COMPARE_WITH_TIMEOUT(show->panel(5)->text(), QStringLiteral("SlideShow End"), 30000);
+    QVERIFY(pictureShown(show->slideDisplay()));
     QCOMPARE(show->panel(2)->text(), m_names.last());
     QCOMPARE(show->lblSlidesLeft->text(), QStringLiteral("0"));
     // The bar runs down and its timer stops itself.

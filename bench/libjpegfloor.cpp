@@ -1,0 +1,38 @@
+#include "libjpegfloor.h"
+
+#include <QFile>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <jpeglib.h>
+
+QSize decodeWithLibjpeg(const QString &path, QSize paintSize)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return {};
+    jpeg_decompress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    const double f = std::min(double(info.image_width) / paintSize.width(),
+                              double(info.image_height) / paintSize.height());
+    info.scale_num = f >= 1.0 ? std::clamp(int(std::ceil(8.0 / f)), 1, 8) : 8;
+    info.scale_denom = 8;
+    info.out_color_space = JCS_EXT_BGRX; // the layout a QImage holds
+    jpeg_start_decompress(&info);
+    std::vector<JSAMPLE> pixels(size_t(info.output_width) * info.output_height * 4);
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW row = pixels.data() + size_t(info.output_scanline) * info.output_width * 4;
+        jpeg_read_scanlines(&info, &row, 1);
+    }
+    const QSize decoded(int(info.output_width), int(info.output_height));
+    jpeg_finish_decompress(&info);
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return decoded;
+}

@@ -1,0 +1,24 @@
+#include "display/decodedpicture.h"
+
+#include "display/metafile/cancel.h"
+#include "display/painttarget.h"
+#include "display/pictureloader.h"
+
+DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
+                             const std::atomic<bool> *cancel)
+{
+    DecodedPicture out;
+    PictureFile picture(path);
+    if (!picture.isOpen()) {
+        out.error = picture.error();
+        return out;
+    }
+    out.himetric = picture.himetricSize();
+    out.pixelSize = picture.pixelSize();
+    out.format = picture.format();
+    const metafile::CancelScope scope(cancel);
+    out.image = picture.decode(target.paintPixels(out.himetric));
+    if (out.image.isNull())
+        out.error = picture.error();
+    return out;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QMetaType>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+
+struct PaintTarget;
+
+// A picture read for painting, as a value that may cross threads: the pixels
+// at the size they are painted, the natural size, the format, and why it
+// failed when it did.
+struct DecodedPicture
+{
+    QImage image;
+    // Natural size in HIMETRIC and in pixels.
+    QSize himetric;
+    QSize pixelSize;
+    QByteArray format;
+    // Why it cannot be shown; empty when all is well.
+    QString error;
+
+    [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull(); }
+};
+
+// Reads the picture at path through the one loader: its natural size first,
+// then its pixels at the size target paints that size at. Safe on any
+// thread; touches no widget. A set cancel flag stops a metafile between its
+// records (the result is then not to be shown).
+[[nodiscard]] DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
+                                           const std::atomic<bool> *cancel = nullptr);
+
+Q_DECLARE_METATYPE(DecodedPicture)

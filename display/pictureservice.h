@@ -1,0 +1,113 @@
+#pragma once
+
+#include "display/decodedpicture.h"
+#include "display/painttarget.h"
+#include "display/picturecache.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+// One picture to read: the file and the box it will be painted in.
+struct PictureRequest
+{
+    QString path;
+    PaintTarget target;
+
+    friend bool operator==(const PictureRequest &, const PictureRequest &) = default;
+};
+
+// Reads pictures on a thread pool and hands them back as values on the GUI
+// thread, so that no decode ever holds up the window. A request to show a
+// picture gets an id; the result comes with the ready signal, unless the
+// request was withdrawn first (a withdrawn request never hears back). One
+// picture is read once at a time, whoever asks for it: a second request joins
+// the read under way. Reads nobody waits for any more are told to stop where
+// the reader allows it (metafiles, between their records).
+//
+// Pictures to be shown next can be read ahead, one at a time and only while
+// a thread is free for showing; everything read goes into a cache bounded in
+// bytes. A picture found there is sent at once, inside request(), and a
+// worker then checks that the file is still the version read: if it was
+// written since, it is read afresh and sent again under the same id.
+class PictureService : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Reads one picture on a worker thread; the flag is set when nobody wants
+    // it any more. Tests put a slow fake in its place.
+    using Decoder = std::function<DecodedPicture(const PictureRequest &request,
+                                                 const std::atomic<bool> &cancel)>;
+
+    explicit PictureService(QObject *parent = nullptr, Decoder decoder = {},
+                            std::shared_ptr<PictureCache> cache = {});
+    ~PictureService() override;
+
+    // Asks for a picture to show at once; returns the request's id (never 0).
+    quint64 request(const PictureRequest &request);
+    // The same under an id taken beforehand, so that the caller knows it
+    // before a picture found in the cache is sent.
+    [[nodiscard]] quint64 reserveId() { return m_nextId++; }
+    void request(quint64 id, const PictureRequest &request);
+    // Withdraws a request: its result will not be sent.
+    void withdraw(quint64 id);
+    // The pictures to read ahead, most wanted first; replaces the last list.
+    void readAhead(const QList<PictureRequest> &requests);
+
+    [[nodiscard]] PictureCache &cache() { return *m_cache; }
+    // Reads going on or waiting for a thread (for tests and the benchmark).
+    [[nodiscard]] int readsInFlight() const { return int(m_jobs.size()); }
+    // Blocks until every read, ahead ones too, has finished and its result is
+    // delivered, without running any other event (tests that run timer
+    // handlers by hand).
+    void finishAllReads();
+
+    // The reading a worker does: the cache first, else the decoder, and a
+    // good result kept in the cache. Runs on any thread.
+    [[nodiscard]] static DecodedPicture readThrough(const PictureRequest &request,
+                                                    const Decoder &decoder, PictureCache &cache,
+                                                    const std::atomic<bool> &cancel);
+
+Q_SIGNALS:
+    void ready(quint64 id, const DecodedPicture &picture);
+
+private:
+    struct Job
+    {
+        quint64 id = 0;
+        PictureRequest request;
+        std::shared_ptr<std::atomic<bool>> cancel;
+        QList<quint64> waiting; // show requests waiting for it
+        bool ahead = false; // on the read-ahead list
+        bool running = false;
+        // Set for a check of a picture already sent from the cache: the
+        // version it was read from.
+        FileStamp sentFrom;
+    };
+
+    // Reads stopping, or left running after nobody wanted them, count against
+    // this bound only when it comes to reading ahead.
+    static constexpr int MaxReads = 4;
+
+    Job *jobFor(const PictureRequest &request);
+    void start(Job &job);
+    // No picture: the one already sent still stands.
+    void finished(quint64 jobId, const std::optional<DecodedPicture> &picture);
+    void dropIfUnwanted(Job &job);
+    void schedule();
+    [[nodiscard]] int running() const;
+
+    Decoder m_decoder;
+    std::shared_ptr<PictureCache> m_cache;
+    QThreadPool m_pool;
+    std::vector<Job> m_jobs;
+    quint64 m_nextId = 1;
+};
