@@ -3,6 +3,7 @@
 // a second. The program stays up, says in plain words what went wrong, and
 // shows the next good picture; its peak memory stays under 1 GiB.
 
+#include "app/filenames.h"
 #include "app/viewerstate.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -76,11 +78,23 @@ QList<Entry> hostileEntries()
     };
 }
 
-// Names that are not UTF-8 join the set here, as raw bytes with their
-// expectation, once the lists show them.
-QList<QPair<QByteArray, QString>> rawNameEntries()
+// Names that are not UTF-8, as the file system holds them: listed, opened
+// and shown with each undecodable byte written visibly.
+struct RawEntry
 {
-    return {};
+    QByteArray name;
+    QByteArray bytes;
+    QString reason;
+};
+
+QList<RawEntry> rawNameEntries()
+{
+    const QByteArray good = testpictures::bmpOf(testpictures::pattern(QSize(40, 30)));
+    return {
+            {"caf\xe9.bmp", good, Shown},
+            {"d\xe9j\xe0 vu.bmp", QByteArray("not a picture"),
+             "it is not a picture in a format this program shows"},
+    };
 }
 
 qint64 peakResidentBytes()
@@ -124,7 +138,8 @@ class tst_HostileFolder : public QObject
 
     static QString panelFor(const QString &name, const QString &reason)
     {
-        return reason.isEmpty() ? name : cannotShowText(name, reason);
+        const QString shown = visibleFileName(name);
+        return reason.isEmpty() ? shown : cannotShowText(shown, reason);
     }
 
     void runSlideshow(int slides)
@@ -158,10 +173,14 @@ private Q_SLOTS:
             }
             m_expected.insert(entry.name, entry.reason);
         }
-        for (const auto &[raw, reason] : rawNameEntries()) {
-            QFile file(QFile::decodeName(QFile::encodeName(m_folder) + '/' + raw));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            m_expected.insert(QString::fromLocal8Bit(raw), reason);
+        for (const RawEntry &entry : rawNameEntries()) {
+            const QByteArray path = encodeFileName(m_folder) + '/' + entry.name;
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            QVERIFY(fd >= 0);
+            QCOMPARE(::write(fd, entry.bytes.constData(), size_t(entry.bytes.size())),
+                     ssize_t(entry.bytes.size()));
+            ::close(fd);
+            m_expected.insert(decodeFileName(entry.name), entry.reason);
         }
         m_state = std::make_unique<ViewerState>();
         m_main = std::make_unique<frmMain>(*m_state);
