@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace {
 
 void nameTheProgram()
@@ -41,5 +44,10 @@ int main(int argc, char *argv[])
     window.Form_Load();
     if (!path->isEmpty())
         window.openPath(*path);
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // Nothing is saved at the end, so nothing waits: a photo still being
+    // read on a worker (it cannot be stopped mid-decode) would keep the
+    // process alive for a second after its window is gone.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
