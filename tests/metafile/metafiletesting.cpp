@@ -32,6 +32,20 @@ bool near(QRgb a, QColor b, int tolerance)
            && qAbs(qBlue(a) - b.blue()) <= tolerance;
 }
 
+QString probeMismatch(const QImage &img, const QVector<Probe> &probes)
+{
+    for (const Probe &p : probes) {
+        const QRgb got = img.pixel(p.at);
+        if (!near(got, p.color))
+            return QStringLiteral("pixel (%1,%2) is #%3, expected %4")
+                    .arg(p.at.x())
+                    .arg(p.at.y())
+                    .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
+                    .arg(p.color.name());
+    }
+    return QString();
+}
+
 QRect inkBounds(const QImage &img, QRect within)
 {
     if (within.isNull())

@@ -16,6 +16,14 @@ namespace testmf {
 EmfWriter emf400();
 QImage render(const QByteArray &data, QSize scaled = QSize(400, 400));
 bool near(QRgb a, QColor b, int tolerance = 40);
+// A pixel expected to have a colour (within near()'s tolerance).
+struct Probe
+{
+    QPoint at;
+    QColor color;
+};
+// The first probe the picture does not match, in words; empty when all match.
+QString probeMismatch(const QImage &img, const QVector<Probe> &probes);
 // Bounds of the dark pixels, optionally within a part of the picture.
 QRect inkBounds(const QImage &img, QRect within = QRect());
 // Pixels dark in one picture and not the other, within a part of both.

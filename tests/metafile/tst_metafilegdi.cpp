@@ -11,12 +11,6 @@ namespace gdi = metafile::gdi;
 
 namespace {
 
-struct Probe
-{
-    QPoint at;
-    QColor color;
-};
-
 constexpr qint64 NullBrush = 0x80000005, NullPen = 0x80000008;
 constexpr quint32 PsSolid = 0;
 
@@ -180,15 +174,8 @@ void TestMetafileGdi::records()
     QFETCH(QVector<Probe>, probes);
     const QImage img = render(data);
     QCOMPARE(img.size(), QSize(400, 400));
-    for (const Probe &p : probes) {
-        const QRgb got = img.pixel(p.at);
-        if (!near(got, p.color))
-            QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) is #%3, expected %4")
-                                     .arg(p.at.x())
-                                     .arg(p.at.y())
-                                     .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                                     .arg(p.color.name())));
-    }
+    const QString mismatch = probeMismatch(img, probes);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestMetafileGdi::brushOrigin()

@@ -11,12 +11,6 @@ namespace ep = metafile::gdi::emfplus;
 
 namespace {
 
-struct Probe
-{
-    QPoint at;
-    QColor color;
-};
-
 constexpr quint32 Red = 0xFFFF0000, Blue = 0xFF0000FF, Black = 0xFF000000, Green = 0xFF00FF00;
 
 QByteArray fillRect(quint32 argb, QRectF r)
@@ -161,15 +155,8 @@ void TestMetafilePlus::drawing()
     QFETCH(QVector<Probe>, probes);
     const QImage img = render(data);
     QCOMPARE(img.size(), QSize(400, 400));
-    for (const Probe &p : probes) {
-        const QRgb got = img.pixel(p.at);
-        if (!near(got, p.color))
-            QFAIL(qPrintable(QStringLiteral("pixel (%1,%2) is #%3, expected %4")
-                                     .arg(p.at.x())
-                                     .arg(p.at.y())
-                                     .arg(got & 0xFFFFFF, 6, 16, QLatin1Char('0'))
-                                     .arg(p.color.name())));
-    }
+    const QString mismatch = probeMismatch(img, probes);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestMetafilePlus::malformed_data()
