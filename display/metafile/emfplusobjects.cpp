@@ -32,6 +32,8 @@ bool isSupportedDrawing(quint16 type)
     case ep::FillPath:
     case ep::DrawPath:
     case ep::DrawBeziers:
+    case ep::DrawString:
+    case ep::DrawDriverString:
         return true;
     default:
         return false;
@@ -47,8 +49,6 @@ bool isOtherDrawing(quint16 type)
     case ep::DrawCurve:
     case ep::DrawImage:
     case ep::DrawImagePoints:
-    case ep::DrawString:
-    case ep::DrawDriverString:
     case ep::StrokeFillPath:
     case ep::SetClipRegion:
         return true;
@@ -293,6 +293,12 @@ void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &r)
         break;
     case ep::PathObject:
         ok = readPath(r, &o.path);
+        break;
+    case ep::FontObject:
+        ok = readEmfPlusFont(r, &o.font);
+        break;
+    case ep::StringFormatObject:
+        ok = readEmfPlusStringFormat(r, &o.format);
         break;
     default:
         break;

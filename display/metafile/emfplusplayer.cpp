@@ -280,8 +280,14 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
                 m_state.clip.translate(d);
         }
         break;
+    case ep::DrawString:
+    case ep::DrawDriverString:
+    case ep::SetTextRenderingHint:
+    case ep::SetTextContrast:
+        playText(type, flags, r);
+        break;
     default:
-        break; // text, images, regions and settings without visible effect here
+        break; // images, regions and settings without visible effect here
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/metafile/bytereader.h"
+#include "display/metafile/emfplustext.h"
 
 #include <QBrush>
 #include <QHash>
@@ -49,6 +50,8 @@ private:
         bool gradientInWorld = false; // brush geometry in world units
         QPen pen; // width in world units
         QPainterPath path;
+        EmfPlusFont font;
+        EmfPlusStringFormat format;
     };
     struct State
     {
@@ -58,6 +61,7 @@ private:
         bool hasClip = false;
         QPainterPath clip;
         bool antiAlias = false;
+        bool textAntiAlias = true;
     };
 
     void playRecord(quint16 type, quint16 flags, const ByteReader &data);
@@ -80,6 +84,11 @@ private:
     void setClip(const QPainterPath &world, quint8 mode);
     void push(quint32 index);
     void pop(quint32 index);
+    // Text records (emfplustext.cpp).
+    void playText(quint16 type, quint16 flags, const ByteReader &data);
+    void drawString(quint16 flags, const ByteReader &data);
+    void drawDriverString(quint16 flags, const ByteReader &data);
+    double emInWorld(const EmfPlusFont &font) const; // 0 when not drawable
 
     GdiCanvas *m_canvas;
     std::array<Object, 64> m_objects;
@@ -88,6 +97,7 @@ private:
     double m_dpiX = 96, m_dpiY = 96;
     bool m_getDc = false;
     qint64 m_points = 0;
+    qint64 m_textChars = 0;
 };
 
 } // namespace metafile

@@ -111,6 +111,8 @@ enum Record : quint16 {
     DrawImagePoints = 0x401B,
     DrawString = 0x401C,
     SetAntiAliasMode = 0x401E,
+    SetTextRenderingHint = 0x401F,
+    SetTextContrast = 0x4020,
     Save = 0x4025,
     Restore = 0x4026,
     BeginContainer = 0x4027,
@@ -210,6 +212,25 @@ enum CombineMode : quint8 {
     CombineExclude,
     CombineComplement
 };
+
+// Text: font style, string format and driver string flags.
+namespace text {
+constexpr quint32 Bold = 0x1, Italic = 0x2, Underline = 0x4, Strikeout = 0x8;
+// String format flags.
+constexpr quint32 DirectionRightToLeft = 0x0001;
+constexpr quint32 DirectionVertical = 0x0002;
+constexpr quint32 NoWrap = 0x1000;
+constexpr quint32 NoClip = 0x4000;
+// String and line alignment.
+enum Alignment : quint32 { Near = 0, Center = 1, Far = 2 };
+// DrawDriverString options.
+constexpr quint32 CmapLookup = 0x1; // code points, not glyph indices
+constexpr quint32 Vertical = 0x2;
+constexpr quint32 RealizedAdvance = 0x4; // only the first position is given
+constexpr quint32 LimitSubpixel = 0x8;
+// Text rendering hints that draw without anti-aliasing.
+constexpr quint8 HintSingleBitPerPixelGridFit = 1, HintSingleBitPerPixel = 2;
+} // namespace text
 } // namespace emfplus
 
 } // namespace metafile::gdi

@@ -146,4 +146,22 @@ QByteArray EmfWriter::finish(bool withEof) const
     return h + records;
 }
 
+QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &family)
+{
+    constexpr quint32 Version = 0xDBC01002;
+    QByteArray out = le32s({Version}) + floats({emSize}) + le32s({unit, style, 0, family.size()});
+    for (QChar c : family)
+        out += le16s({c.unicode()});
+    return out;
+}
+
+QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignment)
+{
+    constexpr quint32 Version = 0xDBC01002;
+    // Language, digit substitution and language, first tab, hotkey prefix,
+    // margins of 1/6 em, tracking 1, trimming, no tab stops or ranges.
+    return le32s({Version, flags, 0, alignment, lineAlignment, 0, 0}) + floats({0}) + le32s({0})
+           + floats({1.0f / 6, 1.0f / 6, 1}) + le32s({0, 0, 0});
+}
+
 } // namespace testmf

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QString>
 
 #include <initializer_list>
 
@@ -57,5 +58,10 @@ private:
     QByteArray m_records;
     int m_count = 0;
 };
+
+// EMF+ text objects' data: a font (em size in a gdi::emfplus::Unit, style
+// flags) and a string format (flags, string and line alignment).
+QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &family);
+QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignment);
 
 } // namespace testmf

@@ -90,10 +90,10 @@ void TestMetafilePlus::drawing_data()
                            {{50, 50}, Qt::red}, {{350, 350}, Qt::blue}, {{50, 350}, Qt::white}};
     }
     {
-        // Text is not drawn yet: a dual file with text shows its GDI side.
+        // StrokeFillPath is not drawn yet: a dual file with it shows its GDI side.
         EmfWriter w = emf400();
         w.add(mf::GDICOMMENT, plusComment(plusHeader(true) + fillRect(Red, QRectF(0, 0, 10, 10))
-                                          + plusRecord(ep::DrawString, 0, QByteArray(28, 0))));
+                                          + plusRecord(ep::StrokeFillPath, 0, le32s({0}))));
         gdiRect(w, 1, Qt::blue, QRect(0, 0, 400, 400));
         QTest::newRow("dual with drawing left out: gdi fallback")
                 << w.finish() << QVector<Probe> {{{150, 150}, Qt::blue}, {{5, 5}, Qt::blue}};

@@ -1,0 +1,417 @@
+#include "display/metafile/emfplustext.h"
+
+#include "display/metafile/emfplusplayer.h"
+#include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
+#include "display/metafile/gdisymbols.h"
+#include "display/metafile/limits.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace metafile {
+
+namespace ep = gdi::emfplus;
+namespace tx = gdi::emfplus::text;
+
+namespace {
+
+constexpr qint64 MaxFamilyChars = 256;
+constexpr qint64 FontFixedSize = 24; // version .. length
+constexpr qint64 StringFormatFixedSize = 60; // version .. range count
+constexpr qint64 DrawStringFixedSize = 28; // brush, format, length, layout rectangle
+constexpr qint64 DriverStringFixedSize = 16; // brush, options, matrix present, count
+constexpr qint64 MatrixSize = 24;
+// Fonts larger than this many picture pixels come from damaged data.
+constexpr double MaxTextPixels = 16384;
+// Widest line laid out, in text pixels (Qt's layout counts in 26.6 fixed point).
+constexpr double MaxLineWidth = 1e7;
+
+// The font drawn for an EMF+ font at a size: text is laid out in text
+// pixels, perWorld of them to a world unit.
+struct TextFont
+{
+    QFont font;
+    SymbolFont symbol = SymbolFont::None;
+    int pixels = 0;
+    double perWorld = 0;
+};
+
+bool makeTextFont(const EmfPlusFont &f, double emWorld, double imagePerWorld, bool antiAlias,
+                  TextFont *out)
+{
+    const double px = emWorld * imagePerWorld;
+    if (!std::isfinite(px) || px < 0.5 || px > MaxTextPixels)
+        return false;
+    const SymbolFont symbol = symbolFontFor(f.family);
+    out->symbol = symbol != SymbolFont::None && !QFontDatabase::hasFamily(f.family)
+                          ? symbol
+                          : SymbolFont::None;
+    QString family = f.family;
+    if (out->symbol == SymbolFont::Wingdings)
+        family = QStringLiteral("DejaVu Sans"); // has most of the dingbats
+    else if (family.isEmpty() || out->symbol == SymbolFont::Symbol)
+        family = QStringLiteral("Liberation Sans");
+    out->pixels = std::max(1, qRound(px));
+    out->perWorld = out->pixels / emWorld;
+    out->font = QFont(family);
+    out->font.setPixelSize(out->pixels);
+    out->font.setBold(f.style & tx::Bold);
+    out->font.setItalic(f.style & tx::Italic);
+    out->font.setUnderline(f.style & tx::Underline);
+    out->font.setStrikeOut(f.style & tx::Strikeout);
+    if (!antiAlias)
+        out->font.setStyleStrategy(QFont::NoAntialias);
+    return true;
+}
+
+// A symbol font's codes as the Unicode characters they show.
+QString shownText(const QString &source, const TextFont &tf)
+{
+    if (tf.symbol == SymbolFont::None)
+        return source;
+    const QFontMetricsF fm(tf.font);
+    QString out;
+    for (QChar c : source) {
+        const QString shown = symbolToUnicode(tf.symbol, c.unicode());
+        const char16_t lookAlike = symbolLookAlike(tf.symbol, c.unicode());
+        if (lookAlike && !fm.inFontUcs4(shown.toUcs4().value(0)))
+            out += QChar(lookAlike);
+        else
+            out += shown;
+    }
+    return out;
+}
+
+// The string as laid out: CR LF, CR and LF break lines; a closing NUL ends it.
+QString layoutText(const ByteReader &r, qint64 at, qint64 length)
+{
+    QString text;
+    text.reserve(length);
+    for (qint64 i = 0; i < length; ++i) {
+        const char16_t c = r.u16(at + 2 * i);
+        if (c == 0)
+            break;
+        if (c == u'\r' && i + 1 < length && r.u16(at + 2 * i + 2) == u'\n')
+            continue;
+        text += (c == u'\r' || c == u'\n') ? QChar(QChar::LineSeparator) : QChar(c);
+    }
+    return text;
+}
+
+double alignmentFactor(quint32 alignment)
+{
+    return alignment == tx::Center ? 0.5 : alignment == tx::Far ? 1 : 0;
+}
+
+} // namespace
+
+double emfPlusUnitPixels(quint8 unit, double dpi)
+{
+    switch (unit) {
+    case ep::UnitDisplay:
+    case ep::UnitPixel:
+        return 1;
+    case ep::UnitPoint:
+        return dpi / 72;
+    case ep::UnitInch:
+        return dpi;
+    case ep::UnitDocument:
+        return dpi / 300;
+    case ep::UnitMillimeter:
+        return dpi / 25.4;
+    default:
+        return 0;
+    }
+}
+
+bool readEmfPlusFont(const ByteReader &r, EmfPlusFont *font)
+{
+    const double em = r.f32(4);
+    const quint32 unit = r.u32(8);
+    const qint64 length = r.u32(20);
+    if (!r.has(0, FontFixedSize) || !std::isfinite(em) || em <= 0 || em > 1e6
+        || unit > ep::UnitMillimeter || length > MaxFamilyChars
+        || !r.has(FontFixedSize, 2 * length))
+        return false;
+    font->emSize = em;
+    font->unit = quint8(unit);
+    font->style = r.u32(12);
+    font->family.clear();
+    for (qint64 i = 0; i < length; ++i) {
+        const char16_t c = r.u16(FontFixedSize + 2 * i);
+        if (c == 0)
+            break;
+        font->family += QChar(c);
+    }
+    return r.ok();
+}
+
+bool readEmfPlusStringFormat(const ByteReader &r, EmfPlusStringFormat *format)
+{
+    if (!r.has(0, StringFormatFixedSize))
+        return false;
+    EmfPlusStringFormat f;
+    f.flags = r.u32(4);
+    f.alignment = std::min(r.u32(12), quint32(tx::Far));
+    f.lineAlignment = std::min(r.u32(16), quint32(tx::Far));
+    auto within = [](double v, double low, double high, double otherwise) {
+        return std::isfinite(v) && v >= low && v <= high ? v : otherwise;
+    };
+    f.leadingMargin = within(r.f32(36), 0, 10, f.leadingMargin);
+    f.trailingMargin = within(r.f32(40), 0, 10, f.trailingMargin);
+    f.tracking = within(r.f32(44), 0.1, 10, 1);
+    *format = f;
+    return r.ok();
+}
+
+double EmfPlusPlayer::emInWorld(const EmfPlusFont &font) const
+{
+    if (font.unit == ep::UnitWorld)
+        return font.emSize;
+    // Sizes in device units stay that size whatever the page unit; the
+    // world transform scales them as it does everything else.
+    const double page = emfPlusUnitPixels(m_state.pageUnit, m_dpiY);
+    const double em = font.emSize * emfPlusUnitPixels(font.unit, m_dpiY)
+                      / ((page > 0 ? page : 1) * m_state.pageScale);
+    return std::isfinite(em) && em > 0 ? em : 0;
+}
+
+void EmfPlusPlayer::playText(quint16 type, quint16 flags, const ByteReader &r)
+{
+    switch (type) {
+    case ep::DrawString:
+        drawString(flags, r);
+        break;
+    case ep::DrawDriverString:
+        drawDriverString(flags, r);
+        break;
+    case ep::SetTextRenderingHint: {
+        const quint8 hint = flags & 0xFF;
+        m_state.textAntiAlias
+                = hint != tx::HintSingleBitPerPixelGridFit && hint != tx::HintSingleBitPerPixel;
+        break;
+    }
+    default:
+        break; // the text contrast has no counterpart here
+    }
+}
+
+void EmfPlusPlayer::drawString(quint16 flags, const ByteReader &r)
+{
+    const quint8 fontId = flags & 0xFF;
+    const quint32 brushField = r.u32(0), formatId = r.u32(4);
+    const qint64 length = r.u32(8);
+    const QRectF rect = readRect(r, 12, false);
+    if (!r.ok() || fontId > ep::MaxObjectId || m_objects[fontId].type != ep::FontObject
+        || length == 0 || length > limits::MaxTextChars || !r.has(DrawStringFixedSize, 2 * length)
+        || (m_textChars += length) > limits::MaxTextChars)
+        return;
+    if (!std::isfinite(rect.x()) || !std::isfinite(rect.y()) || !std::isfinite(rect.width())
+        || !std::isfinite(rect.height()) || rect.width() < 0 || rect.height() < 0)
+        return;
+    const EmfPlusStringFormat format
+            = formatId <= quint32(ep::MaxObjectId)
+                              && m_objects[formatId].type == ep::StringFormatObject
+                      ? m_objects[formatId].format
+                      : EmfPlusStringFormat();
+    QBrush brush;
+    bool inWorld = false;
+    const double em = emInWorld(m_objects[fontId].font);
+    const QTransform t = total();
+    TextFont tf;
+    if (!brushFor(flags, brushField, &brush, &inWorld) || em <= 0 || !finiteTransform(t)
+        || !makeTextFont(m_objects[fontId].font, em, std::sqrt(std::abs(t.determinant())),
+                         m_state.textAntiAlias, &tf))
+        return;
+    if (format.tracking != 1)
+        tf.font.setLetterSpacing(QFont::PercentageSpacing, format.tracking * 100);
+    const QString text = shownText(layoutText(r, DrawStringFixedSize, length), tf);
+    if (text.isEmpty())
+        return;
+
+    // Lines are laid out along the box's width and stack down its height;
+    // a vertical format turns the box a quarter clockwise.
+    const bool vertical = format.flags & tx::DirectionVertical;
+    const bool rtl = format.flags & tx::DirectionRightToLeft;
+    const double u = tf.perWorld;
+    const QSizeF box = (vertical ? QSizeF(rect.height(), rect.width()) : rect.size()) * u;
+    const QTransform boxToWorld
+            = vertical ? QTransform(0, 1, -1, 0, rect.right() * u, rect.top() * u)
+                       : QTransform::fromTranslate(rect.x() * u, rect.y() * u);
+    const double lead = format.leadingMargin * tf.pixels;
+    const double trail = format.trailingMargin * tf.pixels;
+    const double left = rtl ? trail : lead, right = rtl ? lead : trail;
+    const bool wrap = box.width() > 0 && !(format.flags & tx::NoWrap);
+    const double avail = std::clamp(box.width() - lead - trail, 1.0, MaxLineWidth);
+
+    QTextLayout layout(text, tf.font);
+    QTextOption option;
+    option.setTextDirection(rtl ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    option.setWrapMode(wrap ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(wrap ? avail : MaxLineWidth);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+
+    const double f
+            = rtl ? 1 - alignmentFactor(format.alignment) : alignmentFactor(format.alignment);
+    const double g = alignmentFactor(format.lineAlignment);
+    const double top = box.height() > 0 ? (box.height() - height) * g : -height * g;
+    QRectF inked;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        QTextLine line = layout.lineAt(i);
+        const QRectF natural = line.naturalTextRect();
+        const double offset = natural.x() - line.position().x();
+        double x;
+        if (box.width() > 0)
+            x = left + (avail - natural.width()) * f;
+        else
+            x = (f == 0 ? left : f == 1 ? -right : 0) - natural.width() * f;
+        line.setPosition(QPointF(x - offset, top + line.position().y()));
+        inked |= line.naturalTextRect();
+    }
+
+    const QTransform toImage = boxToWorld * QTransform::fromScale(1 / u, 1 / u) * t;
+    if (!finiteTransform(toImage) || !m_canvas->charge(toImage.mapRect(inked)) || !begin())
+        return;
+    QPainter *p = m_canvas->painter();
+    if (!(format.flags & tx::NoClip) && box.width() > 0 && box.height() > 0) {
+        QPainterPath area;
+        area.addRect(QRectF(QPointF(0, 0), box));
+        p->setClipPath(toImage.map(area), Qt::IntersectClip);
+    }
+    if (inWorld)
+        brush.setTransform(QTransform::fromScale(u, u) * boxToWorld.inverted());
+    p->setTransform(toImage);
+    p->setPen(QPen(brush, 0));
+    p->setRenderHint(QPainter::TextAntialiasing, m_state.textAntiAlias);
+    layout.draw(p, QPointF(0, 0));
+    p->setTransform(QTransform());
+    end();
+}
+
+void EmfPlusPlayer::drawDriverString(quint16 flags, const ByteReader &r)
+{
+    const quint8 fontId = flags & 0xFF;
+    const quint32 brushField = r.u32(0), options = r.u32(4);
+    const bool hasMatrix = r.u32(8) != 0;
+    const qint64 count = r.u32(12);
+    if (!r.ok() || fontId > ep::MaxObjectId || m_objects[fontId].type != ep::FontObject
+        || count == 0 || count > limits::MaxTextChars
+        || !r.has(DriverStringFixedSize, 10 * count + (hasMatrix ? MatrixSize : 0))
+        || (m_textChars += count) > limits::MaxTextChars)
+        return;
+    const qint64 positionsAt = DriverStringFixedSize + 2 * count;
+    const QTransform matrix = hasMatrix ? readMatrix(r, positionsAt + 8 * count) : QTransform();
+    const QTransform t = matrix * total();
+    const double em = emInWorld(m_objects[fontId].font);
+    QBrush brush;
+    bool inWorld = false;
+    TextFont tf;
+    if (!finiteTransform(matrix) || !finiteTransform(t) || em <= 0
+        || !brushFor(flags, brushField, &brush, &inWorld)
+        || !makeTextFont(m_objects[fontId].font, em, std::sqrt(std::abs(t.determinant())),
+                         m_state.textAntiAlias, &tf))
+        return;
+    const QRawFont raw = QRawFont::fromFont(tf.font);
+    if (!raw.isValid())
+        return;
+    const double u = tf.perWorld;
+    const QFontMetricsF fm(tf.font);
+
+    // Each glyph (or, for a code point the font lacks, the character drawn
+    // with a fallback font) and where its baseline starts, in text pixels.
+    QVector<quint32> glyphs;
+    QVector<QPointF> positions;
+    QVector<QPair<QString, QPointF>> fallbacks;
+    const bool byCode = options & tx::CmapLookup;
+    const bool realized = options & tx::RealizedAdvance;
+    QPointF pen = QPointF(r.f32(positionsAt), r.f32(positionsAt + 4)) * u;
+    for (qint64 i = 0; i < count; ++i) {
+        if (!realized)
+            pen = QPointF(r.f32(positionsAt + 8 * i), r.f32(positionsAt + 8 * i + 4)) * u;
+        if (!std::isfinite(pen.x()) || !std::isfinite(pen.y()))
+            return;
+        const char16_t unit = r.u16(DriverStringFixedSize + 2 * i);
+        quint32 glyph = unit;
+        QString shown;
+        double advance = 0;
+        if (byCode) {
+            const char16_t next = i + 1 < count ? r.u16(DriverStringFixedSize + 2 * i + 2) : 0;
+            shown = QChar(unit);
+            if (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(next)) {
+                shown += QChar(next);
+                ++i;
+            }
+            shown = shownText(shown, tf);
+            quint32 found[2] = {0, 0};
+            int n = 2;
+            glyph = shown.size() <= 2
+                                    && raw.glyphIndexesForChars(shown.constData(),
+                                                                int(shown.size()), found, &n)
+                                    && n == 1
+                            ? found[0]
+                            : 0;
+            if (glyph == 0) {
+                fallbacks.append({shown, pen});
+                advance = fm.horizontalAdvance(shown);
+            }
+        }
+        if (!byCode || glyph != 0) {
+            glyphs.append(glyph);
+            positions.append(pen);
+            if (realized)
+                advance = raw.advancesForGlyphIndexes(QVector<quint32> {glyph}).value(0).x();
+        }
+        if (realized)
+            pen += (options & tx::Vertical) ? QPointF(0, advance) : QPointF(advance, 0);
+    }
+
+    QRectF inked;
+    for (const QPointF &at : positions)
+        inked |= QRectF(at.x() - tf.pixels, at.y() - tf.pixels, 3 * tf.pixels, 2 * tf.pixels);
+    for (const auto &fallback : fallbacks)
+        inked |= QRectF(fallback.second.x() - tf.pixels, fallback.second.y() - tf.pixels,
+                        3 * tf.pixels, 2 * tf.pixels);
+    const QTransform toImage = QTransform::fromScale(1 / u, 1 / u) * t;
+    if (!finiteTransform(toImage) || !m_canvas->charge(toImage.mapRect(inked)) || !begin())
+        return;
+    QPainter *p = m_canvas->painter();
+    if (inWorld)
+        brush.setTransform(QTransform::fromScale(u, u));
+    p->setTransform(toImage);
+    p->setPen(QPen(brush, 0));
+    p->setRenderHint(QPainter::TextAntialiasing, m_state.textAntiAlias);
+    if (!glyphs.isEmpty()) {
+        QGlyphRun run;
+        run.setRawFont(raw);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(positions);
+        run.setUnderline(tf.font.underline());
+        run.setStrikeOut(tf.font.strikeOut());
+        p->drawGlyphRun(QPointF(0, 0), run);
+    }
+    p->setFont(tf.font);
+    for (const auto &fallback : fallbacks)
+        p->drawText(fallback.second, fallback.first);
+    p->setTransform(QTransform());
+    end();
+}
+
+} // namespace metafile
