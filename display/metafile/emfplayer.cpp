@@ -77,7 +77,7 @@ bool EmfPlayer::play(QString *error)
             break; // no longer wanted: the page is thrown away
         const bool drawing = isDrawing(type);
         m_drew = m_drew || drawing;
-        if (!(drawing && m_plusActive && !m_plus.inGetDc()))
+        if (!(drawing && m_plusActive && m_plus.started() && !m_plus.inGetDc()))
             playRecord(type, m_data.sub(off, size));
         off += size;
     }

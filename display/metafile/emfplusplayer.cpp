@@ -82,6 +82,7 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
     QPainterPath path;
     switch (type) {
     case ep::Header: {
+        m_started = true;
         const double dpiX = r.u32(8), dpiY = r.u32(12);
         if (r.ok() && dpiX > 0 && dpiY > 0 && dpiX < 1e5 && dpiY < 1e5)
             m_dpiX = dpiX, m_dpiY = dpiY;

@@ -41,6 +41,9 @@ public:
     // After a GetDC record, the GDI records up to the next EMF+ comment
     // draw too.
     bool inGetDc() const { return m_getDc; }
+    // Whether the EMF+ header was played: GDI records before it draw, as
+    // they cannot stand in for EMF+ records.
+    bool started() const { return m_started; }
 
 private:
     struct Object
@@ -96,6 +99,7 @@ private:
     QHash<quint32, State> m_saved;
     double m_dpiX = 96, m_dpiY = 96;
     bool m_getDc = false;
+    bool m_started = false;
     qint64 m_points = 0;
     qint64 m_textChars = 0;
 };

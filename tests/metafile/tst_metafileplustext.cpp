@@ -98,7 +98,7 @@ private Q_SLOTS:
     void fontUnits_data();
     void fontUnits();
     void driverStrings();
-    void brushesAndHints();
+    void brushesAndDualFiles();
     void hostile_data();
     void hostile();
 };
@@ -238,7 +238,7 @@ void TestMetafilePlusText::driverStrings()
     QVERIFY(std::abs(inkBounds(doubled).left() - (2 * ink.left() - 100)) <= 2);
 }
 
-void TestMetafilePlusText::brushesAndHints()
+void TestMetafilePlusText::brushesAndDualFiles()
 {
     // A brush object colours the text; anti-aliased edges leave greys
     // unless the rendering hint asks for one bit per pixel.
@@ -272,6 +272,18 @@ void TestMetafilePlusText::brushesAndHints()
     const QImage dual = render(w.finish());
     QVERIFY(near(dual.pixel(20, 20), Qt::white));
     QVERIFY(!inkBounds(dual, Box.toRect()).isNull());
+
+    // GDI records before the EMF+ header are no stand-ins for EMF+ ones: they draw.
+    EmfWriter late = emf400();
+    emfSolidBrush(late, 1, Qt::blue);
+    late.add(mf::RECTANGLE, le32s({0, 0, 50, 50}));
+    late.add(mf::GDICOMMENT, plusComment(plusHeader(true) + font
+                                         + drawString(QStringLiteral("Hi"), Box, FontId, 0)));
+    late.add(mf::RECTANGLE, le32s({0, 350, 50, 400}));
+    const QImage lateHeader = render(late.finish());
+    QVERIFY(near(lateHeader.pixel(20, 20), Qt::blue));
+    QVERIFY(near(lateHeader.pixel(20, 380), Qt::white));
+    QVERIFY(!inkBounds(lateHeader, Box.toRect()).isNull());
 }
 
 void TestMetafilePlusText::hostile_data()
