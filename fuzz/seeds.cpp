@@ -177,6 +177,56 @@ QByteArray emfPlusSeed()
     return w.finish();
 }
 
+// EMF+ text: fonts in several units (one a symbol font), string formats,
+// strings laid out in boxes and glyphs placed one by one.
+QByteArray emfPlusTextSeed()
+{
+    namespace ep = metafile::gdi::emfplus;
+    namespace tx = metafile::gdi::emfplus::text;
+    EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
+    auto text = [](const QString &s) {
+        QByteArray out;
+        for (QChar c : s)
+            out += le16s({c.unicode()});
+        return out;
+    };
+    QByteArray records = plusHeader(true);
+    records += plusRecord(
+            ep::Object, (ep::FontObject << 8) | 1,
+            plusFont(24, ep::UnitPixel, tx::Bold | tx::Underline, QStringLiteral("Arial")));
+    records += plusRecord(ep::Object, (ep::FontObject << 8) | 2,
+                          plusFont(12, ep::UnitPoint, tx::Italic, QStringLiteral("Wingdings")));
+    records += plusRecord(ep::Object, (ep::StringFormatObject << 8) | 3,
+                          plusStringFormat(tx::DirectionRightToLeft, tx::Center, tx::Far));
+    records += plusRecord(
+            ep::Object, (ep::StringFormatObject << 8) | 4,
+            plusStringFormat(tx::DirectionVertical | tx::NoClip, tx::Far, tx::Center));
+    records += plusRecord(ep::Object, (ep::BrushObject << 8) | 5, plusSolidBrush(0xFF0000FF));
+    records += plusRecord(ep::SetTextRenderingHint, 4, {});
+    records += plusRecord(ep::SetTextContrast, 1200, {});
+    const QString words = QStringLiteral("EMF+ text\r\nwraps at words \u05D0\u05D1");
+    records += plusRecord(ep::DrawString, ep::ColorBrush | 1,
+                          le32s({0xFF202020, 3, words.size()}) + floats({10, 10, 150, 80})
+                                  + text(words));
+    records += plusRecord(ep::SetTextRenderingHint, 2, {});
+    records += plusRecord(ep::DrawString, 1,
+                          le32s({5, 4, 4}) + floats({200, 10, 60, 120})
+                                  + text(QStringLiteral("Down")));
+    records += plusRecord(ep::SetPageTransform, ep::UnitMillimeter, floats({1}));
+    records += plusRecord(ep::DrawString, ep::ColorBrush | 2,
+                          le32s({0xFF008000, 9, 3}) + floats({5, 50, 0, 0})
+                                  + QByteArray("J\0K\0\xFE\0", 6));
+    records += plusRecord(ep::DrawDriverString, ep::ColorBrush | 1,
+                          le32s({0xFF800000, tx::CmapLookup | tx::RealizedAdvance, 1, 3})
+                                  + le16s({'A', 'b', 0x05D0}) + floats({20, 60, 0, 0, 0, 0})
+                                  + floats({1, 0.2f, 0, 1, 5, 5}));
+    records += plusRecord(ep::DrawDriverString, 1,
+                          le32s({5, 0, 0, 2}) + le16s({36, 68}) + floats({30, 70, 45, 70}));
+    w.add(70, plusComment(records + plusRecord(ep::EndOfFile, 0, {})));
+    w.add(43, le32s({10, 10, 100, 100}));
+    return w.finish();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -189,6 +239,7 @@ int main(int argc, char **argv)
     save(wmfDir, QStringLiteral("seed-bare.wmf"), wmfSeed(false));
     save(emfDir, QStringLiteral("seed.emf"), emfSeed());
     save(emfDir, QStringLiteral("seed-emfplus.emf"), emfPlusSeed());
+    save(emfDir, QStringLiteral("seed-emfplus-text.emf"), emfPlusTextSeed());
     if (argc < 5)
         return 0;
     const QString loaderDir = QString::fromLocal8Bit(argv[3]),

@@ -9,9 +9,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetricsF>
-#include <QGlyphRun>
 #include <QPainter>
-#include <QRawFont>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -28,22 +26,33 @@ constexpr qint64 MaxFamilyChars = 256;
 constexpr qint64 FontFixedSize = 24; // version .. length
 constexpr qint64 StringFormatFixedSize = 60; // version .. range count
 constexpr qint64 DrawStringFixedSize = 28; // brush, format, length, layout rectangle
-constexpr qint64 DriverStringFixedSize = 16; // brush, options, matrix present, count
-constexpr qint64 MatrixSize = 24;
 // Fonts larger than this many picture pixels come from damaged data.
 constexpr double MaxTextPixels = 16384;
 // Widest line laid out, in text pixels (Qt's layout counts in 26.6 fixed point).
 constexpr double MaxLineWidth = 1e7;
 
-// The font drawn for an EMF+ font at a size: text is laid out in text
-// pixels, perWorld of them to a world unit.
-struct TextFont
+// The string as laid out: CR LF, CR and LF break lines; a closing NUL ends it.
+QString layoutText(const ByteReader &r, qint64 at, qint64 length)
 {
-    QFont font;
-    SymbolFont symbol = SymbolFont::None;
-    int pixels = 0;
-    double perWorld = 0;
-};
+    QString text;
+    text.reserve(length);
+    for (qint64 i = 0; i < length; ++i) {
+        const char16_t c = r.u16(at + 2 * i);
+        if (c == 0)
+            break;
+        if (c == u'\r' && i + 1 < length && r.u16(at + 2 * i + 2) == u'\n')
+            continue;
+        text += (c == u'\r' || c == u'\n') ? QChar(QChar::LineSeparator) : QChar(c);
+    }
+    return text;
+}
+
+double alignmentFactor(quint32 alignment)
+{
+    return alignment == tx::Center ? 0.5 : alignment == tx::Far ? 1 : 0;
+}
+
+} // namespace
 
 bool makeTextFont(const EmfPlusFont &f, double emWorld, double imagePerWorld, bool antiAlias,
                   TextFont *out)
@@ -73,7 +82,6 @@ bool makeTextFont(const EmfPlusFont &f, double emWorld, double imagePerWorld, bo
     return true;
 }
 
-// A symbol font's codes as the Unicode characters they show.
 QString shownText(const QString &source, const TextFont &tf)
 {
     if (tf.symbol == SymbolFont::None)
@@ -90,29 +98,6 @@ QString shownText(const QString &source, const TextFont &tf)
     }
     return out;
 }
-
-// The string as laid out: CR LF, CR and LF break lines; a closing NUL ends it.
-QString layoutText(const ByteReader &r, qint64 at, qint64 length)
-{
-    QString text;
-    text.reserve(length);
-    for (qint64 i = 0; i < length; ++i) {
-        const char16_t c = r.u16(at + 2 * i);
-        if (c == 0)
-            break;
-        if (c == u'\r' && i + 1 < length && r.u16(at + 2 * i + 2) == u'\n')
-            continue;
-        text += (c == u'\r' || c == u'\n') ? QChar(QChar::LineSeparator) : QChar(c);
-    }
-    return text;
-}
-
-double alignmentFactor(quint32 alignment)
-{
-    return alignment == tx::Center ? 0.5 : alignment == tx::Far ? 1 : 0;
-}
-
-} // namespace
 
 double emfPlusUnitPixels(quint8 unit, double dpi)
 {
@@ -302,114 +287,6 @@ void EmfPlusPlayer::drawString(quint16 flags, const ByteReader &r)
     p->setPen(QPen(brush, 0));
     p->setRenderHint(QPainter::TextAntialiasing, m_state.textAntiAlias);
     layout.draw(p, QPointF(0, 0));
-    p->setTransform(QTransform());
-    end();
-}
-
-void EmfPlusPlayer::drawDriverString(quint16 flags, const ByteReader &r)
-{
-    const quint8 fontId = flags & 0xFF;
-    const quint32 brushField = r.u32(0), options = r.u32(4);
-    const bool hasMatrix = r.u32(8) != 0;
-    const qint64 count = r.u32(12);
-    if (!r.ok() || fontId > ep::MaxObjectId || m_objects[fontId].type != ep::FontObject
-        || count == 0 || count > limits::MaxTextChars
-        || !r.has(DriverStringFixedSize, 10 * count + (hasMatrix ? MatrixSize : 0))
-        || (m_textChars += count) > limits::MaxTextChars)
-        return;
-    const qint64 positionsAt = DriverStringFixedSize + 2 * count;
-    const QTransform matrix = hasMatrix ? readMatrix(r, positionsAt + 8 * count) : QTransform();
-    const QTransform t = matrix * total();
-    const double em = emInWorld(m_objects[fontId].font);
-    QBrush brush;
-    bool inWorld = false;
-    TextFont tf;
-    if (!finiteTransform(matrix) || !finiteTransform(t) || em <= 0
-        || !brushFor(flags, brushField, &brush, &inWorld)
-        || !makeTextFont(m_objects[fontId].font, em, std::sqrt(std::abs(t.determinant())),
-                         m_state.textAntiAlias, &tf))
-        return;
-    const QRawFont raw = QRawFont::fromFont(tf.font);
-    if (!raw.isValid())
-        return;
-    const double u = tf.perWorld;
-    const QFontMetricsF fm(tf.font);
-
-    // Each glyph (or, for a code point the font lacks, the character drawn
-    // with a fallback font) and where its baseline starts, in text pixels.
-    QVector<quint32> glyphs;
-    QVector<QPointF> positions;
-    QVector<QPair<QString, QPointF>> fallbacks;
-    const bool byCode = options & tx::CmapLookup;
-    const bool realized = options & tx::RealizedAdvance;
-    QPointF pen = QPointF(r.f32(positionsAt), r.f32(positionsAt + 4)) * u;
-    for (qint64 i = 0; i < count; ++i) {
-        if (!realized)
-            pen = QPointF(r.f32(positionsAt + 8 * i), r.f32(positionsAt + 8 * i + 4)) * u;
-        if (!std::isfinite(pen.x()) || !std::isfinite(pen.y()))
-            return;
-        const char16_t unit = r.u16(DriverStringFixedSize + 2 * i);
-        quint32 glyph = unit;
-        QString shown;
-        double advance = 0;
-        if (byCode) {
-            const char16_t next = i + 1 < count ? r.u16(DriverStringFixedSize + 2 * i + 2) : 0;
-            shown = QChar(unit);
-            if (QChar::isHighSurrogate(unit) && QChar::isLowSurrogate(next)) {
-                shown += QChar(next);
-                ++i;
-            }
-            shown = shownText(shown, tf);
-            quint32 found[2] = {0, 0};
-            int n = 2;
-            glyph = shown.size() <= 2
-                                    && raw.glyphIndexesForChars(shown.constData(),
-                                                                int(shown.size()), found, &n)
-                                    && n == 1
-                            ? found[0]
-                            : 0;
-            if (glyph == 0) {
-                fallbacks.append({shown, pen});
-                advance = fm.horizontalAdvance(shown);
-            }
-        }
-        if (!byCode || glyph != 0) {
-            glyphs.append(glyph);
-            positions.append(pen);
-            if (realized)
-                advance = raw.advancesForGlyphIndexes(QVector<quint32> {glyph}).value(0).x();
-        }
-        if (realized)
-            pen += (options & tx::Vertical) ? QPointF(0, advance) : QPointF(advance, 0);
-    }
-
-    QRectF inked;
-    for (const QPointF &at : positions)
-        inked |= QRectF(at.x() - tf.pixels, at.y() - tf.pixels, 3 * tf.pixels, 2 * tf.pixels);
-    for (const auto &fallback : fallbacks)
-        inked |= QRectF(fallback.second.x() - tf.pixels, fallback.second.y() - tf.pixels,
-                        3 * tf.pixels, 2 * tf.pixels);
-    const QTransform toImage = QTransform::fromScale(1 / u, 1 / u) * t;
-    if (!finiteTransform(toImage) || !m_canvas->charge(toImage.mapRect(inked)) || !begin())
-        return;
-    QPainter *p = m_canvas->painter();
-    if (inWorld)
-        brush.setTransform(QTransform::fromScale(u, u));
-    p->setTransform(toImage);
-    p->setPen(QPen(brush, 0));
-    p->setRenderHint(QPainter::TextAntialiasing, m_state.textAntiAlias);
-    if (!glyphs.isEmpty()) {
-        QGlyphRun run;
-        run.setRawFont(raw);
-        run.setGlyphIndexes(glyphs);
-        run.setPositions(positions);
-        run.setUnderline(tf.font.underline());
-        run.setStrikeOut(tf.font.strikeOut());
-        p->drawGlyphRun(QPointF(0, 0), run);
-    }
-    p->setFont(tf.font);
-    for (const auto &fallback : fallbacks)
-        p->drawText(fallback.second, fallback.first);
     p->setTransform(QTransform());
     end();
 }

@@ -2,6 +2,9 @@
 
 #include "display/metafile/bytereader.h"
 
+#include "display/metafile/gdisymbols.h"
+
+#include <QFont>
 #include <QString>
 
 namespace metafile {
@@ -35,5 +38,22 @@ bool readEmfPlusStringFormat(const ByteReader &data, EmfPlusStringFormat *format
 // Device pixels per unit (at the given resolution); 0 for the world unit,
 // which depends on the transforms, and for units that do not exist.
 double emfPlusUnitPixels(quint8 unit, double dpi);
+
+// The font drawn for an EMF+ font at a size: text is laid out in text
+// pixels, perWorld of them to a world unit.
+struct TextFont
+{
+    QFont font;
+    SymbolFont symbol = SymbolFont::None; // codes to map, the font being missing
+    int pixels = 0;
+    double perWorld = 0;
+};
+
+// False when the size in picture pixels (em in world units times picture
+// pixels per world unit) is too small to see or too large to be real.
+bool makeTextFont(const EmfPlusFont &font, double emWorld, double imagePerWorld, bool antiAlias,
+                  TextFont *out);
+// A symbol font's codes as the Unicode characters they show.
+QString shownText(const QString &source, const TextFont &font);
 
 } // namespace metafile

@@ -236,6 +236,14 @@ void TestMetafilePlusText::driverStrings()
                                                      tx::CmapLookup, {2, 0, 0, 2, -100, -200}));
     QVERIFY(std::abs(inkBounds(doubled).height() - 2 * ink.height()) <= 2);
     QVERIFY(std::abs(inkBounds(doubled).left() - (2 * ink.left() - 100)) <= 2);
+
+    // Underlines run under each glyph where it stands, none elsewhere.
+    const QImage underlined
+            = renderPlus(fontObject(FontId, 40, ep::UnitPixel, tx::Underline)
+                         + driverString(unitsOf(QStringLiteral("HI")), at, tx::CmapLookup));
+    const QRect lined = inkBounds(underlined);
+    QVERIFY(lined.bottom() > ink.bottom() + 1 && lined.bottom() < ink.bottom() + 8);
+    QVERIFY(lined.left() >= ink.left() - 4 && lined.right() <= ink.right() + 30);
 }
 
 void TestMetafilePlusText::brushesAndDualFiles()
