@@ -272,13 +272,19 @@ void EmfPlusPlayer::drawString(quint16 flags, const ByteReader &r)
         inked |= line.naturalTextRect();
     }
 
+    // Only what shows in the box costs, and only its lines are drawn.
+    const bool clipped = !(format.flags & tx::NoClip) && box.width() > 0 && box.height() > 0;
+    const QRectF boxRect(QPointF(0, 0), box);
+    if (clipped)
+        inked &= boxRect;
     const QTransform toImage = boxToWorld * QTransform::fromScale(1 / u, 1 / u) * t;
-    if (!finiteTransform(toImage) || !m_canvas->charge(toImage.mapRect(inked)) || !begin())
+    if (inked.isEmpty() || !finiteTransform(toImage) || !m_canvas->charge(toImage.mapRect(inked))
+        || !begin())
         return;
     QPainter *p = m_canvas->painter();
-    if (!(format.flags & tx::NoClip) && box.width() > 0 && box.height() > 0) {
+    if (clipped) {
         QPainterPath area;
-        area.addRect(QRectF(QPointF(0, 0), box));
+        area.addRect(boxRect);
         p->setClipPath(toImage.map(area), Qt::IntersectClip);
     }
     if (inWorld)
@@ -286,7 +292,7 @@ void EmfPlusPlayer::drawString(quint16 flags, const ByteReader &r)
     p->setTransform(toImage);
     p->setPen(QPen(brush, 0));
     p->setRenderHint(QPainter::TextAntialiasing, m_state.textAntiAlias);
-    layout.draw(p, QPointF(0, 0));
+    layout.draw(p, QPointF(0, 0), {}, clipped ? boxRect : QRectF());
     p->setTransform(QTransform());
     end();
 }
