@@ -26,6 +26,8 @@ constexpr qint64 BitmapDataAt = ImageDataAt + 20;
 // Metafile: kind, size, then the metafile itself.
 constexpr qint64 MetafileDataAt = ImageDataAt + 8;
 constexpr int MaxPaletteEntries = 256;
+constexpr quint32 PlaceableKey = 0x9AC6CDD7;
+constexpr quint16 WmfHeaderWords = 9;
 
 // Playing an embedded metafile costs at least this much work, as painting
 // that many pixels would, besides its bytes and the page it is played on:
@@ -47,11 +49,25 @@ QRgb rgb16(quint16 v, quint32 format)
     return qRgba(r * 255 / 31, g * 255 / 31, b * 255 / 31, a);
 }
 
+// The rectangle source rectangles count in: an EMF's frame in device
+// pixels, a WMF's picture area in its logical units.
 QRectF metafileBounds(const MetafileInfo &info)
 {
-    if (info.format == Format::Emf && info.emfFrameDevice.isValid())
+    if (info.format == Format::Emf)
         return info.emfFrameDevice;
-    return QRectF(QPointF(0, 0), QSizeF(info.pixelSize));
+    return QRectF(info.wmfBounds);
+}
+
+// GDI+ writes two bytes of padding after the 22-byte placeable header of an
+// embedded WMF; the standard header (type 1 or 2, nine words) follows.
+void dropPlaceablePadding(QByteArray *wmf)
+{
+    constexpr qsizetype PlaceableSize = 22, Padding = 2;
+    const ByteReader r(*wmf);
+    const quint16 type = r.u16(PlaceableSize + Padding);
+    if (r.u32(0) == PlaceableKey && r.u16(PlaceableSize) == 0 && (type == 1 || type == 2)
+        && r.u16(PlaceableSize + Padding + 2) == WmfHeaderWords)
+        wmf->remove(PlaceableSize, Padding);
 }
 
 std::shared_ptr<const EmfPlusImage> readMetafileImage(const ByteReader &r)
@@ -63,6 +79,8 @@ std::shared_ptr<const EmfPlusImage> readMetafileImage(const ByteReader &r)
         return nullptr;
     auto image = std::make_shared<EmfPlusImage>();
     image->metafile = QByteArray(r.data() + MetafileDataAt, size);
+    if (kind == ep::MetafileWmfPlaceable)
+        dropPlaceablePadding(&image->metafile);
     QString error;
     if (!readMetafileInfo(image->metafile, &image->info, &error))
         return nullptr;

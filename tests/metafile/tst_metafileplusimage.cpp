@@ -297,12 +297,20 @@ void TestMetafilePlusImage::drawing_data()
         WmfWriter wmf(QRect(0, 0, 400, 400), 96);
         wmf.add(CreateBrush, {int(mf::gdi::brush::Solid), 0xFF00, 0, 0}).add(SelectObject, {0});
         wmf.add(Rectangle, {200, 200, 0, 0});
-        QTest::newRow("embedded placeable wmf")
-                << emfPlusFile(
-                           imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, wmf.finish()))
-                           + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
-                << QVector<Probe> {
-                           {{50, 250}, Qt::green}, {{150, 350}, Qt::white}, {{50, 50}, Qt::white}};
+        const QVector<Probe> probes
+                = {{{50, 250}, Qt::green}, {{150, 350}, Qt::white}, {{50, 50}, Qt::white}};
+        QTest::newRow("embedded placeable wmf") << emfPlusFile(
+                imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, wmf.finish()))
+                + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
+                                                << probes;
+        // Two bytes of padding after the placeable header, as GDI+ writes it.
+        constexpr int PlaceableSize = 22;
+        QByteArray padded = wmf.finish();
+        padded.insert(PlaceableSize, 2, '\0');
+        QTest::newRow("embedded placeable wmf, padded")
+                << emfPlusFile(imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, padded))
+                               + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
+                << probes;
     }
     {
         // Texels 50 pixels wide through the world transform; flipped
