@@ -23,6 +23,8 @@ constexpr qint64 SrcUnitAt = 4, SrcRectAt = 8, DestAt = 24, PointsAt = 28;
 constexpr qint64 TextureFlagsAt = 8, TextureWrapAt = 12, TextureOptionalAt = 16;
 // A metafile texture is drawn once at its own size, at most this large.
 constexpr int MaxTextureSide = 2048;
+// An embedded metafile is played on a page of at most this many pixels.
+constexpr double MaxEmbeddedPixels = 4096.0 * 4096.0;
 
 double pixelsPerUnit(quint32 unit, double dpi)
 {
@@ -219,8 +221,11 @@ void EmfPlusPlayer::drawImage(const EmfPlusImage &image, QRectF src, quint32 src
                                               2.0 * std::max(picture.width(), picture.height()));
         const double sx = std::hypot(toPicture.m11(), toPicture.m12()) * image.bounds.width();
         const double sy = std::hypot(toPicture.m21(), toPicture.m22()) * image.bounds.height();
-        const QSize size(std::clamp(qRound(std::min(sx, limit)), 1, int(limit)),
-                         std::clamp(qRound(std::min(sy, limit)), 1, int(limit)));
+        const double fit = std::min(
+                1.0, std::sqrt(MaxEmbeddedPixels
+                               / std::max(1.0, std::min(sx, limit) * std::min(sy, limit))));
+        const QSize size(std::clamp(qRound(std::min(sx, limit) * fit), 1, int(limit)),
+                         std::clamp(qRound(std::min(sy, limit) * fit), 1, int(limit)));
         pixels = renderEmbeddedMetafile(image, size, m_canvas);
         pixelsToSource = QTransform::fromScale(image.bounds.width() / size.width(),
                                                image.bounds.height() / size.height())

@@ -173,8 +173,9 @@ QImage decodeEmfPlusPixels(const ByteReader &r, int width, int height, qint64 st
     return out;
 }
 
-QImage decodeCompressedBitmap(const QByteArray &bytes)
+QImage decodeCompressedBitmap(const QByteArray &bytes, qint64 maxPixels)
 {
+    maxPixels = std::min(maxPixels, limits::MaxBitmapPixels);
     // Qt's readers keep to the same memory limit as the picture loader.
     QImageReader::setAllocationLimit(int(limits::MaxImageBytes / (1024 * 1024)));
     QBuffer buffer;
@@ -190,10 +191,10 @@ QImage decodeCompressedBitmap(const QByteArray &bytes)
     const QSize size = reader.size();
     if (!size.isValid() || size.width() > limits::MaxBitmapSide
         || size.height() > limits::MaxBitmapSide
-        || qint64(size.width()) * size.height() > limits::MaxBitmapPixels)
+        || qint64(size.width()) * size.height() > maxPixels)
         return {};
     QImage image = reader.read();
-    if (image.isNull() || qint64(image.width()) * image.height() > limits::MaxBitmapPixels)
+    if (image.isNull() || qint64(image.width()) * image.height() > maxPixels)
         return {};
     return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                          : QImage::Format_RGB32);
@@ -212,17 +213,19 @@ std::shared_ptr<const EmfPlusImage> readEmfPlusImage(const ByteReader &r, qint64
     const qint64 stride = r.s32(ImageDataAt + 8);
     const quint32 format = r.u32(ImageDataAt + 12);
     const quint32 kind = r.u32(ImageDataAt + 16);
-    // Refused before anything is decoded: sizes past the limits or the budget.
-    if (!r.ok() || width <= 0 || height <= 0 || width > limits::MaxBitmapSide
-        || height > limits::MaxBitmapSide || width * height > limits::MaxBitmapPixels
-        || width * height > *pixelBudget || !r.has(BitmapDataAt, 0))
+    // Refused before anything is decoded: sizes past the limits or the
+    // budget (a compressed picture's own header gives its size).
+    const bool sizeOk = width > 0 && height > 0 && width <= limits::MaxBitmapSide
+                        && height <= limits::MaxBitmapSide
+                        && width * height <= std::min(limits::MaxBitmapPixels, *pixelBudget);
+    if (!r.ok() || !r.has(BitmapDataAt, 0) || (kind == ep::BitmapPixels && !sizeOk))
         return nullptr;
     const ByteReader data = r.sub(BitmapDataAt, r.size() - BitmapDataAt);
     auto image = std::make_shared<EmfPlusImage>();
     if (kind == ep::BitmapPixels)
         image->bitmap = decodeEmfPlusPixels(data, int(width), int(height), stride, format);
     else if (kind == ep::BitmapCompressed)
-        image->bitmap = decodeCompressedBitmap(QByteArray(data.data(), data.size()));
+        image->bitmap = decodeCompressedBitmap(QByteArray(data.data(), data.size()), *pixelBudget);
     if (image->bitmap.isNull() || image->pixels() > *pixelBudget)
         return nullptr;
     *pixelBudget -= image->pixels();

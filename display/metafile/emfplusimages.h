@@ -47,8 +47,9 @@ QImage decodeEmfPlusPixels(const ByteReader &r, int width, int height, qint64 st
                            quint32 pixelFormat);
 
 // A PNG, JPEG, GIF, BMP or TIFF file held in memory; null for other
-// formats and for pictures larger than the metafile limits allow.
-QImage decodeCompressedBitmap(const QByteArray &bytes);
+// formats and for pictures of more than maxPixels (or the metafile limits),
+// refused from their header before decoding.
+QImage decodeCompressedBitmap(const QByteArray &bytes, qint64 maxPixels);
 
 // Plays an embedded metafile onto a transparent image of the given size,
 // counting the work against the canvas it is drawn into. Null beyond the
