@@ -29,9 +29,9 @@ struct EmfPlusScan
 
 // Plays the EMF+ records found in EMF comments onto the canvas's picture,
 // with their own objects, transforms and clip. Only a first set is drawn
-// (rectangles, ellipses, pies, arcs, polygons, lines, beziers and paths
-// with solid, hatch and linear-gradient brushes and pens); scan() tells
-// which files hold more.
+// (rectangles, ellipses, pies, arcs, polygons, lines, beziers, paths and
+// images with solid, hatch, linear-gradient and texture brushes and pens);
+// scan() tells which files hold more.
 class EmfPlusPlayer
 {
 public:
