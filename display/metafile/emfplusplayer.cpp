@@ -287,8 +287,13 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
     case ep::SetTextContrast:
         playText(type, flags, r);
         break;
+    case ep::DrawImage:
+    case ep::DrawImagePoints:
+    case ep::SetInterpolationMode:
+        imageRecord(type, flags, r);
+        break;
     default:
-        break; // images, regions and settings without visible effect here
+        break; // regions and settings without visible effect here
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "display/metafile/bytereader.h"
 #include "display/metafile/emfplustext.h"
+#include "display/metafile/limits.h"
 
 #include <QBrush>
 #include <QHash>
@@ -11,10 +12,12 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 
 namespace metafile {
 
 class GdiCanvas;
+struct EmfPlusImage;
 
 // What a first look over the EMF+ records of a file found.
 struct EmfPlusScan
@@ -27,9 +30,9 @@ struct EmfPlusScan
 
 // Plays the EMF+ records found in EMF comments onto the canvas's picture,
 // with their own objects, transforms and clip. Only a first set is drawn
-// (rectangles, ellipses, pies, arcs, polygons, lines, beziers and paths
-// with solid, hatch and linear-gradient brushes and pens); scan() tells
-// which files hold more.
+// (rectangles, ellipses, pies, arcs, polygons, lines, beziers, paths and
+// images with solid, hatch, linear-gradient and texture brushes and pens);
+// scan() tells which files hold more.
 class EmfPlusPlayer
 {
 public:
@@ -55,6 +58,7 @@ private:
         QPainterPath path;
         EmfPlusFont font;
         EmfPlusStringFormat format;
+        std::shared_ptr<const EmfPlusImage> image;
     };
     struct State
     {
@@ -65,6 +69,7 @@ private:
         QPainterPath clip;
         bool antiAlias = false;
         bool textAntiAlias = true;
+        bool smoothImages = true;
     };
 
     void playRecord(quint16 type, quint16 flags, const ByteReader &data);
@@ -93,6 +98,18 @@ private:
     void drawDriverString(quint16 flags, const ByteReader &data);
     double emInWorld(const EmfPlusFont &font) const; // 0 when not drawable
 
+    // Images (emfplusimagedraw.cpp)
+    void imageRecord(quint16 type, quint16 flags, const ByteReader &data);
+    // Gathers an object spread over records; true with the whole object in
+    // *whole (pointing into *store or at data) once it is complete.
+    bool gatherObject(quint16 flags, const ByteReader &data, QByteArray *store, ByteReader *whole);
+    bool readImage(const ByteReader &data, Object *object) const;
+    bool readTextureBrush(const ByteReader &data, qint64 at, Object *object) const;
+    // Draws the part src (in srcUnit) of the image onto the parallelogram
+    // of corners dest (top-left, top-right, bottom-left) in world units.
+    void drawImage(const EmfPlusImage &image, QRectF src, quint32 srcUnit,
+                   const QPointF (&dest)[3]);
+
     GdiCanvas *m_canvas;
     std::array<Object, 64> m_objects;
     State m_state;
@@ -102,6 +119,10 @@ private:
     bool m_started = false;
     qint64 m_points = 0;
     qint64 m_textChars = 0;
+    QByteArray m_continued; // the parts of an object spread over records
+    quint16 m_continuedFlags = 0;
+    qint64 m_continuedTotal = 0;
+    mutable qint64 m_imagePixels = limits::MaxBitmapPixelsTotal; // still to decode
 };
 
 } // namespace metafile

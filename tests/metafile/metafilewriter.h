@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QVector>
 
 #include <initializer_list>
 
@@ -63,5 +64,16 @@ private:
 // flags) and a string format (flags, string and line alignment).
 QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &family);
 QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignment);
+
+// EMF+ image objects: a bitmap of pixels in a pixel format (an indexed
+// one gets the palette first), a compressed picture file, an embedded
+// metafile of a kind; and a texture brush with a wrap mode around one.
+QByteArray plusPixelImage(QSize size, qint64 stride, quint32 pixelFormat, const QByteArray &pixels,
+                          const QVector<quint32> &palette = {});
+// Rows of 32-bit ARGB pixels of the image, top-down.
+QByteArray plusArgbImage(const QImage &image);
+QByteArray plusCompressedImage(QSize size, const QByteArray &file);
+QByteArray plusMetafileImage(quint32 kind, const QByteArray &metafile);
+QByteArray plusTextureBrush(quint32 wrapMode, const QByteArray &imageObject);
 
 } // namespace testmf
