@@ -287,8 +287,9 @@ private Q_SLOTS:
         show.Form_Load();
         show.show();
         QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"), 60000);
-        QCOMPARE(show.panel(2)->text(),
-                 panelFor("p39999.bmp", "it is not a picture in a format this program shows"));
+        // The last slide may still be on its way when the show ends.
+        QTRY_COMPARE(show.panel(2)->text(),
+                     panelFor("p39999.bmp", "it is not a picture in a format this program shows"));
         show.close();
     }
 
