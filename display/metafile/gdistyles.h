@@ -57,6 +57,11 @@ constexpr quint32 foreground(quint32 rop4)
 {
     return rop4 & 0x00FFFFFF;
 }
+// The ROP4 that applies foreground where the mask is 1, background elsewhere.
+constexpr quint32 rop4(quint32 foreground, quint32 background)
+{
+    return (quint32(index(background)) << 24) | foreground;
+}
 // A ROP3 with its operation index only, as a ROP4's background part gives.
 constexpr quint32 fromIndex(quint8 index)
 {
@@ -220,6 +225,11 @@ namespace colorusage {
 constexpr quint32 Rgb = 0;
 constexpr quint32 Palette = 1; // 16-bit indices into the selected palette
 } // namespace colorusage
+
+// LOGPALETTE.
+namespace palette {
+constexpr quint16 Version = 0x0300;
+} // namespace palette
 
 // COLORREF: 0x00bbggrr, or an index into the palette (PALETTEINDEX).
 namespace colorref {

@@ -10,6 +10,7 @@ namespace metafile::wmf {
 enum Function : quint16 {
     EOF_ = 0x0000,
     SAVEDC = 0x001E,
+    REALIZEPALETTE = 0x0035,
     CREATEPALETTE = 0x00F7,
     SETBKMODE = 0x0102,
     SETMAPMODE = 0x0103,
