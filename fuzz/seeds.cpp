@@ -36,7 +36,7 @@ QByteArray wmfSeed(bool placeable)
             .add(wmf::SETVIEWPORTORG, {0, 0});
     w.add(wmf::SAVEDC, {});
     w.add(wmf::CREATEPENINDIRECT,
-          {gdi::pen::JoinMiter | gdi::pen::EndCapSquare | gdi::pen::Dash, 20, 0, 0x00FF, 0})
+          {gdi::pen::JoinMiter | gdi::pen::EndCapFlat | gdi::pen::Dash, 20, 0, 0x00FF, 0})
             .add(wmf::SELECTOBJECT, {0});
     w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Hatched, 0xFF00, 0, gdi::hatch::BDiagonal})
             .add(wmf::SELECTOBJECT, {1});

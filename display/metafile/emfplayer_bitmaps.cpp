@@ -70,7 +70,7 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
         }
         if (type == ALPHABLEND) {
             opacity = r.u8(42) / 255.0;
-            image = dib(r, 84, r.u8(43) & 1);
+            image = dib(r, 84, r.u8(43) & gdi::blend::SrcAlpha);
             if (image.format() == QImage::Format_ARGB32) {
                 // The source is premultiplied; keep it valid as such.
                 for (int y = 0; y < image.height(); ++y) {

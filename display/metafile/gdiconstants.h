@@ -57,6 +57,24 @@ constexpr int Bold = 700;
 constexpr int Heavy = 900;
 } // namespace weight
 
+// Device-independent bitmaps: header sizes and compressions (BI_*).
+namespace dib {
+constexpr qint64 CoreHeaderSize = 12; // BITMAPCOREHEADER
+constexpr qint64 InfoHeaderSize = 40; // BITMAPINFOHEADER; masks follow it
+constexpr quint32 Rgb = 0;
+constexpr quint32 Rle8 = 1;
+constexpr quint32 Rle4 = 2;
+constexpr quint32 Bitfields = 3;
+constexpr quint32 Jpeg = 4;
+constexpr quint32 Png = 5;
+constexpr quint32 AlphaBitfields = 6;
+} // namespace dib
+
+// AlphaBlend's BLENDFUNCTION: the source has alpha of its own (AC_SRC_ALPHA).
+namespace blend {
+constexpr quint8 SrcAlpha = 0x01;
+} // namespace blend
+
 // ExtFloodFill modes.
 namespace floodfill {
 constexpr quint32 Border = 0; // fill up to the given colour

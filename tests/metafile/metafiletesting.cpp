@@ -120,8 +120,8 @@ QByteArray dib1(const QVector<QVector<bool>> &rows)
 {
     const int h = int(rows.size()), w = h ? int(rows[0].size()) : 0;
     const int stride = ((w + 31) / 32) * 4;
-    QByteArray out = le32s({40, w, h}) + le16s({1, 1}) + le32s({0, stride * h, 0, 0, 2, 2})
-                     + le32s({0x000000, 0xFFFFFF});
+    QByteArray out = le32s({gdi::dib::InfoHeaderSize, w, h}) + le16s({1, 1})
+                     + le32s({gdi::dib::Rgb, stride * h, 0, 0, 2, 2}) + le32s({0x000000, 0xFFFFFF});
     for (int y = h - 1; y >= 0; --y) {
         QByteArray row(stride, 0);
         for (int x = 0; x < w; ++x)

@@ -52,7 +52,8 @@ QByteArray dib24(const QImage &image)
 {
     const int w = image.width(), h = image.height();
     const int stride = (w * 3 + 3) & ~3;
-    QByteArray out = le32s({40, w, h}) + le16s({1, 24}) + le32s({0, stride * h, 0, 0, 0, 0});
+    QByteArray out = le32s({mf::gdi::dib::InfoHeaderSize, w, h}) + le16s({1, 24})
+                     + le32s({mf::gdi::dib::Rgb, stride * h, 0, 0, 0, 0});
     for (int y = h - 1; y >= 0; --y) {
         QByteArray row;
         for (int x = 0; x < w; ++x) {
