@@ -1,6 +1,5 @@
 #include "display/metafile/emfplayer.h"
 
-#include "display/metafile/cancel.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
 #include "display/metafile/limits.h"
@@ -70,10 +69,8 @@ bool EmfPlayer::play(QString *error)
             break; // damaged or truncated: keep what is drawn
         if (type == EOF_)
             break;
-        if (++played > limits::MaxRecords || m_canvas->exhausted())
+        if (!m_canvas->mayPlay(++played))
             break;
-        if (cancelRequested())
-            break; // no longer wanted: the page is thrown away
         const bool drawing = isDrawing(type);
         m_drew = m_drew || drawing;
         if (!(drawing && m_plusActive && !m_plus.inGetDc()))

@@ -4,7 +4,6 @@
 #include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiregion.h"
 
-#include <QPainter>
 #include <QPainterPath>
 
 #include <optional>

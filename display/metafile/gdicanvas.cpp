@@ -1,5 +1,6 @@
 #include "display/metafile/gdicanvas.h"
 
+#include "display/metafile/cancel.h"
 #include "display/metafile/gdimapping.h"
 #include "display/metafile/limits.h"
 
@@ -127,6 +128,11 @@ double GdiCanvas::logicalScale() const
 {
     const double d = std::sqrt(std::abs(transform().determinant()));
     return std::isfinite(d) ? d : 0;
+}
+
+bool GdiCanvas::mayPlay(qint64 played) const
+{
+    return played <= limits::MaxRecords && !m_exhausted && !cancelRequested();
 }
 
 // ---- states --------------------------------------------------------------

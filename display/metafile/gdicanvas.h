@@ -206,6 +206,10 @@ public:
     bool charge(const QRectF &imageRect, bool outline = false, double penWidth = 1,
                 PathWork work = {});
     bool exhausted() const { return m_exhausted; }
+    // Whether a player may go on to its record number `played`: within the
+    // record limit and the work budget, and the picture still wanted (a
+    // cancelled page is thrown away).
+    bool mayPlay(qint64 played) const;
 
 private:
     void shape(const QPainterPath &logical, bool fill, bool stroke, bool closedFigure);

@@ -1,13 +1,10 @@
 #include "display/metafile/wmfplayer.h"
 
-#include "display/metafile/cancel.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiregion.h"
 #include "display/metafile/gditext.h"
 #include "display/metafile/limits.h"
-
-#include <QPainter>
 
 #include <algorithm>
 
@@ -41,10 +38,8 @@ bool WmfPlayer::play(QString *error)
             break; // damaged or truncated: keep what is drawn
         if (function == wmf::EOF_)
             break;
-        if (++played > limits::MaxRecords || m_canvas->exhausted())
+        if (!m_canvas->mayPlay(++played))
             break;
-        if (cancelRequested())
-            break; // no longer wanted: the page is thrown away
         playRecord(function,
                    m_data.sub(off + wmf::RecordHeaderSize, words * 2 - wmf::RecordHeaderSize));
         off += words * 2;
