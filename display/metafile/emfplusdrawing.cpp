@@ -90,7 +90,7 @@ void EmfPlusPlayer::fill(const QPainterPath &world, quint16 flags, quint32 brush
     if (!m_canvas->charge(image.controlPointRect()) || !begin())
         return;
     if (inWorld)
-        brush.setTransform(t);
+        brush.setTransform(brush.transform() * t);
     m_canvas->painter()->fillPath(image, brush);
     end();
 }

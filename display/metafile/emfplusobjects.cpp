@@ -32,6 +32,8 @@ bool isSupportedDrawing(quint16 type)
     case ep::FillPath:
     case ep::DrawPath:
     case ep::DrawBeziers:
+    case ep::DrawImage:
+    case ep::DrawImagePoints:
         return true;
     default:
         return false;
@@ -45,8 +47,6 @@ bool isOtherDrawing(quint16 type)
     case ep::FillClosedCurve:
     case ep::DrawClosedCurve:
     case ep::DrawCurve:
-    case ep::DrawImage:
-    case ep::DrawImagePoints:
     case ep::DrawString:
     case ep::DrawDriverString:
     case ep::StrokeFillPath:
@@ -87,8 +87,7 @@ void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
             const quint8 objectType = (flags >> 8) & 0x7F;
             const quint32 brushType = records.u32(off + ep::RecordHeaderSize + 4);
             if (objectType == ep::RegionObject
-                || (objectType == ep::BrushObject
-                    && (brushType == ep::TextureBrush || brushType == ep::PathGradientBrush)))
+                || (objectType == ep::BrushObject && brushType == ep::PathGradientBrush))
                 result->unsupported = true;
         }
         off += size;
@@ -125,6 +124,8 @@ bool EmfPlusPlayer::readBrush(const ByteReader &r, qint64 at, Object *o) const
         o->gradientInWorld = true;
         break;
     }
+    case ep::TextureBrush:
+        return readTextureBrush(r, at, o);
     default:
         return false;
     }
@@ -274,10 +275,12 @@ bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
     return r.ok();
 }
 
-void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &r)
+void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &data)
 {
-    if (flags & ep::ObjectContinued)
-        return; // objects spread over records are images and fonts: not drawn
+    QByteArray store;
+    ByteReader r;
+    if (!gatherObject(flags, data, &store, &r))
+        return;
     const quint8 id = flags & 0xFF;
     if (id > ep::MaxObjectId)
         return;
@@ -293,6 +296,9 @@ void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &r)
         break;
     case ep::PathObject:
         ok = readPath(r, &o.path);
+        break;
+    case ep::ImageObject:
+        ok = readImage(r, &o);
         break;
     default:
         break;

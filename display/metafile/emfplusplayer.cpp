@@ -280,6 +280,11 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
                 m_state.clip.translate(d);
         }
         break;
+    case ep::DrawImage:
+    case ep::DrawImagePoints:
+    case ep::SetInterpolationMode:
+        imageRecord(type, flags, r);
+        break;
     default:
         break; // text, images, regions and settings without visible effect here
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/metafile/bytereader.h"
+#include "display/metafile/limits.h"
 
 #include <QBrush>
 #include <QHash>
@@ -10,10 +11,12 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 
 namespace metafile {
 
 class GdiCanvas;
+struct EmfPlusImage;
 
 // What a first look over the EMF+ records of a file found.
 struct EmfPlusScan
@@ -26,9 +29,9 @@ struct EmfPlusScan
 
 // Plays the EMF+ records found in EMF comments onto the canvas's picture,
 // with their own objects, transforms and clip. Only a first set is drawn
-// (rectangles, ellipses, pies, arcs, polygons, lines, beziers and paths
-// with solid, hatch and linear-gradient brushes and pens); scan() tells
-// which files hold more.
+// (rectangles, ellipses, pies, arcs, polygons, lines, beziers, paths and
+// images with solid, hatch, linear-gradient and texture brushes and pens);
+// scan() tells which files hold more.
 class EmfPlusPlayer
 {
 public:
@@ -49,6 +52,7 @@ private:
         bool gradientInWorld = false; // brush geometry in world units
         QPen pen; // width in world units
         QPainterPath path;
+        std::shared_ptr<const EmfPlusImage> image;
     };
     struct State
     {
@@ -58,6 +62,7 @@ private:
         bool hasClip = false;
         QPainterPath clip;
         bool antiAlias = false;
+        bool smoothImages = true;
     };
 
     void playRecord(quint16 type, quint16 flags, const ByteReader &data);
@@ -81,6 +86,18 @@ private:
     void push(quint32 index);
     void pop(quint32 index);
 
+    // Images (emfplusimagedraw.cpp)
+    void imageRecord(quint16 type, quint16 flags, const ByteReader &data);
+    // Gathers an object spread over records; true with the whole object in
+    // *whole (pointing into *store or at data) once it is complete.
+    bool gatherObject(quint16 flags, const ByteReader &data, QByteArray *store, ByteReader *whole);
+    bool readImage(const ByteReader &data, Object *object) const;
+    bool readTextureBrush(const ByteReader &data, qint64 at, Object *object) const;
+    // Draws the part src (in srcUnit) of the image onto the parallelogram
+    // of corners dest (top-left, top-right, bottom-left) in world units.
+    void drawImage(const EmfPlusImage &image, QRectF src, quint32 srcUnit,
+                   const QPointF (&dest)[3]);
+
     GdiCanvas *m_canvas;
     std::array<Object, 64> m_objects;
     State m_state;
@@ -88,6 +105,10 @@ private:
     double m_dpiX = 96, m_dpiY = 96;
     bool m_getDc = false;
     qint64 m_points = 0;
+    QByteArray m_continued; // the parts of an object spread over records
+    quint16 m_continuedFlags = 0;
+    qint64 m_continuedTotal = 0;
+    mutable qint64 m_imagePixels = limits::MaxBitmapPixelsTotal; // still to decode
 };
 
 } // namespace metafile

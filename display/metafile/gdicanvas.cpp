@@ -132,7 +132,7 @@ double GdiCanvas::logicalScale() const
 
 bool GdiCanvas::mayPlay(qint64 played) const
 {
-    return played <= limits::MaxRecords && !m_exhausted && !cancelRequested();
+    return played <= limits::MaxRecords && !exhausted() && !cancelRequested();
 }
 
 // ---- states --------------------------------------------------------------
