@@ -13,6 +13,9 @@
 #include <QImage>
 
 using namespace testmf;
+namespace mf = metafile;
+namespace wmf = metafile::wmf;
+namespace gdi = metafile::gdi;
 
 namespace {
 
@@ -27,102 +30,136 @@ void save(const QString &dir, const QString &name, const QByteArray &data)
 QByteArray wmfSeed(bool placeable)
 {
     WmfWriter w = placeable ? WmfWriter(QRect(0, 0, 1000, 800), 1440) : WmfWriter();
-    w.add(0x0103, {8})
-            .add(0x020B, {0, 0})
-            .add(0x020C, {800, 1000})
-            .add(0x020E, {400, 500})
-            .add(0x020D, {0, 0});
-    w.add(0x001E, {});
-    w.add(0x02FA, {0x2201, 20, 0, 0x00FF, 0}).add(0x012D, {0});
-    w.add(0x02FC, {2, 0xFF00, 0, 3}).add(0x012D, {1});
-    QByteArray font = le16s({-120, 0, 450, 0, 700})
+    w.add(wmf::SETMAPMODE, {gdi::mapmode::Anisotropic})
+            .add(wmf::SETWINDOWORG, {0, 0})
+            .add(wmf::SETWINDOWEXT, {800, 1000})
+            .add(wmf::SETVIEWPORTEXT, {400, 500})
+            .add(wmf::SETVIEWPORTORG, {0, 0});
+    w.add(wmf::SAVEDC, {});
+    w.add(wmf::CREATEPENINDIRECT,
+          {gdi::pen::JoinMiter | gdi::pen::EndCapFlat | gdi::pen::Dash, 20, 0, 0x00FF, 0})
+            .add(wmf::SELECTOBJECT, {0});
+    w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Hatched, 0xFF00, 0, gdi::hatch::BDiagonal})
+            .add(wmf::SELECTOBJECT, {1});
+    QByteArray font = le16s({-120, 0, 450, 0, gdi::weight::Bold})
                       + QByteArray("\x01\x01\x00\x00\x00\x00\x00\x00", 8)
                       + QByteArray("Arial").leftJustified(32, '\0');
-    w.addRaw(0x02FB, font).add(0x012D, {2});
-    w.add(0x0201, {0xFFFF, 0x00}).add(0x0209, {0x00FF, 0}).add(0x0102, {2}).add(0x012E, {6 | 24});
-    w.add(0x041B, {400, 400, 100, 100})
-            .add(0x0418, {700, 900, 300, 500})
-            .add(0x061C, {50, 50, 600, 300, 450, 50});
-    w.add(0x0817, {100, 900, 700, 600, 780, 980, 520, 520})
-            .add(0x081A, {0, 0, 10, 10, 200, 200, 0, 0});
-    w.add(0x0830, {100, 900, 700, 600, 780, 980, 520, 520});
-    w.add(0x0324, {4, 10, 10, 200, 40, 150, 300, 20, 200})
-            .add(0x0325, {3, 0, 0, 500, 500, 1000, 0});
-    w.add(0x0538, {2, 3, 3, 0, 0, 100, 0, 0, 100, 50, 50, 80, 50, 50, 80});
-    w.add(0x0214, {500, 10}).add(0x0213, {600, 900}).add(0x041F, {0xFF, 0, 20, 20});
-    w.addRaw(0x0521, le16s({5}) + QByteArray("Hello\0", 6) + le16s({300, 100}));
-    w.addRaw(0x0A32, le16s({500, 500, 4, 6, 450, 460, 700, 560}) + QByteArray("Text")
-                             + le16s({30, 30, 30, 30}));
-    w.add(0x0416, {700, 900, 50, 50}).add(0x0415, {300, 300, 200, 200});
+    w.addRaw(wmf::CREATEFONTINDIRECT, font).add(wmf::SELECTOBJECT, {2});
+    w.add(wmf::SETBKCOLOR, {0xFFFF, 0x00})
+            .add(wmf::SETTEXTCOLOR, {0x00FF, 0})
+            .add(wmf::SETBKMODE, {gdi::bkmode::Opaque})
+            .add(wmf::SETTEXTALIGN, {gdi::ta::Center | gdi::ta::Baseline});
+    w.add(wmf::RECTANGLE, {400, 400, 100, 100})
+            .add(wmf::ELLIPSE, {700, 900, 300, 500})
+            .add(wmf::ROUNDRECT, {50, 50, 600, 300, 450, 50});
+    w.add(wmf::ARC, {100, 900, 700, 600, 780, 980, 520, 520})
+            .add(wmf::PIE, {0, 0, 10, 10, 200, 200, 0, 0});
+    w.add(wmf::CHORD, {100, 900, 700, 600, 780, 980, 520, 520});
+    w.add(wmf::POLYGON, {4, 10, 10, 200, 40, 150, 300, 20, 200})
+            .add(wmf::POLYLINE, {3, 0, 0, 500, 500, 1000, 0});
+    w.add(wmf::POLYPOLYGON, {2, 3, 3, 0, 0, 100, 0, 0, 100, 50, 50, 80, 50, 50, 80});
+    w.add(wmf::MOVETO, {500, 10})
+            .add(wmf::LINETO, {600, 900})
+            .add(wmf::SETPIXEL, {0xFF, 0, 20, 20});
+    w.addRaw(wmf::TEXTOUT, le16s({5}) + QByteArray("Hello\0", 6) + le16s({300, 100}));
+    w.addRaw(wmf::EXTTEXTOUT,
+             le16s({500, 500, 4, gdi::eto::Opaque | gdi::eto::Clipped, 450, 460, 700, 560})
+                     + QByteArray("Text") + le16s({30, 30, 30, 30}));
+    w.add(wmf::INTERSECTCLIPRECT, {700, 900, 50, 50})
+            .add(wmf::EXCLUDECLIPRECT, {300, 300, 200, 200});
     QImage img(3, 2, QImage::Format_RGB32);
     img.fill(Qt::darkCyan);
     img.setPixel(1, 1, qRgb(255, 128, 0));
-    w.addRaw(0x0F43, le16s({0x20, 0xCC, 0, 2, 3, 0, 0, 200, 300, 500, 600}) + dib24(img));
-    w.addRaw(0x0B41, le16s({0x20, 0xCC, 2, 3, 0, 0, 100, 100, 50, 50}) + dib24(img));
-    w.addRaw(0x0142, le16s({5, 0}) + dib24(img)).add(0x012D, {3});
-    w.add(0x061D, {0x21, 0xF0, 100, 100, 0, 0});
-    w.add(0x0127, {-1}).add(0x01F0, {0}).add(0x01F0, {3});
-    w.addRaw(0x06FF, le16s({0, 6, 0, 0, 40, 1, 10, 0, 0, 100, 100, 2, 0, 100, 0, 100, 2}));
-    w.add(0x012C, {0});
+    w.addRaw(wmf::STRETCHDIB,
+             le32s({gdi::rop3::SrcCopy}) + le16s({0, 2, 3, 0, 0, 200, 300, 500, 600}) + dib24(img));
+    w.addRaw(wmf::DIBSTRETCHBLT,
+             le32s({gdi::rop3::SrcCopy}) + le16s({2, 3, 0, 0, 100, 100, 50, 50}) + dib24(img));
+    w.addRaw(wmf::DIBCREATEPATTERNBRUSH,
+             le16s({gdi::brush::DibPattern, gdi::colorusage::Rgb}) + dib24(img))
+            .add(wmf::SELECTOBJECT, {3});
+    w.addRaw(wmf::PATBLT, le32s({gdi::rop3::PatCopy}) + le16s({100, 100, 0, 0}));
+    w.add(wmf::RESTOREDC, {-1}).add(wmf::DELETEOBJECT, {0}).add(wmf::DELETEOBJECT, {3});
+    w.addRaw(wmf::CREATEREGION,
+             le16s({0, 6, 0, 0, 40, 1, 10, 0, 0, 100, 100, 2, 0, 100, 0, 100, 2}));
+    w.add(wmf::SELECTCLIPREGION, {0});
     return w.finish();
 }
 
 QByteArray emfSeed()
 {
     EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
-    w.add(17, le32s({8})).add(9, le32s({800, 600})).add(11, le32s({400, 300}));
-    w.add(33, {});
-    w.add(35, floats({1, 0.2f, -0.2f, 1, 10, 5}));
-    w.add(95, le32s({1, 0, 0, 0, 0, 0x00010000 | 0x100 | 0x2000 | 7, 8, 0, 0xFF, 0, 2, 20, 10}));
-    w.add(37, le32s({1}));
-    w.add(39, le32s({2, 2, 0x00FF00, 5})).add(37, le32s({2}));
+    w.add(mf::SETMAPMODE, le32s({gdi::mapmode::Anisotropic}))
+            .add(mf::SETWINDOWEXTEX, le32s({800, 600}))
+            .add(mf::SETVIEWPORTEXTEX, le32s({400, 300}));
+    w.add(mf::SAVEDC, {});
+    w.add(mf::SETWORLDTRANSFORM, floats({1, 0.2f, -0.2f, 1, 10, 5}));
+    w.add(mf::EXTCREATEPEN, le32s({1, 0, 0, 0, 0,
+                                   gdi::pen::Geometric | gdi::pen::EndCapSquare
+                                           | gdi::pen::JoinMiter | gdi::pen::UserStyle,
+                                   8, gdi::brush::Solid, 0xFF, 0, 2, 20, 10}));
+    w.add(mf::SELECTOBJECT, le32s({1}));
+    w.add(mf::CREATEBRUSHINDIRECT, le32s({2, gdi::brush::Hatched, 0x00FF00, gdi::hatch::DiagCross}))
+            .add(mf::SELECTOBJECT, le32s({2}));
     QByteArray face;
     for (QChar c : QStringLiteral("Liberation Serif"))
         face += le16s({c.unicode()});
-    w.add(82, le32s({3, -30, 0, 300, 0, 400}) + QByteArray(8, 0) + face.leftJustified(64, '\0'))
-            .add(37, le32s({3}));
-    w.add(43, le32s({10, 10, 200, 100}))
-            .add(42, le32s({100, 100, 300, 250}))
-            .add(44, le32s({5, 5, 100, 100, 20, 20}));
-    w.add(45, le32s({0, 0, 200, 200, 200, 100, 100, 0}))
-            .add(47, le32s({0, 0, 200, 200, 0, 100, 100, 200}));
-    w.add(57, le32s({2})).add(46, le32s({0, 0, 200, 200, 200, 100, 100, 0})).add(58, le32s({4}));
-    w.add(59, {})
-            .add(27, le32s({10, 10}))
-            .add(88, le32s({0, 0, 0, 0, 3}) + le16s({100, 0, 200, 200, 300, 50}));
-    w.add(61, {}).add(60, {}).add(63, le32s({0, 0, 0, 0}));
-    w.add(59, {})
-            .add(86, le32s({0, 0, 0, 0, 3}) + le16s({0, 0, 50, 0, 0, 50}))
-            .add(60, {})
-            .add(67, le32s({1}));
-    w.add(87, le32s({0, 0, 0, 0, 3}) + le16s({0, 0, 300, 300, 600, 0}));
-    w.add(90, le32s({0, 0, 0, 0, 2, 4, 2, 2}) + le16s({0, 0, 10, 10, 20, 0, 30, 30}));
-    w.add(2, le32s({0, 0, 0, 0, 4, 0, 0, 100, 200, 200, -100, 300, 100}));
-    w.add(41, le32s({200, 200, 50}) + floats({30, 270}));
-    w.add(22, le32s({6 | 24}))
-            .add(18, le32s({2}))
-            .add(24, le32s({0xFF0000}))
-            .add(25, le32s({0xCCCCCC}));
+    w.add(mf::EXTCREATEFONTINDIRECTW, le32s({3, -30, 0, 300, 0, gdi::weight::Normal})
+                                              + QByteArray(8, 0) + face.leftJustified(64, '\0'))
+            .add(mf::SELECTOBJECT, le32s({3}));
+    w.add(mf::RECTANGLE, le32s({10, 10, 200, 100}))
+            .add(mf::ELLIPSE, le32s({100, 100, 300, 250}))
+            .add(mf::ROUNDRECT, le32s({5, 5, 100, 100, 20, 20}));
+    w.add(mf::ARC, le32s({0, 0, 200, 200, 200, 100, 100, 0}))
+            .add(mf::PIE, le32s({0, 0, 200, 200, 0, 100, 100, 200}));
+    w.add(mf::SETARCDIRECTION, le32s({gdi::arcdirection::Clockwise}))
+            .add(mf::CHORD, le32s({0, 0, 200, 200, 200, 100, 100, 0}))
+            .add(mf::SETMITERLIMIT, le32s({4}));
+    w.add(mf::BEGINPATH, {})
+            .add(mf::MOVETOEX, le32s({10, 10}))
+            .add(mf::POLYBEZIERTO16, le32s({0, 0, 0, 0, 3}) + le16s({100, 0, 200, 200, 300, 50}));
+    w.add(mf::CLOSEFIGURE, {}).add(mf::ENDPATH, {}).add(mf::STROKEANDFILLPATH, le32s({0, 0, 0, 0}));
+    w.add(mf::BEGINPATH, {})
+            .add(mf::POLYGON16, le32s({0, 0, 0, 0, 3}) + le16s({0, 0, 50, 0, 0, 50}))
+            .add(mf::ENDPATH, {})
+            .add(mf::SELECTCLIPPATH, le32s({gdi::rgn::And}));
+    w.add(mf::POLYLINE16, le32s({0, 0, 0, 0, 3}) + le16s({0, 0, 300, 300, 600, 0}));
+    w.add(mf::POLYPOLYLINE16,
+          le32s({0, 0, 0, 0, 2, 4, 2, 2}) + le16s({0, 0, 10, 10, 20, 0, 30, 30}));
+    w.add(mf::POLYBEZIER, le32s({0, 0, 0, 0, 4, 0, 0, 100, 200, 200, -100, 300, 100}));
+    w.add(mf::ANGLEARC, le32s({200, 200, 50}) + floats({30, 270}));
+    w.add(mf::SETTEXTALIGN, le32s({gdi::ta::Center | gdi::ta::Baseline}))
+            .add(mf::SETBKMODE, le32s({gdi::bkmode::Opaque}))
+            .add(mf::SETTEXTCOLOR, le32s({0xFF0000}))
+            .add(mf::SETBKCOLOR, le32s({0xCCCCCC}));
     QByteArray text;
     for (QChar c : QStringLiteral("Wide text"))
         text += le16s({c.unicode()});
-    w.add(84, le32s({0, 0, 0, 0, 1}) + floats({1, 1})
-                      + le32s({150, 150, 9, 76, 6, 100, 120, 300, 170, 76 + 20})
-                      + text.leftJustified(20, '\0') + le32s({12, 12, 12, 12, 12, 12, 12, 12, 12}));
+    w.add(mf::EXTTEXTOUTW, le32s({0, 0, 0, 0, 1}) + floats({1, 1})
+                                   + le32s({150, 150, 9, 76, gdi::eto::Opaque | gdi::eto::Clipped,
+                                            100, 120, 300, 170, 76 + 20})
+                                   + text.leftJustified(20, '\0')
+                                   + le32s({12, 12, 12, 12, 12, 12, 12, 12, 12}));
     QImage img(2, 2, QImage::Format_RGB32);
     img.fill(Qt::magenta);
     const QByteArray dib = dib24(img);
-    w.add(81, le32s({0, 0, 0, 0, 20, 20, 0, 0, 2, 2, 80, 40, 120, dib.size() - 40, 0, 0x00CC0020,
-                     100, 80})
-                      + dib);
-    w.add(114, le32s({0, 0, 0, 0, 50, 50, 40, 40, 0x00800000, 0, 0}) + floats({1, 0, 0, 1, 0, 0})
-                       + le32s({0, 0, 108, 40, 148, dib.size() - 40, 2, 2}) + dib);
-    w.add(118, le32s({0, 0, 0, 0, 2, 1, 0, 0, 0}) + le16s({0xFF00, 0, 0, 0}) + le32s({300, 200})
-                       + le16s({0, 0, 0xFF00, 0}) + le32s({0, 1}));
-    w.add(75, le32s({48, 1}) + le32s({32, 1, 1, 16, 0, 0, 300, 300}) + le32s({0, 0, 300, 300}));
-    w.add(30, le32s({5, 5, 390, 290})).add(29, le32s({100, 100, 120, 120})).add(26, le32s({3, 3}));
-    w.add(34, le32s({-1})).add(40, le32s({1})).add(37, le32s({qint64(0x80000007)}));
-    w.add(70, le32s({8}) + QByteArray("EMF+\x01\x40\x00\x00", 8));
+    w.add(mf::STRETCHDIBITS, le32s({0, 0, 0, 0, 20, 20, 0, 0, 2, 2, 80, 40, 120, dib.size() - 40,
+                                    gdi::colorusage::Rgb, gdi::rop3::SrcCopy, 100, 80})
+                                     + dib);
+    w.add(mf::ALPHABLEND, le32s({0, 0, 0, 0, 50, 50, 40, 40, 0x00800000, 0, 0})
+                                  + floats({1, 0, 0, 1, 0, 0})
+                                  + le32s({0, 0, 108, 40, 148, dib.size() - 40, 2, 2}) + dib);
+    w.add(mf::GRADIENTFILL, le32s({0, 0, 0, 0, 2, 1, gdi::gradient::RectH, 0, 0})
+                                    + le16s({0xFF00, 0, 0, 0}) + le32s({300, 200})
+                                    + le16s({0, 0, 0xFF00, 0}) + le32s({0, 1}));
+    w.add(mf::EXTSELECTCLIPRGN, le32s({48, gdi::rgn::And}) + le32s({32, 1, 1, 16, 0, 0, 300, 300})
+                                        + le32s({0, 0, 300, 300}));
+    w.add(mf::INTERSECTCLIPRECT, le32s({5, 5, 390, 290}))
+            .add(mf::EXCLUDECLIPRECT, le32s({100, 100, 120, 120}))
+            .add(mf::OFFSETCLIPRGN, le32s({3, 3}));
+    w.add(mf::RESTOREDC, le32s({-1}))
+            .add(mf::DELETEOBJECT, le32s({1}))
+            .add(mf::SELECTOBJECT, le32s({gdi::stock::Flag | gdi::stock::BlackPen}));
+    w.add(mf::GDICOMMENT, le32s({8}) + QByteArray("EMF+\x01\x40\x00\x00", 8));
     return w.finish();
 }
 
@@ -171,10 +208,13 @@ QByteArray emfPlusSeed()
                           le32s({0x80FF0000, 1}) + floats({0, 0, 300, 300}));
     records += plusRecord(ep::EndContainer, 0, le32s({2}));
     records += plusRecord(ep::GetDC, 0, {});
-    w.add(70, plusComment(records));
-    w.add(39, le32s({1, 0, 0x0000FF, 0})).add(37, le32s({1})).add(43, le32s({10, 10, 100, 100}));
-    w.add(70, plusComment(plusRecord(ep::ResetClip, 0, {}) + plusRecord(ep::EndOfFile, 0, {})));
-    w.add(43, le32s({200, 200, 300, 300}));
+    w.add(mf::GDICOMMENT, plusComment(records));
+    w.add(mf::CREATEBRUSHINDIRECT, le32s({1, gdi::brush::Solid, 0x0000FF, 0}))
+            .add(mf::SELECTOBJECT, le32s({1}))
+            .add(mf::RECTANGLE, le32s({10, 10, 100, 100}));
+    w.add(mf::GDICOMMENT,
+          plusComment(plusRecord(ep::ResetClip, 0, {}) + plusRecord(ep::EndOfFile, 0, {})));
+    w.add(mf::RECTANGLE, le32s({200, 200, 300, 300}));
     return w.finish();
 }
 
@@ -244,7 +284,7 @@ QByteArray emfPlusImageSeed()
     const QByteArray bitmap = plusArgbImage(picture);
 
     EmfWriter inner(QRect(0, 0, 100, 100), QRect(QPoint(0, 0), QPoint(2499, 2499)));
-    inner.add(70,
+    inner.add(mf::GDICOMMENT,
               plusComment(plusHeader(false) + plusRecord(ep::Object, ep::ImageObject << 8, bitmap)
                           + plusRecord(ep::DrawImage, 0,
                                        le32s({0, ep::UnitPixel}) + floats({0, 0, 3, 2})
@@ -278,7 +318,7 @@ QByteArray emfPlusImageSeed()
                                   + le16s({10, 120, 110, 120, 10, 220}));
     records += plusRecord(ep::FillRects, 4, le32s({4, 1}) + floats({150, 150, 200, 100}));
     EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
-    w.add(70, plusComment(records));
+    w.add(mf::GDICOMMENT, plusComment(records));
     return w.finish();
 }
 

@@ -1,5 +1,6 @@
 #include "display/metafile/dibdecoder.h"
 
+#include "display/metafile/gdiconstants.h"
 #include "display/metafile/limits.h"
 
 #include <QVector>
@@ -10,18 +11,11 @@ namespace metafile {
 
 namespace {
 
-// BITMAPINFOHEADER fields and values.
-constexpr qint64 CoreHeaderSize = 12; // BITMAPCOREHEADER
+// Header sizes this decoder accepts besides the named ones.
 constexpr qint64 MinInfoHeaderSize = 16;
 constexpr qint64 MaxInfoHeaderSize = 1024;
-constexpr qint64 InfoHeaderSize = 40; // BITMAPINFOHEADER; masks follow it
-constexpr quint32 BiRgb = 0;
-constexpr quint32 BiRle8 = 1;
-constexpr quint32 BiRle4 = 2;
-constexpr quint32 BiBitfields = 3;
-constexpr quint32 BiJpeg = 4;
-constexpr quint32 BiPng = 5;
-constexpr quint32 BiAlphaBitfields = 6;
+using gdi::dib::CoreHeaderSize;
+using gdi::dib::InfoHeaderSize;
 
 struct Header
 {
@@ -29,7 +23,7 @@ struct Header
     qint64 width = 0;
     qint64 height = 0; // positive: bottom-up
     int bitCount = 0;
-    quint32 compression = BiRgb;
+    quint32 compression = gdi::dib::Rgb;
     qint64 colors = 0;
     qint64 paletteEntrySize = 4;
     quint32 masks[4] = {0, 0, 0, 0};
@@ -44,18 +38,18 @@ bool validDepth(int bitCount, quint32 compression, bool core)
     if (core)
         return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 24;
     switch (compression) {
-    case BiRgb:
+    case gdi::dib::Rgb:
         return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24
                || bitCount == 32;
-    case BiRle8:
+    case gdi::dib::Rle8:
         return bitCount == 8;
-    case BiRle4:
+    case gdi::dib::Rle4:
         return bitCount == 4;
-    case BiBitfields:
-    case BiAlphaBitfields:
+    case gdi::dib::Bitfields:
+    case gdi::dib::AlphaBitfields:
         return bitCount == 16 || bitCount == 32;
-    case BiJpeg:
-    case BiPng:
+    case gdi::dib::Jpeg:
+    case gdi::dib::Png:
         return true; // the payload carries its own depth
     default:
         return false;
@@ -73,7 +67,7 @@ bool readHeader(const ByteReader &r, Header *h, bool paletteIndices)
         h->width = r.u16(4);
         h->height = r.u16(6);
         h->bitCount = r.u16(10);
-        if (!r.ok() || !validDepth(h->bitCount, BiRgb, true))
+        if (!r.ok() || !validDepth(h->bitCount, gdi::dib::Rgb, true))
             return false;
         if (!paletteIndices)
             h->paletteEntrySize = 3;
@@ -90,8 +84,8 @@ bool readHeader(const ByteReader &r, Header *h, bool paletteIndices)
     if (!r.ok() || !validDepth(h->bitCount, h->compression, false))
         return false;
     const qint64 used = h->headerSize >= 36 ? r.u32(32) : 0;
-    if (h->compression == BiBitfields || h->compression == BiAlphaBitfields) {
-        const int n = h->compression == BiAlphaBitfields ? 4 : 3;
+    if (h->compression == gdi::dib::Bitfields || h->compression == gdi::dib::AlphaBitfields) {
+        const int n = h->compression == gdi::dib::AlphaBitfields ? 4 : 3;
         if (h->headerSize >= InfoHeaderSize + 4 * qint64(n)) {
             for (int i = 0; i < n; ++i)
                 h->masks[i] = r.u32(InfoHeaderSize + 4 * i);
@@ -244,7 +238,7 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
     if (m_pixelsDecoded > limits::MaxBitmapPixelsTotal)
         return {};
 
-    if (h.compression == BiJpeg || h.compression == BiPng) {
+    if (h.compression == gdi::dib::Jpeg || h.compression == gdi::dib::Png) {
         QImage img = QImage::fromData(QByteArray::fromRawData(bits.data(), bits.size()));
         if (img.isNull() || qint64(img.width()) * img.height() > limits::MaxBitmapPixels)
             return {};
@@ -283,7 +277,7 @@ QImage DibDecoder::decode(const ByteReader &info, const ByteReader &bits, bool k
         return {};
     img.fill(Qt::white);
 
-    if (h.compression == BiRle8 || h.compression == BiRle4) {
+    if (h.compression == gdi::dib::Rle8 || h.compression == gdi::dib::Rle4) {
         const int bc = h.bitCount;
         if (topDown)
             return {};

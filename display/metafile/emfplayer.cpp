@@ -1,7 +1,5 @@
 #include "display/metafile/emfplayer.h"
 
-#include "display/metafile/cancel.h"
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
 #include "display/metafile/limits.h"
@@ -43,10 +41,10 @@ void EmfPlayer::scanEmfPlus()
     EmfPlusScan scan;
     qint64 off = 0;
     qint64 seen = 0;
-    while (m_data.has(off, 8) && ++seen <= limits::MaxRecords) {
+    while (m_data.has(off, emf::RecordHeaderSize) && ++seen <= limits::MaxRecords) {
         const quint32 type = m_data.u32(off);
         const qint64 size = m_data.u32(off + 4);
-        if (size < 8 || !m_data.has(off, size) || type == EOF_)
+        if (size < emf::RecordHeaderSize || !m_data.has(off, size) || type == EOF_)
             break;
         if (type == GDICOMMENT)
             EmfPlusPlayer::scan(emfPlusRecords(m_data.sub(off, size)), &scan);
@@ -64,17 +62,15 @@ bool EmfPlayer::play(QString *error)
     m_drew = m_plusActive;
     qint64 off = 0;
     qint64 played = 0;
-    while (m_data.has(off, 8)) {
+    while (m_data.has(off, emf::RecordHeaderSize)) {
         const quint32 type = m_data.u32(off);
         const qint64 size = m_data.u32(off + 4);
-        if (size < 8 || !m_data.has(off, size))
+        if (size < emf::RecordHeaderSize || !m_data.has(off, size))
             break; // damaged or truncated: keep what is drawn
         if (type == EOF_)
             break;
-        if (++played > limits::MaxRecords || m_canvas->exhausted())
+        if (!m_canvas->mayPlay(++played))
             break;
-        if (cancelRequested())
-            break; // no longer wanted: the page is thrown away
         const bool drawing = isDrawing(type);
         m_drew = m_drew || drawing;
         if (!(drawing && m_plusActive && m_plus.started() && !m_plus.inGetDc()))
@@ -159,8 +155,8 @@ void EmfPlayer::comment(const ByteReader &r)
     }
     // Some converters wrap the original WMF in a public comment and write
     // few or no EMF records of their own; it is kept for that case.
-    constexpr quint32 Gdic = 0x43494447, WindowsMetafile = 0x80000001;
-    if (r.u32(12) != Gdic || r.u32(16) != WindowsMetafile || !m_embeddedWmf.isEmpty())
+    if (r.u32(12) != emf::CommentPublic || r.u32(16) != emf::CommentWindowsMetafile
+        || !m_embeddedWmf.isEmpty())
         return;
     const qint64 size = r.u32(32);
     if (r.ok() && size > 18 && r.has(36, size))

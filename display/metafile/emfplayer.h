@@ -10,6 +10,8 @@
 #include <QPointF>
 #include <QVector>
 
+#include <optional>
+
 namespace metafile {
 
 class GdiCanvas;
@@ -32,6 +34,9 @@ private:
     bool readPoints(const ByteReader &r, qint64 countAt, bool small, QVector<QPointF> *points);
     bool readPolyPoly(const ByteReader &r, bool small, QVector<QVector<QPointF>> *polys);
     void selectObject(quint32 index);
+    // An object of the table, or a stock object for an index with the high
+    // bit set.
+    std::optional<GdiObject> object(quint32 index) const;
     void createPen(const ByteReader &r);
     void extCreatePen(const ByteReader &r);
     void createBrush(const ByteReader &r, quint32 type);

@@ -1,6 +1,5 @@
 #include "display/metafile/emfplayer.h"
 
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdishading.h"
@@ -17,7 +16,7 @@ QImage EmfPlayer::dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha)
     // The usage field sits just before the bitmap offsets, except in
     // StretchDIBits / SetDIBitsToDevice, where it follows them.
     const quint32 usage = offBmiAt == 48 ? r.u32(64) : r.u32(offBmiAt - 4);
-    m_dibs.setColorSource(usage == 1, m_canvas->state().palette);
+    m_dibs.setColorSource(usage == gdi::colorusage::Palette, m_canvas->state().palette);
     const qint64 offBmi = r.u32(offBmiAt), cbBmi = r.u32(offBmiAt + 4);
     const qint64 offBits = r.u32(offBmiAt + 8), cbBits = r.u32(offBmiAt + 12);
     if (!r.ok() || cbBmi == 0 || !r.has(offBmi, cbBmi) || !r.has(offBits, cbBits))
@@ -28,7 +27,7 @@ QImage EmfPlayer::dib(const ByteReader &r, qint64 offBmiAt, bool keepAlpha)
 quint32 EmfPlayer::maskBlt(const ByteReader &r, quint32 rop4, const QRectF &dest, const QRectF &src,
                            QImage *image)
 {
-    const quint32 foreground = rop4 & 0x00FFFFFF;
+    const quint32 foreground = gdi::rop3::foreground(rop4);
     const QImage mask = dib(r, 112);
     if (image->isNull() || mask.isNull() || !r.ok())
         return foreground;
@@ -37,7 +36,7 @@ quint32 EmfPlayer::maskBlt(const ByteReader &r, quint32 rop4, const QRectF &dest
     const quint8 background = gdi::rop3::backgroundIndex(rop4);
     if (background != gdi::rop3::index(gdi::rop3::Dest)) {
         const QImage back = applyBlitMask(*image, mask, offset, false, background);
-        m_canvas->drawImage(dest, back, src, quint32(background) << 16, true);
+        m_canvas->drawImage(dest, back, src, gdi::rop3::fromIndex(background), true);
     }
     *image = applyBlitMask(*image, mask, offset, true, gdi::rop3::index(foreground));
     return foreground;
@@ -47,7 +46,7 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
 {
     GdiCanvas &c = *m_canvas;
     QRectF dest, src;
-    quint32 rop = 0x00CC0020;
+    quint32 rop = gdi::rop3::SrcCopy;
     QImage image;
     bool bottomUpSource = false;
     double opacity = 1;
@@ -71,7 +70,7 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
         }
         if (type == ALPHABLEND) {
             opacity = r.u8(42) / 255.0;
-            image = dib(r, 84, r.u8(43) & 1);
+            image = dib(r, 84, r.u8(43) & gdi::blend::SrcAlpha);
             if (image.format() == QImage::Format_ARGB32) {
                 // The source is premultiplied; keep it valid as such.
                 for (int y = 0; y < image.height(); ++y) {
@@ -84,7 +83,7 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
                 }
                 image.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
             }
-            rop = 0x00CC0020;
+            rop = gdi::rop3::SrcCopy;
         } else if (type == TRANSPARENTBLT) {
             image = dib(r, 84);
             if (!image.isNull()) {
@@ -97,7 +96,7 @@ void EmfPlayer::bitmapRecord(quint32 type, const ByteReader &r)
                             line[x] = 0;
                 }
             }
-            rop = 0x00CC0020;
+            rop = gdi::rop3::SrcCopy;
         } else {
             image = dib(r, 84);
             if (type == MASKBLT)

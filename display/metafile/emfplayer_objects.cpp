@@ -1,27 +1,26 @@
 #include "display/metafile/emfplayer.h"
 
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
 
 #include <optional>
 
 namespace metafile {
 
+std::optional<GdiObject> EmfPlayer::object(quint32 index) const
+{
+    if (gdi::stock::isStock(index))
+        return stockObject(index);
+    if (const GdiObject *o = m_objects.get(index))
+        return *o;
+    return std::nullopt;
+}
+
 void EmfPlayer::selectObject(quint32 index)
 {
-    std::optional<GdiObject> stock;
-    const GdiObject *o = nullptr;
-    if (index & 0x80000000) {
-        stock = stockObject(index);
-        if (stock)
-            o = &*stock;
-    } else {
-        o = m_objects.get(index);
-    }
-    if (!o)
-        return;
     // Palettes and regions are selected by records of their own in EMF.
-    m_canvas->state().select(*o);
+    if (const std::optional<GdiObject> o = object(index))
+        m_canvas->state().select(*o);
 }
 
 void EmfPlayer::createPen(const ByteReader &r)
@@ -41,14 +40,14 @@ void EmfPlayer::extCreatePen(const ByteReader &r)
     GdiObject o;
     o.kind = GdiObject::Pen;
     o.pen.style = r.u32(28);
-    o.pen.geometric = (o.pen.style & 0x000F0000) == 0x00010000;
+    o.pen.geometric = (o.pen.style & gdi::pen::TypeMask) == gdi::pen::Geometric;
     o.pen.width = o.pen.geometric ? double(r.u32(32)) : 0;
     const quint32 brushStyle = r.u32(36);
     o.pen.color = colorFromRef(r.u32(40), m_canvas->state().palette);
-    if (brushStyle == 1) // BS_NULL
-        o.pen.style = (o.pen.style & ~0xFu) | 5;
+    if (brushStyle == gdi::brush::Null)
+        o.pen.style = (o.pen.style & ~gdi::pen::StyleMask) | gdi::pen::Null;
     const qint64 entries = r.u32(48);
-    if (entries > 0 && entries <= 64 && r.has(52, entries * 4)) {
+    if (entries > 0 && entries <= gdi::pen::MaxUserDashes && r.has(52, entries * 4)) {
         for (qint64 i = 0; i < entries; ++i)
             o.pen.userDashes.append(r.u32(52 + 4 * i));
     }
@@ -61,13 +60,10 @@ void EmfPlayer::createBrush(const ByteReader &r, quint32 type)
     GdiObject o;
     o.kind = GdiObject::Brush;
     if (type == CREATEBRUSHINDIRECT) {
-        o.brush.style = r.u32(12);
-        o.brush.color = colorFromRef(r.u32(16), m_canvas->state().palette);
-        o.brush.hatch = r.u32(20);
-        if (o.brush.style > 8)
-            o.brush.style = 0;
+        o.brush = logBrush(r.u32(12), colorFromRef(r.u32(16), m_canvas->state().palette),
+                           r.u32(20));
     } else {
-        o.brush.style = 5;
+        o.brush.style = gdi::brush::DibPattern;
         o.brush.pattern = dib(r, 16);
         o.brush.monochrome = type == CREATEMONOBRUSH;
     }

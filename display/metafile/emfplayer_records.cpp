@@ -1,6 +1,5 @@
 #include "display/metafile/emfplayer.h"
 
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
 
@@ -79,14 +78,12 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
     case SCALEVIEWPORTEXTEX:
     case SCALEWINDOWEXTEX: {
         const double xNum = r.s32(8), xDen = r.s32(12), yNum = r.s32(16), yDen = r.s32(20);
-        if (!r.ok() || xDen == 0 || yDen == 0)
+        if (!r.ok())
             break;
         if (type == SCALEWINDOWEXTEX)
-            c.setWindowExt(
-                    QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
+            c.scaleWindowExt(xNum, xDen, yNum, yDen);
         else
-            c.setViewportExt(QSizeF(s.viewportExt.width() * xNum / xDen,
-                                    s.viewportExt.height() * yNum / yDen));
+            c.scaleViewportExt(xNum, xDen, yNum, yDen);
         break;
     }
     case SETBRUSHORGEX:
@@ -120,7 +117,7 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
     case SETTEXTALIGN:
         s.textAlign = r.u32(8);
         break;
-    case gdi::emr::SetTextJustification:
+    case SETTEXTJUSTIFICATION:
         if (r.has(8, 8)) {
             s.breakExtra = r.s32(8);
             s.breakCount = std::max(0, r.s32(12));
@@ -188,18 +185,16 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
     case CREATEPALETTE: {
         GdiObject o;
         o.kind = GdiObject::Palette;
-        if (r.size() > 16)
-            o.palette = readPaletteEntries(r.data() + 16, r.size() - 16, r.u16(14));
+        o.palette = readLogPalette(r, 12);
         m_objects.put(r.u32(8), o);
         break;
     }
     case SELECTPALETTE: {
         const quint32 ih = r.u32(8);
-        const GdiObject *o = (ih & 0x80000000) ? nullptr : m_objects.get(ih);
-        if (o && o->kind == GdiObject::Palette)
-            s.palette = o->palette;
-        else if (ih & 0x80000000)
+        if (gdi::stock::isStock(ih))
             s.palette.clear(); // the default palette: colours stay as written
+        else
+            s.selectPalette(m_objects.get(ih));
         break;
     }
     case DELETEOBJECT:
@@ -234,7 +229,7 @@ void EmfPlayer::playRecord(quint32 type, const ByteReader &r)
         }
         break;
     case SETARCDIRECTION:
-        s.clockwiseArcs = r.u32(8) == 2;
+        s.clockwiseArcs = r.u32(8) == gdi::arcdirection::Clockwise;
         break;
     case SETMITERLIMIT: {
         const quint32 raw = r.u32(8);

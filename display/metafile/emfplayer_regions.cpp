@@ -1,10 +1,9 @@
 #include "display/metafile/emfplayer.h"
 
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdicanvas.h"
+#include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiregion.h"
 
-#include <QPainter>
 #include <QPainterPath>
 
 #include <optional>
@@ -19,7 +18,7 @@ void EmfPlayer::regionRecord(quint32 type, const ByteReader &r)
         const qint64 cb = r.u32(8);
         const int mode = int(r.u32(12));
         if (cb == 0 || !r.has(16, cb)) {
-            if (mode == RgnCopy)
+            if (mode == gdi::rgn::Copy)
                 c.resetClip();
             return;
         }
@@ -31,36 +30,16 @@ void EmfPlayer::regionRecord(quint32 type, const ByteReader &r)
     const qint64 dataAt = type == FRAMERGN ? 40 : type == FILLRGN ? 32 : 28;
     if (!r.ok() || !r.has(dataAt, cb) || !readRegionData(r.sub(dataAt, cb), &rects))
         return;
-    QPainterPath logical;
-    for (const QRectF &rect : rects)
-        logical.addRect(rect);
-    logical.setFillRule(Qt::WindingFill);
-    const QPainterPath area = c.transform().map(logical);
     QBrush brush = c.qbrush(c.state().brush);
     if (type == FILLRGN || type == FRAMERGN) {
-        const GdiObject *b = nullptr;
-        std::optional<GdiObject> stock;
-        const quint32 ih = r.u32(28);
-        if (ih & 0x80000000) {
-            stock = stockObject(ih);
-            b = stock ? &*stock : nullptr;
-        } else {
-            b = m_objects.get(ih);
-        }
+        const std::optional<GdiObject> b = object(r.u32(28));
         if (!b || b->kind != GdiObject::Brush)
             return;
         brush = c.qbrush(b->brush);
     }
-    if (type == FRAMERGN) {
-        c.frameImagePath(area, brush, r.s32(32) * c.logicalScale());
-    } else if (type == INVERTRGN) {
-        if (c.preparePainter() && c.charge(area.controlPointRect())) {
-            c.painter()->setCompositionMode(QPainter::RasterOp_NotDestination);
-            c.painter()->fillPath(area, Qt::black);
-        }
-    } else {
-        c.fillImagePath(area, brush);
-    }
+    using How = GdiCanvas::RegionPaint;
+    const How how = type == FRAMERGN ? How::Frame : type == INVERTRGN ? How::Invert : How::Fill;
+    c.paintRegion(how, regionPath(rects), brush, r.s32(32));
 }
 
 } // namespace metafile

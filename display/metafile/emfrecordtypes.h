@@ -4,7 +4,8 @@
 
 namespace metafile {
 
-// EMF record types, shared by the parts of the EMF player.
+// EMF record types (EMR_*), shared by the EMF player, the tests and the
+// fuzz seeds; included by gdiconstants.h.
 enum : quint32 {
     HEADER = 1,
     POLYBEZIER,
@@ -106,6 +107,19 @@ enum : quint32 {
     ALPHABLEND = 114,
     TRANSPARENTBLT = 116,
     GRADIENTFILL = 118,
+    SETTEXTJUSTIFICATION = 120,
 };
+
+namespace emf {
+// The header record: its signature (" EMF") and smallest size.
+constexpr quint32 Signature = 0x464D4520;
+constexpr quint32 Version = 0x00010000;
+constexpr qint64 HeaderMinSize = 88;
+// Record header: type and size, 32 bits each.
+constexpr qint64 RecordHeaderSize = 8;
+// Public EMR_COMMENT identifiers; a WMF wrapped in a comment.
+constexpr quint32 CommentPublic = 0x43494447; // "GDIC"
+constexpr quint32 CommentWindowsMetafile = 0x80000001;
+} // namespace emf
 
 } // namespace metafile

@@ -1,5 +1,7 @@
 #include "display/metafile/gdicanvas.h"
 
+#include "display/metafile/cancel.h"
+#include "display/metafile/gdimapping.h"
 #include "display/metafile/limits.h"
 
 #include <algorithm>
@@ -53,7 +55,7 @@ void GdiCanvas::setDeviceResolution(double unitsPerMmX, double unitsPerMmY)
 
 void GdiCanvas::setMapMode(int mode)
 {
-    if (mode >= MmText && mode <= MmAnisotropic)
+    if (mode >= gdi::mapmode::Text && mode <= gdi::mapmode::Anisotropic)
         m_state.mapMode = mode;
 }
 
@@ -69,6 +71,18 @@ void GdiCanvas::setViewportExt(QSizeF s)
         m_state.viewportExt = s;
 }
 
+void GdiCanvas::scaleWindowExt(double xNum, double xDen, double yNum, double yDen)
+{
+    if (const std::optional<QSizeF> s = scaledExtent(m_state.windowExt, xNum, xDen, yNum, yDen))
+        setWindowExt(*s);
+}
+
+void GdiCanvas::scaleViewportExt(double xNum, double xDen, double yNum, double yDen)
+{
+    if (const std::optional<QSizeF> s = scaledExtent(m_state.viewportExt, xNum, xDen, yNum, yDen))
+        setViewportExt(*s);
+}
+
 void GdiCanvas::setWorldTransform(const QTransform &t)
 {
     if (finite(t))
@@ -78,16 +92,16 @@ void GdiCanvas::setWorldTransform(const QTransform &t)
 void GdiCanvas::modifyWorldTransform(const QTransform &t, int mode)
 {
     switch (mode) {
-    case 1:
+    case gdi::mwt::Identity:
         m_state.world = QTransform();
         break;
-    case 2:
+    case gdi::mwt::LeftMultiply:
         setWorldTransform(t * m_state.world);
         break;
-    case 3:
+    case gdi::mwt::RightMultiply:
         setWorldTransform(m_state.world * t);
         break;
-    case 4:
+    case gdi::mwt::Set:
         setWorldTransform(t);
         break;
     default:
@@ -98,40 +112,9 @@ void GdiCanvas::modifyWorldTransform(const QTransform &t, int mode)
 QTransform GdiCanvas::pageTransform() const
 {
     const DcState &s = m_state;
-    double sx = 1, sy = 1;
-    auto metric = [&](double mmPerUnit) {
-        sx = m_unitsPerMmX * mmPerUnit;
-        sy = -m_unitsPerMmY * mmPerUnit;
-    };
-    switch (s.mapMode) {
-    case MmLoMetric:
-        metric(0.1);
-        break;
-    case MmHiMetric:
-        metric(0.01);
-        break;
-    case MmLoEnglish:
-        metric(0.254);
-        break;
-    case MmHiEnglish:
-        metric(0.0254);
-        break;
-    case MmTwips:
-        metric(25.4 / 1440);
-        break;
-    case MmIsotropic:
-    case MmAnisotropic:
-        sx = s.viewportExt.width() / s.windowExt.width();
-        sy = s.viewportExt.height() / s.windowExt.height();
-        if (s.mapMode == MmIsotropic) {
-            const double m = std::min(std::abs(sx), std::abs(sy));
-            sx = std::copysign(m, sx);
-            sy = std::copysign(m, sy);
-        }
-        break;
-    default:
-        break;
-    }
+    const QPointF scale
+            = mapModeScale(s.mapMode, s.windowExt, s.viewportExt, m_unitsPerMmX, m_unitsPerMmY);
+    const double sx = scale.x(), sy = scale.y();
     return QTransform(sx, 0, 0, sy, s.viewportOrg.x() - s.windowOrg.x() * sx,
                       s.viewportOrg.y() - s.windowOrg.y() * sy);
 }
@@ -145,6 +128,11 @@ double GdiCanvas::logicalScale() const
 {
     const double d = std::sqrt(std::abs(transform().determinant()));
     return std::isfinite(d) ? d : 0;
+}
+
+bool GdiCanvas::mayPlay(qint64 played) const
+{
+    return played <= limits::MaxRecords && !exhausted() && !cancelRequested();
 }
 
 // ---- states --------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/metafile/gdiclip.h"
+#include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiobjects.h"
 
 #include <QPainterPath>
@@ -15,17 +16,6 @@ class QPainter;
 
 namespace metafile {
 
-// GDI map modes and the modes of a few other settings.
-enum MapMode {
-    MmText = 1,
-    MmLoMetric,
-    MmHiMetric,
-    MmLoEnglish,
-    MmHiEnglish,
-    MmTwips,
-    MmIsotropic,
-    MmAnisotropic
-};
 enum ArcKind { ArcOnly, ArcChord, ArcPie, ArcTo };
 
 // The device context as the records change it.
@@ -36,16 +26,16 @@ struct DcState
     LogFont font;
     QColor textColor = Qt::black;
     QColor bkColor = Qt::white;
-    int bkMode = 2; // OPAQUE
-    int polyFillMode = 1; // ALTERNATE
-    int rop2 = 13; // R2_COPYPEN
+    int bkMode = gdi::bkmode::Opaque;
+    int polyFillMode = gdi::polyfill::Alternate;
+    int rop2 = gdi::rop2::CopyPen;
     quint32 textAlign = 0;
     double charExtra = 0;
     // SetTextJustification: extra logical units spread over this many
     // break characters of each string drawn without advances.
     double breakExtra = 0;
     int breakCount = 0;
-    int mapMode = MmText;
+    int mapMode = gdi::mapmode::Text;
     bool clockwiseArcs = false;
     double miterLimit = 10;
     QPointF windowOrg, viewportOrg;
@@ -73,6 +63,14 @@ struct DcState
         default:
             return false;
         }
+    }
+    // Selects a logical palette; false (and no change) for anything else.
+    bool selectPalette(const GdiObject *object)
+    {
+        if (!object || object->kind != GdiObject::Palette)
+            return false;
+        palette = object->palette;
+        return true;
     }
 };
 
@@ -114,6 +112,9 @@ public:
     void setViewportOrg(QPointF p) { m_state.viewportOrg = p; }
     void setWindowExt(QSizeF s);
     void setViewportExt(QSizeF s);
+    // ScaleWindowExtEx / ScaleViewportExtEx: each extent times num / den.
+    void scaleWindowExt(double xNum, double xDen, double yNum, double yDen);
+    void scaleViewportExt(double xNum, double xDen, double yNum, double yDen);
     void setWorldTransform(const QTransform &t);
     void modifyWorldTransform(const QTransform &t, int mode);
     QTransform pageTransform() const; // logical to device
@@ -173,6 +174,14 @@ public:
     void fillLogicalRect(const QRectF &rect, const QColor &color);
     // FrameRgn: a border of the given width (picture pixels) inside the area.
     void frameImagePath(const QPainterPath &imagePath, const QBrush &brush, double width);
+    // FillRgn / PaintRgn (with the brush), FrameRgn (a border of the brush,
+    // frameWidth logical units wide) and InvertRgn on a region in logical
+    // units.
+    enum class RegionPaint { Fill, Frame, Invert };
+    void paintRegion(RegionPaint how, const QPainterPath &logical, const QBrush &brush = {},
+                     double frameWidth = 0);
+    // Sets a region in logical units as the clip (SelectClipRgn).
+    void selectClipRegion(const QPainterPath &logical);
 
     // Bitmaps
     void patBlt(const QRectF &rect, quint32 rop);
@@ -201,6 +210,10 @@ public:
     bool chargeWork(double cost);
     void shareBudgetWith(GdiCanvas *outer) { m_outer = outer; }
     bool exhausted() const { return m_exhausted || (m_outer && m_outer->exhausted()); }
+    // Whether a player may go on to its record number `played`: within the
+    // record limit and the work budget, and the picture still wanted (a
+    // cancelled page is thrown away).
+    bool mayPlay(qint64 played) const;
 
 private:
     void shape(const QPainterPath &logical, bool fill, bool stroke, bool closedFigure);

@@ -20,13 +20,13 @@ QPainter::CompositionMode blitMode(quint32 rop, bool *skip)
         return QPainter::RasterOp_SourceAndDestination;
     case gdi::rop3::index(gdi::rop3::SrcInvert):
         return QPainter::RasterOp_SourceXorDestination;
-    case 0x44: // SRCERASE
+    case gdi::rop3::index(gdi::rop3::SrcErase):
         return QPainter::RasterOp_SourceAndNotDestination;
-    case 0x33: // NOTSRCCOPY
+    case gdi::rop3::index(gdi::rop3::NotSrcCopy):
         return QPainter::RasterOp_NotSource;
-    case 0x11: // NOTSRCERASE
+    case gdi::rop3::index(gdi::rop3::NotSrcErase):
         return QPainter::RasterOp_NotSourceAndNotDestination;
-    case 0xBB: // MERGEPAINT
+    case gdi::rop3::index(gdi::rop3::MergePaint):
         return QPainter::RasterOp_NotSourceOrDestination;
     case gdi::rop3::index(gdi::rop3::Dest):
         *skip = true;
@@ -46,19 +46,19 @@ void GdiCanvas::patBlt(const QRectF &rect, quint32 rop)
     if (!preparePainter(true) || !charge(image.controlPointRect()))
         return;
     switch (rop) {
-    case 0x00000042:
+    case gdi::rop3::Blackness:
         m_painter->fillPath(image, Qt::black);
         break;
-    case 0x00FF0062:
+    case gdi::rop3::Whiteness:
         m_painter->fillPath(image, Qt::white);
         break;
-    case 0x00AA0029:
+    case gdi::rop3::Dest:
         break;
-    case 0x00550009:
+    case gdi::rop3::DstInvert:
         m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
         m_painter->fillPath(image, Qt::black);
         break;
-    case 0x005A0049:
+    case gdi::rop3::PatInvert:
         m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         m_painter->fillPath(image, qbrush(m_state.brush));
         break;

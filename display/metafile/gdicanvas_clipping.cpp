@@ -38,24 +38,24 @@ void GdiCanvas::intersectClipRect(const QRectF &logical)
 {
     const QTransform t = transform();
     if (axisAligned(t)) {
-        clipTo(QRegion(pixelRect(t.mapRect(logical.normalized()))), RgnAnd);
+        clipTo(QRegion(pixelRect(t.mapRect(logical.normalized()))), gdi::rgn::And);
         return;
     }
     QPainterPath path;
     path.addRect(logical.normalized());
-    clipToPath(t.map(path), RgnAnd);
+    clipToPath(t.map(path), gdi::rgn::And);
 }
 
 void GdiCanvas::excludeClipRect(const QRectF &logical)
 {
     const QTransform t = transform();
     if (axisAligned(t)) {
-        clipTo(QRegion(pixelRect(t.mapRect(logical.normalized()))), RgnDiff);
+        clipTo(QRegion(pixelRect(t.mapRect(logical.normalized()))), gdi::rgn::Diff);
         return;
     }
     QPainterPath path;
     path.addRect(logical.normalized());
-    clipToPath(t.map(path), RgnDiff);
+    clipToPath(t.map(path), gdi::rgn::Diff);
 }
 
 void GdiCanvas::offsetClip(QPointF logicalOffset)
@@ -84,6 +84,11 @@ void GdiCanvas::clipToPath(const QPainterPath &imagePath, int mode)
 {
     m_state.clip.combine(imagePath, mode, m_imageSize);
     m_clipApplied = false;
+}
+
+void GdiCanvas::selectClipRegion(const QPainterPath &logical)
+{
+    clipToPath(transform().map(logical), gdi::rgn::Copy);
 }
 
 void GdiCanvas::resetClip()

@@ -84,17 +84,17 @@ void GdiCanvas::polyDraw(const QVector<QPointF> &points, const QVector<quint8> &
     QPainterPath path(m_state.currentPos);
     QPointF start = m_state.currentPos;
     for (qsizetype i = 0; i < points.size() && i < types.size(); ++i) {
-        const quint8 type = types[i] & ~1;
-        if (type == 6) { // PT_MOVETO
+        const quint8 type = types[i] & ~gdi::pt::CloseFigure;
+        if (type == gdi::pt::MoveTo) {
             path.moveTo(points[i]);
             start = points[i];
-        } else if (type == 4 && i + 2 < points.size()) { // PT_BEZIERTO
+        } else if (type == gdi::pt::BezierTo && i + 2 < points.size()) {
             path.cubicTo(points[i], points[i + 1], points[i + 2]);
             i += 2;
         } else {
             path.lineTo(points[i]);
         }
-        if (types[qMin(i, types.size() - 1)] & 1)
+        if (types[qMin(i, types.size() - 1)] & gdi::pt::CloseFigure)
             path.lineTo(start);
         m_state.currentPos = points[i];
     }

@@ -55,7 +55,8 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
     if (imagePath.isEmpty() || !preparePainter())
         return;
     QPainterPath path = imagePath;
-    path.setFillRule(m_state.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(m_state.polyFillMode == gdi::polyfill::Winding ? Qt::WindingFill
+                                                                    : Qt::OddEvenFill);
     const bool doFill = fill && !m_state.brush.isNull();
     const bool doStroke = stroke && !m_state.pen.isNull();
     if (!doFill && !doStroke)
@@ -63,9 +64,11 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
     const QRectF bounds = path.controlPointRect();
     if (doFill) {
         PathWork work = measure(path);
-        if (m_state.brush.style == 2) // hatched: the background, then the hatch
-            work.fillPasses = m_state.bkMode == 2 ? 3 : 2;
-        else if (m_state.brush.style != 0)
+        const bool hatched = m_state.brush.style == gdi::brush::Hatched;
+        const bool opaque = m_state.bkMode == gdi::bkmode::Opaque;
+        if (hatched) // the background, then the hatch
+            work.fillPasses = opaque ? 3 : 2;
+        else if (m_state.brush.style != gdi::brush::Solid)
             work.fillPasses = 2;
         if (!charge(bounds, false, 0, work))
             return;
@@ -74,7 +77,7 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
         const bool complex = path.elementCount() > ComplexPathElements;
         if (complex)
             m_painter->setRenderHint(QPainter::Antialiasing, false);
-        if (m_state.brush.style == 2 && m_state.bkMode == 2)
+        if (hatched && opaque)
             m_painter->fillPath(path, m_state.bkColor);
         m_painter->fillPath(path, qbrush(m_state.brush));
         if (complex)
@@ -124,7 +127,7 @@ PaintContext GdiCanvas::paintContext() const
 
 bool GdiCanvas::preparePainter(bool forText)
 {
-    if (m_exhausted || m_state.rop2 == 11) // R2_NOP
+    if (m_exhausted || m_state.rop2 == gdi::rop2::Nop)
         return false;
     if (!m_clipApplied) {
         m_state.clip.applyTo(m_painter);
@@ -135,16 +138,16 @@ bool GdiCanvas::preparePainter(bool forText)
     QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
     if (!forText) {
         switch (m_state.rop2) {
-        case 6:
+        case gdi::rop2::Not:
             mode = QPainter::RasterOp_NotDestination;
             break;
-        case 7:
+        case gdi::rop2::XorPen:
             mode = QPainter::RasterOp_SourceXorDestination;
             break;
-        case 9:
+        case gdi::rop2::MaskPen:
             mode = QPainter::RasterOp_SourceAndDestination;
             break;
-        case 15:
+        case gdi::rop2::MergePen:
             mode = QPainter::RasterOp_SourceOrDestination;
             break;
         default:
@@ -222,6 +225,26 @@ void GdiCanvas::frameImagePath(const QPainterPath &imagePath, const QBrush &brus
     m_painter->setClipPath(outline, Qt::IntersectClip);
     m_painter->strokePath(outline, QPen(brush, 2 * width));
     m_painter->restore();
+}
+
+void GdiCanvas::paintRegion(RegionPaint how, const QPainterPath &logical, const QBrush &brush,
+                            double frameWidth)
+{
+    const QPainterPath area = transform().map(logical);
+    switch (how) {
+    case RegionPaint::Fill:
+        fillImagePath(area, brush);
+        break;
+    case RegionPaint::Frame:
+        frameImagePath(area, brush, frameWidth * logicalScale());
+        break;
+    case RegionPaint::Invert:
+        if (area.isEmpty() || !preparePainter() || !charge(area.controlPointRect()))
+            return;
+        m_painter->setCompositionMode(QPainter::RasterOp_NotDestination);
+        m_painter->fillPath(area, Qt::black);
+        break;
+    }
 }
 
 } // namespace metafile

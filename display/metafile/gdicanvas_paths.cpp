@@ -64,7 +64,8 @@ void GdiCanvas::selectClipPath(int mode)
 {
     m_inPath = false;
     QPainterPath path = m_path;
-    path.setFillRule(m_state.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+    path.setFillRule(m_state.polyFillMode == gdi::polyfill::Winding ? Qt::WindingFill
+                                                                    : Qt::OddEvenFill);
     m_path = QPainterPath();
     clipToPath(path, mode);
 }

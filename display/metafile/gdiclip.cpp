@@ -1,5 +1,7 @@
 #include "display/metafile/gdiclip.h"
 
+#include "display/metafile/gdiconstants.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -32,19 +34,19 @@ void ClipArea::combine(const QPainterPath &path, int mode, QSize imageSize)
     }
     QPainterPath result;
     switch (mode) {
-    case RgnAnd:
+    case gdi::rgn::And:
         result = current.intersected(path);
         break;
-    case RgnOr:
+    case gdi::rgn::Or:
         result = current.united(path);
         break;
-    case RgnXor:
+    case gdi::rgn::Xor:
         result = current.subtracted(path).united(path.subtracted(current));
         break;
-    case RgnDiff:
+    case gdi::rgn::Diff:
         result = current.subtracted(path);
         break;
-    case RgnCopy:
+    case gdi::rgn::Copy:
         result = path;
         break;
     default:
@@ -67,19 +69,19 @@ void ClipArea::combine(const QRegion &region, int mode, QSize imageSize)
     const QRegion current = m_kind == None ? full : m_region;
     QRegion result;
     switch (mode) {
-    case RgnAnd:
+    case gdi::rgn::And:
         result = current & region;
         break;
-    case RgnOr:
+    case gdi::rgn::Or:
         result = current | region;
         break;
-    case RgnXor:
+    case gdi::rgn::Xor:
         result = current ^ region;
         break;
-    case RgnDiff:
+    case gdi::rgn::Diff:
         result = current - region;
         break;
-    case RgnCopy:
+    case gdi::rgn::Copy:
         result = region;
         break;
     default:

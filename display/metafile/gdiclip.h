@@ -8,8 +8,6 @@ class QPainter;
 
 namespace metafile {
 
-enum ClipMode { RgnAnd = 1, RgnOr, RgnXor, RgnDiff, RgnCopy };
-
 // The clip of a device context in picture pixels: none, a region of
 // rectangles (the common, fast case) or a path once shapes get involved.
 class ClipArea

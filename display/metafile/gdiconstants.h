@@ -1,10 +1,17 @@
 #pragma once
 
+#include "display/metafile/emfrecordtypes.h"
+#include "display/metafile/gdistyles.h"
+#include "display/metafile/wmfrecordtypes.h"
+
 #include <QtGlobal>
 
-// Named GDI fields and flags shared by the players, the canvas, the tests
-// and the fuzz seeds. Each group is a scoped namespace so the names read as
-// they do in the format documentation (gdi::eto::GlyphIndex).
+// Named GDI fields and flags shared by the players, the canvas, the header
+// scanner, the tests and the fuzz seeds: the one header to include. Record
+// types live in emfrecordtypes.h (metafile::POLYGON) and wmfrecordtypes.h
+// (metafile::wmf::POLYGON); modes, styles and raster operations in
+// gdistyles.h. Each group is a scoped namespace so the names read as they do
+// in the format documentation (gdi::eto::GlyphIndex).
 namespace metafile::gdi {
 
 // ExtTextOut options (ETO_*).
@@ -18,10 +25,55 @@ constexpr quint32 SmallChars = 0x0200;
 constexpr quint32 Pdy = 0x2000;
 } // namespace eto
 
-// Font character sets that change how text is read.
+// Font character sets (*_CHARSET) that change how text is read.
 namespace charset {
+constexpr quint8 Ansi = 0;
+constexpr quint8 Default = 1;
 constexpr quint8 Symbol = 2;
+constexpr quint8 Mac = 77;
+constexpr quint8 ShiftJis = 128;
+constexpr quint8 Hangul = 129;
+constexpr quint8 Johab = 130;
+constexpr quint8 Gb2312 = 134;
+constexpr quint8 ChineseBig5 = 136;
+constexpr quint8 Greek = 161;
+constexpr quint8 Turkish = 162;
+constexpr quint8 Vietnamese = 163;
+constexpr quint8 Hebrew = 177;
+constexpr quint8 Arabic = 178;
+constexpr quint8 Baltic = 186;
+constexpr quint8 Russian = 204;
+constexpr quint8 Thai = 222;
+constexpr quint8 EastEurope = 238;
+constexpr quint8 Oem = 255;
 } // namespace charset
+
+// Font weights (FW_*).
+namespace weight {
+constexpr int DontCare = 0;
+constexpr int Thin = 100;
+constexpr int Normal = 400;
+constexpr int Bold = 700;
+constexpr int Heavy = 900;
+} // namespace weight
+
+// Device-independent bitmaps: header sizes and compressions (BI_*).
+namespace dib {
+constexpr qint64 CoreHeaderSize = 12; // BITMAPCOREHEADER
+constexpr qint64 InfoHeaderSize = 40; // BITMAPINFOHEADER; masks follow it
+constexpr quint32 Rgb = 0;
+constexpr quint32 Rle8 = 1;
+constexpr quint32 Rle4 = 2;
+constexpr quint32 Bitfields = 3;
+constexpr quint32 Jpeg = 4;
+constexpr quint32 Png = 5;
+constexpr quint32 AlphaBitfields = 6;
+} // namespace dib
+
+// AlphaBlend's BLENDFUNCTION: the source has alpha of its own (AC_SRC_ALPHA).
+namespace blend {
+constexpr quint8 SrcAlpha = 0x01;
+} // namespace blend
 
 // ExtFloodFill modes.
 namespace floodfill {
@@ -35,50 +87,6 @@ constexpr quint32 RectH = 0;
 constexpr quint32 RectV = 1;
 constexpr quint32 Triangle = 2;
 } // namespace gradient
-
-// Brush styles (BS_*).
-namespace brush {
-constexpr quint32 Solid = 0;
-constexpr quint32 Null = 1;
-constexpr quint32 Hatched = 2;
-constexpr quint32 Pattern = 3;
-constexpr quint32 DibPattern = 5;
-constexpr quint32 DibPatternPt = 6;
-} // namespace brush
-
-// Ternary raster operations (ROP3) and the parts of a ROP4.
-namespace rop3 {
-constexpr quint32 SrcCopy = 0x00CC0020;
-constexpr quint32 SrcPaint = 0x00EE0086;
-constexpr quint32 SrcAnd = 0x008800C6;
-constexpr quint32 SrcInvert = 0x00660046;
-constexpr quint32 Dest = 0x00AA0029; // leaves the destination
-constexpr quint32 Blackness = 0x00000042;
-constexpr quint32 Whiteness = 0x00FF0062;
-// The operation index (the byte that names a ROP3) of a full code.
-constexpr quint8 index(quint32 rop)
-{
-    return quint8(rop >> 16);
-}
-// MaskBlt's ROP4: the foreground ROP3 applies where the mask is 1, the
-// background one (its index in the top byte) where it is 0.
-constexpr quint8 backgroundIndex(quint32 rop4)
-{
-    return quint8(rop4 >> 24);
-}
-} // namespace rop3
-
-// EMF record types this vocabulary adds beyond the player's own list.
-namespace emr {
-constexpr quint32 SetTextJustification = 120;
-} // namespace emr
-
-// WMF record functions this vocabulary adds beyond the player's own list.
-namespace meta {
-constexpr quint16 SetTextJustification = 0x020A;
-constexpr quint16 FloodFill = 0x0419;
-constexpr quint16 ExtFloodFill = 0x0548;
-} // namespace meta
 
 // EMF+ (GDI+ records carried in EMF comments).
 namespace emfplus {

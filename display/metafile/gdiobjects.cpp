@@ -50,86 +50,103 @@ void ObjectTable::remove(quint32 index)
 
 QColor colorFromRef(quint32 colorref, const QVector<QRgb> &palette)
 {
-    if ((colorref >> 24) == 1 && (colorref & 0xFFFF) < quint32(palette.size()))
-        return QColor(palette[colorref & 0xFFFF]);
+    const quint32 index = colorref & 0xFFFF;
+    if (gdi::colorref::flags(colorref) == gdi::colorref::PaletteIndexFlag
+        && index < quint32(palette.size()))
+        return QColor(palette[index]);
     return QColor(colorref & 0xFF, (colorref >> 8) & 0xFF, (colorref >> 16) & 0xFF);
 }
 
-QVector<QRgb> readPaletteEntries(const char *data, qsizetype size, int count)
+QVector<QRgb> readLogPalette(const ByteReader &r, qint64 at)
 {
+    const qint64 entriesAt = at + 4;
+    if (r.size() <= entriesAt)
+        return {};
+    const char *data = r.data() + entriesAt;
+    const qsizetype size = r.size() - entriesAt;
     QVector<QRgb> entries;
-    const qsizetype n = std::min<qsizetype>(std::max(count, 0), size / 4);
+    const qsizetype n = std::min<qsizetype>(r.u16(at + 2), size / 4);
     entries.reserve(n);
     for (qsizetype i = 0; i < n; ++i)
         entries.append(qRgb(quint8(data[4 * i]), quint8(data[4 * i + 1]), quint8(data[4 * i + 2])));
     return entries;
 }
 
+LogBrush logBrush(quint32 style, const QColor &color, quint32 hatch)
+{
+    LogBrush brush;
+    brush.style = style > gdi::brush::LastKnown ? gdi::brush::Solid : style;
+    brush.color = color;
+    brush.hatch = hatch;
+    return brush;
+}
+
 std::optional<GdiObject> stockObject(quint32 index)
 {
     GdiObject o;
-    auto brush = [&](QColor c, quint32 style = 0) {
+    auto brush = [&](QColor c, quint32 style = gdi::brush::Solid) {
         o.kind = GdiObject::Brush;
         o.brush.style = style;
         o.brush.color = c;
     };
-    auto pen = [&](QColor c, quint32 style = 0) {
+    auto pen = [&](QColor c, quint32 style = gdi::pen::Solid) {
         o.kind = GdiObject::Pen;
         o.pen.style = style;
         o.pen.color = c;
     };
-    switch (index & 0x7FFFFFFF) {
-    case 0:
+    namespace stock = gdi::stock;
+    switch (index & ~stock::Flag) {
+    case stock::WhiteBrush:
         brush(Qt::white);
         break;
-    case 1:
+    case stock::LtGrayBrush:
         brush(QColor(192, 192, 192));
         break;
-    case 2:
+    case stock::GrayBrush:
         brush(QColor(128, 128, 128));
         break;
-    case 3:
+    case stock::DkGrayBrush:
         brush(QColor(64, 64, 64));
         break;
-    case 4:
+    case stock::BlackBrush:
         brush(Qt::black);
         break;
-    case 5:
-        brush(Qt::black, 1);
+    case stock::NullBrush:
+        brush(Qt::black, gdi::brush::Null);
         break;
-    case 6:
+    case stock::WhitePen:
         pen(Qt::white);
         break;
-    case 7:
+    case stock::BlackPen:
         pen(Qt::black);
         break;
-    case 8:
-        pen(Qt::black, 5);
+    case stock::NullPen:
+        pen(Qt::black, gdi::pen::Null);
         break;
-    case 10:
-    case 11:
-    case 16:
+    case stock::OemFixedFont:
+    case stock::AnsiFixedFont:
+    case stock::SystemFixedFont:
         o.kind = GdiObject::Font;
         o.font.face = QStringLiteral("Courier New");
         o.font.height = 12;
         break;
-    case 12:
-    case 13:
-    case 14:
-    case 17:
+    case stock::AnsiVarFont:
+    case stock::SystemFont:
+    case stock::DeviceDefaultFont:
+    case stock::DefaultGuiFont:
         o.kind = GdiObject::Font;
         o.font.face = QStringLiteral("Arial");
         o.font.height = 12;
         break;
-    case 15:
+    case stock::DefaultPalette:
         o.kind = GdiObject::Palette;
         break;
-    case 18:
+    case stock::DcBrush:
         brush(Qt::white);
-        break; // DC_BRUSH
-    case 19:
+        break;
+    case stock::DcPen:
         pen(Qt::black);
-        break; // DC_PEN
+        break;
     default:
         return std::nullopt;
     }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "display/metafile/bytereader.h"
+#include "display/metafile/gdiconstants.h"
+
 #include <QBrush>
 #include <QColor>
 #include <QImage>
@@ -22,7 +25,7 @@ struct LogPen
     bool geometric = false; // width is in logical units, not pixels
     QVector<double> userDashes; // PS_USERSTYLE lengths, logical units
 
-    bool isNull() const { return (style & 0xF) == 5; }
+    bool isNull() const { return (style & gdi::pen::StyleMask) == gdi::pen::Null; }
 };
 
 struct LogBrush
@@ -33,7 +36,7 @@ struct LogBrush
     QImage pattern; // BS_PATTERN / BS_DIBPATTERN
     bool monochrome = false; // pattern takes text and background colours
 
-    bool isNull() const { return style == 1; }
+    bool isNull() const { return style == gdi::brush::Null; }
 };
 
 struct LogFont
@@ -41,7 +44,7 @@ struct LogFont
     qint32 height = 0;
     qint32 width = 0;
     qint32 escapement = 0; // tenths of a degree, anticlockwise
-    qint32 weight = 400;
+    qint32 weight = gdi::weight::Normal;
     bool italic = false;
     bool underline = false;
     bool strikeOut = false;
@@ -78,8 +81,11 @@ private:
 
 // A COLORREF; PALETTEINDEX values look the colour up in the palette.
 QColor colorFromRef(quint32 colorref, const QVector<QRgb> &palette = {});
-// LOGPALETTE entries (red, green, blue, flags), bounded by the data.
-QVector<QRgb> readPaletteEntries(const char *data, qsizetype size, int count);
+// A LOGPALETTE at an offset of the record (version, count, then entries of
+// red, green, blue and flags), bounded by the data.
+QVector<QRgb> readLogPalette(const ByteReader &r, qint64 at);
+// CreateBrushIndirect's LOGBRUSH; styles GDI does not know paint solid.
+LogBrush logBrush(quint32 style, const QColor &color, quint32 hatch);
 
 // Stock objects that EMF records select with the high bit set.
 std::optional<GdiObject> stockObject(quint32 index);

@@ -6,24 +6,31 @@
 
 namespace metafile {
 
+namespace {
+
+// The colour a pen or brush paints with under the raster operations that
+// do not read the page.
+QColor rop2Color(const QColor &color, int rop2)
+{
+    switch (rop2) {
+    case gdi::rop2::Black:
+        return Qt::black;
+    case gdi::rop2::White:
+        return Qt::white;
+    case gdi::rop2::NotCopyPen:
+        return QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
+    default:
+        return color;
+    }
+}
+
+} // namespace
+
 QPen makeQPen(const LogPen &lp, const PaintContext &context)
 {
     if (lp.isNull())
         return QPen(Qt::NoPen);
-    QColor color = lp.color;
-    switch (context.rop2) {
-    case 1:
-        color = Qt::black;
-        break;
-    case 16:
-        color = Qt::white;
-        break;
-    case 4:
-        color = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
-        break;
-    default:
-        break;
-    }
+    const QColor color = rop2Color(lp.color, context.rop2);
     const double scale = context.logicalScale;
     const bool hairline = !lp.geometric || lp.width <= 0;
     // A pen a few times wider than the picture already covers all of it.
@@ -31,33 +38,33 @@ QPen makeQPen(const LogPen &lp, const PaintContext &context)
             = 4.0 * std::max(context.imageSize.width(), context.imageSize.height()) + 16;
     const double width = hairline ? 1.0 : std::clamp(lp.width * scale, 1.0, widest);
     QPen pen(color, width);
-    const quint32 style = lp.style & 0xF;
-    const quint32 cap = lp.style & 0xF00;
-    const quint32 join = lp.style & 0xF000;
-    pen.setCapStyle(hairline       ? Qt::FlatCap
-                    : cap == 0x100 ? Qt::SquareCap
-                    : cap == 0x200 ? Qt::FlatCap
-                                   : Qt::RoundCap);
-    pen.setJoinStyle(join == 0x1000   ? Qt::BevelJoin
-                     : join == 0x2000 ? Qt::MiterJoin
-                                      : Qt::RoundJoin);
+    const quint32 style = lp.style & gdi::pen::StyleMask;
+    const quint32 cap = lp.style & gdi::pen::EndCapMask;
+    const quint32 join = lp.style & gdi::pen::JoinMask;
+    pen.setCapStyle(hairline                        ? Qt::FlatCap
+                    : cap == gdi::pen::EndCapSquare ? Qt::SquareCap
+                    : cap == gdi::pen::EndCapFlat   ? Qt::FlatCap
+                                                    : Qt::RoundCap);
+    pen.setJoinStyle(join == gdi::pen::JoinBevel   ? Qt::BevelJoin
+                     : join == gdi::pen::JoinMiter ? Qt::MiterJoin
+                                                   : Qt::RoundJoin);
     pen.setMiterLimit(std::clamp(context.miterLimit, 1.0, 100.0));
     QVector<qreal> dashes;
     if (hairline) {
         switch (style) {
-        case 1:
+        case gdi::pen::Dash:
             dashes = {18, 6};
             break;
-        case 2:
+        case gdi::pen::Dot:
             dashes = {3, 3};
             break;
-        case 3:
+        case gdi::pen::DashDot:
             dashes = {9, 6, 3, 6};
             break;
-        case 4:
+        case gdi::pen::DashDotDot:
             dashes = {9, 3, 3, 3, 3, 3};
             break;
-        case 8:
+        case gdi::pen::Alternate:
             dashes = {1, 1};
             break;
         default:
@@ -65,23 +72,23 @@ QPen makeQPen(const LogPen &lp, const PaintContext &context)
         }
     } else {
         switch (style) {
-        case 1:
+        case gdi::pen::Dash:
             dashes = {3, 1};
             break;
-        case 2:
+        case gdi::pen::Dot:
             dashes = {1, 1};
             break;
-        case 3:
+        case gdi::pen::DashDot:
             dashes = {3, 1, 1, 1};
             break;
-        case 4:
+        case gdi::pen::DashDotDot:
             dashes = {3, 1, 1, 1, 1, 1};
             break;
         default:
             break;
         }
     }
-    if (style == 7 && !lp.userDashes.isEmpty()) {
+    if (style == gdi::pen::UserStyle && !lp.userDashes.isEmpty()) {
         const double unit = hairline ? 1.0 : scale / width;
         for (double d : lp.userDashes)
             dashes.append(std::clamp(d * unit, 0.05, 1e4));
@@ -90,7 +97,7 @@ QPen makeQPen(const LogPen &lp, const PaintContext &context)
     }
     if (!dashes.isEmpty()) {
         pen.setDashPattern(dashes);
-        if (hairline || cap == 0)
+        if (hairline || cap == gdi::pen::EndCapRound)
             pen.setCapStyle(Qt::FlatCap);
     }
     return pen;
@@ -100,30 +107,23 @@ namespace {
 
 QBrush unplacedBrush(const LogBrush &lb, const PaintContext &context)
 {
-    QColor color = lb.color;
-    switch (context.rop2) {
-    case 1:
-        return QBrush(Qt::black);
-    case 16:
-        return QBrush(Qt::white);
-    case 4:
-        color = QColor(255 - color.red(), 255 - color.green(), 255 - color.blue());
-        break;
-    default:
-        break;
-    }
+    // Whatever the brush, these operations paint one colour.
+    if (context.rop2 == gdi::rop2::Black || context.rop2 == gdi::rop2::White)
+        return QBrush(rop2Color(lb.color, context.rop2));
+    const QColor color = rop2Color(lb.color, context.rop2);
     switch (lb.style) {
-    case 1:
+    case gdi::brush::Null:
         return QBrush(Qt::NoBrush);
-    case 2: {
-        static const Qt::BrushStyle hatches[]
+    case gdi::brush::Hatched: {
+        // In HS_* order.
+        static const Qt::BrushStyle hatches[gdi::hatch::Count]
                 = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                    Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
-        return QBrush(color, lb.hatch < 6 ? hatches[lb.hatch] : Qt::SolidPattern);
+        return QBrush(color, lb.hatch < gdi::hatch::Count ? hatches[lb.hatch] : Qt::SolidPattern);
     }
-    case 3:
-    case 5:
-    case 6:
+    case gdi::brush::Pattern:
+    case gdi::brush::DibPattern:
+    case gdi::brush::DibPatternPt:
         if (lb.pattern.isNull())
             return QBrush(color);
         if (lb.monochrome) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiobjects.h"
 
 #include <QBrush>
@@ -12,7 +13,7 @@ namespace metafile {
 // What turning a GDI pen or brush into a Qt one depends on besides itself.
 struct PaintContext
 {
-    int rop2 = 13; // R2_COPYPEN
+    int rop2 = gdi::rop2::CopyPen;
     double miterLimit = 10;
     double logicalScale = 1; // picture pixels per logical unit
     QSize imageSize;

@@ -54,4 +54,13 @@ bool readWmfRegion(const ByteReader &r, QVector<QRectF> *rects)
     return true;
 }
 
+QPainterPath regionPath(const QVector<QRectF> &rects)
+{
+    QPainterPath path;
+    for (const QRectF &rect : rects)
+        path.addRect(rect);
+    path.setFillRule(Qt::WindingFill);
+    return path;
+}
+
 } // namespace metafile

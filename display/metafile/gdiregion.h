@@ -2,6 +2,7 @@
 
 #include "display/metafile/bytereader.h"
 
+#include <QPainterPath>
 #include <QRectF>
 #include <QVector>
 
@@ -14,5 +15,8 @@ bool readRegionData(const ByteReader &data, QVector<QRectF> *rects);
 // A WMF region object (META_CREATEREGION parameters): scans of
 // left/right pairs, in logical units.
 bool readWmfRegion(const ByteReader &data, QVector<QRectF> *rects);
+
+// The area a region's rectangles cover; touching scans leave no holes.
+QPainterPath regionPath(const QVector<QRectF> &rects);
 
 } // namespace metafile

@@ -20,37 +20,37 @@ constexpr char16_t Cp1252High[32]
 const char *codePageFor(quint8 charset)
 {
     switch (charset) {
-    case 77:
+    case gdi::charset::Mac:
         return "MACINTOSH";
-    case 128:
+    case gdi::charset::ShiftJis:
         return "CP932";
-    case 129:
+    case gdi::charset::Hangul:
         return "CP949";
-    case 130:
+    case gdi::charset::Johab:
         return "JOHAB";
-    case 134:
+    case gdi::charset::Gb2312:
         return "CP936";
-    case 136:
+    case gdi::charset::ChineseBig5:
         return "CP950";
-    case 161:
+    case gdi::charset::Greek:
         return "CP1253";
-    case 162:
+    case gdi::charset::Turkish:
         return "CP1254";
-    case 163:
+    case gdi::charset::Vietnamese:
         return "CP1258";
-    case 177:
+    case gdi::charset::Hebrew:
         return "CP1255";
-    case 178:
+    case gdi::charset::Arabic:
         return "CP1256";
-    case 186:
+    case gdi::charset::Baltic:
         return "CP1257";
-    case 204:
+    case gdi::charset::Russian:
         return "CP1251";
-    case 222:
+    case gdi::charset::Thai:
         return "CP874";
-    case 238:
+    case gdi::charset::EastEurope:
         return "CP1250";
-    case 255:
+    case gdi::charset::Oem:
         return "CP437";
     default:
         return nullptr;
@@ -59,7 +59,9 @@ const char *codePageFor(quint8 charset)
 
 bool isDoubleByte(quint8 charset)
 {
-    return charset == 128 || charset == 129 || charset == 130 || charset == 134 || charset == 136;
+    namespace cs = gdi::charset;
+    return charset == cs::ShiftJis || charset == cs::Hangul || charset == cs::Johab
+           || charset == cs::Gb2312 || charset == cs::ChineseBig5;
 }
 
 } // namespace

@@ -174,7 +174,7 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
     if (opaque && run.hasRect)
         canvas.fillLogicalRect(run.rect, s.bkColor);
 
-    const bool updateCp = s.textAlign & 1;
+    const bool updateCp = s.textAlign & gdi::ta::UpdateCp;
     const QPointF ref = updateCp ? s.currentPos : run.reference;
 
     if (!empty && canvas.preparePainter(true)) {
@@ -188,7 +188,9 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
                           : std::abs(double(lf.height));
         double px = height * sy;
         QFont font(familyFor(lf, symbol));
-        font.setWeight(QFont::Weight(std::clamp(lf.weight == 0 ? 400 : lf.weight, 100, 900)));
+        font.setWeight(QFont::Weight(
+                std::clamp(lf.weight == gdi::weight::DontCare ? gdi::weight::Normal : lf.weight,
+                           gdi::weight::Thin, gdi::weight::Heavy)));
         font.setItalic(lf.italic);
         font.setUnderline(lf.underline);
         font.setStrikeOut(lf.strikeOut);
@@ -267,20 +269,20 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
             tt.scale(k * stretch, k);
 
             double x0 = 0;
-            const quint32 h = s.textAlign & 6;
-            if (h == 6)
+            const quint32 h = s.textAlign & gdi::ta::HorizontalMask;
+            if (h == gdi::ta::Center)
                 x0 = -total / 2;
-            else if (h == 2)
+            else if (h == gdi::ta::Right)
                 x0 = -total;
             double y0 = 0;
-            const quint32 v = s.textAlign & 24;
-            if (v == 0)
+            const quint32 v = s.textAlign & gdi::ta::VerticalMask;
+            if (v == gdi::ta::Top)
                 y0 = fm.ascent();
-            else if (v == 8)
+            else if (v == gdi::ta::Bottom)
                 y0 = -fm.descent();
 
             p->setTransform(tt);
-            if (s.bkMode == 2) {
+            if (s.bkMode == gdi::bkmode::Opaque) {
                 const QRectF box(x0, y0 - fm.ascent(), total, fm.ascent() + fm.descent());
                 p->fillRect(box, s.bkColor);
             }
@@ -318,9 +320,9 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
             if (updateCp) {
                 const double logicalAdvance = total / toText;
                 s.currentPos = ref
-                               + QPointF(h == 2   ? -logicalAdvance
-                                         : h == 6 ? 0
-                                                  : logicalAdvance,
+                               + QPointF(h == gdi::ta::Right    ? -logicalAdvance
+                                         : h == gdi::ta::Center ? 0
+                                                                : logicalAdvance,
                                          0);
             }
         }

@@ -1,6 +1,7 @@
 #include "display/metafile/metafileheader.h"
 
 #include "display/metafile/bytereader.h"
+#include "display/metafile/gdiconstants.h"
 #include "display/metafile/limits.h"
 
 #include <QtMath>
@@ -12,8 +13,6 @@ namespace metafile {
 
 namespace {
 
-constexpr quint32 PlaceableKey = 0x9AC6CDD7;
-constexpr quint32 EmfSignature = 0x464D4520; // " EMF"
 // Anything past a few metres is not a picture someone drew.
 constexpr qint64 MaxHimetric = 10'000'000;
 
@@ -21,7 +20,8 @@ bool isWmfStandardHeader(const ByteReader &r, qint64 off)
 {
     const quint16 type = r.u16(off);
     const quint16 headerWords = r.u16(off + 2);
-    return r.ok() && (type == 1 || type == 2) && headerWords == 9;
+    return r.ok() && (type == wmf::MemoryMetafile || type == wmf::DiskMetafile)
+           && headerWords == wmf::HeaderWords;
 }
 
 QSize toHimetricSize(double w, double h)
@@ -47,40 +47,40 @@ QRect scanWmfBounds(const ByteReader &r, qsizetype start)
     };
     qint64 off = start;
     qint64 records = 0;
-    while (r.has(off, 6) && records++ < limits::MaxRecords) {
+    while (r.has(off, wmf::RecordHeaderSize) && records++ < limits::MaxRecords) {
         const qint64 words = r.u32(off);
         const quint16 fn = r.u16(off + 4);
-        if (words < 3 || !r.has(off, words * 2) || fn == 0)
+        if (words * 2 < wmf::RecordHeaderSize || !r.has(off, words * 2) || fn == wmf::EOF_)
             break;
-        const qint64 p = off + 6;
-        const qint64 params = words - 3;
+        const qint64 p = off + wmf::RecordHeaderSize;
+        const qint64 params = words - wmf::RecordHeaderSize / 2;
         switch (fn) {
-        case 0x020B: // SETWINDOWORG
+        case wmf::SETWINDOWORG:
             if (!hasOrg && params >= 2) {
                 org = QPoint(r.s16(p + 2), r.s16(p));
                 hasOrg = true;
             }
             break;
-        case 0x020C: // SETWINDOWEXT
+        case wmf::SETWINDOWEXT:
             if (!hasExt && params >= 2) {
                 ext = QSize(r.s16(p + 2), r.s16(p));
                 hasExt = ext.width() != 0 && ext.height() != 0;
             }
             break;
-        case 0x0213: // LINETO
-        case 0x0214: // MOVETO
-        case 0x041F: // SETPIXEL (colour first)
+        case wmf::LINETO:
+        case wmf::MOVETO:
+        case wmf::SETPIXEL: // colour first
             if (params >= 2) {
-                const qint64 q = fn == 0x041F ? p + 4 : p;
+                const qint64 q = fn == wmf::SETPIXEL ? p + 4 : p;
                 add(r.s16(q + 2), r.s16(q));
             }
             break;
-        case 0x0418: // ELLIPSE
-        case 0x041B: // RECTANGLE
-        case 0x061C: // ROUNDRECT
-        case 0x0817: // ARC
-        case 0x081A: // PIE
-        case 0x0830: { // CHORD
+        case wmf::ELLIPSE:
+        case wmf::RECTANGLE:
+        case wmf::ROUNDRECT:
+        case wmf::ARC:
+        case wmf::PIE:
+        case wmf::CHORD: {
             const qint64 q = p + 2 * (params - 4);
             if (params >= 4) {
                 add(r.s16(q + 6), r.s16(q + 4));
@@ -88,14 +88,14 @@ QRect scanWmfBounds(const ByteReader &r, qsizetype start)
             }
             break;
         }
-        case 0x0324: // POLYGON
-        case 0x0325: { // POLYLINE
+        case wmf::POLYGON:
+        case wmf::POLYLINE: {
             const int n = r.s16(p);
             for (int i = 0; i < n && 1 + 2 * i + 1 < params; ++i)
                 add(r.s16(p + 2 + 4 * i), r.s16(p + 4 + 4 * i));
             break;
         }
-        case 0x0538: { // POLYPOLYGON
+        case wmf::POLYPOLYGON: {
             const int polys = r.u16(p);
             qint64 total = 0;
             for (int i = 0; i < polys && 1 + i < params; ++i)
@@ -105,12 +105,12 @@ QRect scanWmfBounds(const ByteReader &r, qsizetype start)
                 add(r.s16(pts + 4 * i), r.s16(pts + 4 * i + 2));
             break;
         }
-        case 0x0A32: // EXTTEXTOUT
+        case wmf::EXTTEXTOUT:
             if (params >= 2)
                 add(r.s16(p + 2), r.s16(p));
             break;
-        case 0x0F43: // STRETCHDIB
-        case 0x0B41: // DIBSTRETCHBLT
+        case wmf::STRETCHDIB:
+        case wmf::DIBSTRETCHBLT:
             if (params >= 10) {
                 const int x = r.s16(p + 18), y = r.s16(p + 16);
                 const int w = r.s16(p + 14), h = r.s16(p + 12);
@@ -139,25 +139,25 @@ QRect scanWmfBounds(const ByteReader &r, qsizetype start)
 bool readWmf(const ByteReader &r, MetafileInfo *info, QString *error)
 {
     qsizetype headerAt = 0;
-    if (r.u32(0) == PlaceableKey) {
+    if (r.u32(0) == wmf::PlaceableKey) {
         // key, handle, left, top, right, bottom, inch, reserved, checksum
         const int left = r.s16(6), top = r.s16(8), right = r.s16(10), bottom = r.s16(12);
         int inch = r.u16(14);
         if (inch == 0)
-            inch = 1440;
+            inch = wmf::DefaultUnitsPerInch;
         info->wmfPlaceable = true;
         info->wmfUnitsPerInch = inch;
         info->wmfBounds = QRect(QPoint(std::min(left, right), std::min(top, bottom)),
                                 QSize(std::abs(right - left), std::abs(bottom - top)));
-        headerAt = 22;
+        headerAt = wmf::PlaceableHeaderSize;
     }
-    if (!isWmfStandardHeader(r, headerAt) || !r.has(headerAt, 18)) {
+    if (!isWmfStandardHeader(r, headerAt) || !r.has(headerAt, wmf::HeaderSize)) {
         *error = QStringLiteral("Not a Windows metafile: the header is missing or damaged");
         return false;
     }
-    info->wmfRecordsOffset = headerAt + 18;
+    info->wmfRecordsOffset = headerAt + wmf::HeaderSize;
     if (!info->wmfPlaceable) {
-        info->wmfUnitsPerInch = 1440;
+        info->wmfUnitsPerInch = wmf::DefaultUnitsPerInch;
         info->wmfBounds = scanWmfBounds(r, info->wmfRecordsOffset);
     }
     if (info->wmfBounds.width() <= 0 || info->wmfBounds.height() <= 0) {
@@ -181,7 +181,7 @@ bool sane(double w, double h)
 bool readEmf(const ByteReader &r, MetafileInfo *info, QString *error)
 {
     const quint32 headerSize = r.u32(4);
-    if (!r.has(0, 88) || headerSize < 88 || !r.has(0, headerSize)) {
+    if (!r.has(0, emf::HeaderMinSize) || headerSize < emf::HeaderMinSize || !r.has(0, headerSize)) {
         *error = QStringLiteral("The EMF header is truncated");
         return false;
     }
@@ -239,9 +239,9 @@ int himetricToPixels(qint64 himetric)
 Format sniffFormat(const QByteArray &head)
 {
     const ByteReader r(head);
-    if (r.u32(0) == 1 && r.u32(40) == EmfSignature)
+    if (r.u32(0) == HEADER && r.u32(40) == emf::Signature)
         return Format::Emf;
-    if (r.u32(0) == PlaceableKey)
+    if (r.u32(0) == wmf::PlaceableKey)
         return Format::Wmf; // a damaged header behind it is refused when read
     return isWmfStandardHeader(r, 0) ? Format::Wmf : Format::Unknown;
 }

@@ -1,82 +1,14 @@
 #include "display/metafile/wmfplayer.h"
 
-#include "display/metafile/cancel.h"
 #include "display/metafile/gdicanvas.h"
 #include "display/metafile/gdiconstants.h"
 #include "display/metafile/gdiregion.h"
 #include "display/metafile/gditext.h"
 #include "display/metafile/limits.h"
 
-#include <QPainter>
-
 #include <algorithm>
 
 namespace metafile {
-
-namespace {
-
-enum : quint16 {
-    EOF_ = 0x0000,
-    SETBKCOLOR = 0x0201,
-    SETBKMODE = 0x0102,
-    SETMAPMODE = 0x0103,
-    SETROP2 = 0x0104,
-    SETPOLYFILLMODE = 0x0106,
-    SETTEXTCHAREXTRA = 0x0108,
-    SETTEXTCOLOR = 0x0209,
-    SETWINDOWORG = 0x020B,
-    SETWINDOWEXT = 0x020C,
-    SETVIEWPORTORG = 0x020D,
-    SETVIEWPORTEXT = 0x020E,
-    OFFSETWINDOWORG = 0x020F,
-    SCALEWINDOWEXT = 0x0410,
-    OFFSETVIEWPORTORG = 0x0211,
-    SCALEVIEWPORTEXT = 0x0412,
-    LINETO = 0x0213,
-    MOVETO = 0x0214,
-    EXCLUDECLIPRECT = 0x0415,
-    INTERSECTCLIPRECT = 0x0416,
-    ARC = 0x0817,
-    ELLIPSE = 0x0418,
-    PIE = 0x081A,
-    RECTANGLE = 0x041B,
-    ROUNDRECT = 0x061C,
-    PATBLT = 0x061D,
-    SAVEDC = 0x001E,
-    SETPIXEL = 0x041F,
-    OFFSETCLIPRGN = 0x0220,
-    TEXTOUT = 0x0521,
-    BITBLT = 0x0922,
-    STRETCHBLT = 0x0B23,
-    POLYGON = 0x0324,
-    POLYLINE = 0x0325,
-    RESTOREDC = 0x0127,
-    FILLREGION = 0x0228,
-    FRAMEREGION = 0x0429,
-    INVERTREGION = 0x012A,
-    PAINTREGION = 0x012B,
-    SELECTCLIPREGION = 0x012C,
-    SELECTOBJECT = 0x012D,
-    SETTEXTALIGN = 0x012E,
-    CHORD = 0x0830,
-    EXTTEXTOUT = 0x0A32,
-    SETDIBTODEV = 0x0D33,
-    POLYPOLYGON = 0x0538,
-    DIBBITBLT = 0x0940,
-    DIBSTRETCHBLT = 0x0B41,
-    DIBCREATEPATTERNBRUSH = 0x0142,
-    STRETCHDIB = 0x0F43,
-    DELETEOBJECT = 0x01F0,
-    CREATEPALETTE = 0x00F7,
-    SELECTPALETTE = 0x0234,
-    CREATEPATTERNBRUSH = 0x01F9,
-    CREATEPENINDIRECT = 0x02FA,
-    CREATEFONTINDIRECT = 0x02FB,
-    CREATEBRUSHINDIRECT = 0x02FC,
-    CREATEREGION = 0x06FF,
-};
-
-} // namespace
 
 WmfPlayer::WmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas)
     : m_data(data)
@@ -91,7 +23,7 @@ bool WmfPlayer::play(QString *error)
     const QRectF bounds(m_info.wmfBounds);
     m_canvas->setDeviceRect(bounds);
     m_canvas->setDeviceResolution(m_info.wmfUnitsPerInch / 25.4, m_info.wmfUnitsPerInch / 25.4);
-    m_canvas->setMapMode(MmAnisotropic);
+    m_canvas->setMapMode(gdi::mapmode::Anisotropic);
     m_canvas->setWindowOrg(bounds.topLeft());
     m_canvas->setWindowExt(bounds.size());
     m_canvas->setViewportOrg(bounds.topLeft());
@@ -99,18 +31,17 @@ bool WmfPlayer::play(QString *error)
 
     qint64 off = m_info.wmfRecordsOffset;
     qint64 played = 0;
-    while (m_data.has(off, 6)) {
+    while (m_data.has(off, wmf::RecordHeaderSize)) {
         const qint64 words = m_data.u32(off);
         const quint16 function = m_data.u16(off + 4);
-        if (words < 3 || !m_data.has(off, words * 2))
+        if (words * 2 < wmf::RecordHeaderSize || !m_data.has(off, words * 2))
             break; // damaged or truncated: keep what is drawn
-        if (function == EOF_)
+        if (function == wmf::EOF_)
             break;
-        if (++played > limits::MaxRecords || m_canvas->exhausted())
+        if (!m_canvas->mayPlay(++played))
             break;
-        if (cancelRequested())
-            break; // no longer wanted: the page is thrown away
-        playRecord(function, m_data.sub(off + 6, words * 2 - 6));
+        playRecord(function,
+                   m_data.sub(off + wmf::RecordHeaderSize, words * 2 - wmf::RecordHeaderSize));
         off += words * 2;
     }
     Q_UNUSED(error); // an empty or damaged record list still makes a (blank) page
@@ -149,125 +80,123 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
     DcState &s = c.state();
     QVector<QPointF> pts;
     switch (function) {
-    case SETBKCOLOR:
+    case wmf::SETBKCOLOR:
         s.bkColor = colorFromRef(r.u32(0), s.palette);
         break;
-    case SETBKMODE:
+    case wmf::SETBKMODE:
         s.bkMode = r.u16(0);
         break;
-    case SETMAPMODE: {
+    case wmf::SETMAPMODE: {
         // Players set MM_ANISOTROPIC around a placed metafile; MM_TEXT in
         // the records would only throw away the window the file sets.
         const int mode = r.u16(0);
-        if (mode != MmText)
+        if (mode != gdi::mapmode::Text)
             c.setMapMode(mode);
         break;
     }
-    case SETROP2:
+    case wmf::SETROP2:
         s.rop2 = r.u16(0);
         break;
-    case SETPOLYFILLMODE:
+    case wmf::SETPOLYFILLMODE:
         s.polyFillMode = r.u16(0);
         break;
-    case SETTEXTCHAREXTRA:
+    case wmf::SETTEXTCHAREXTRA:
         s.charExtra = r.s16(0);
         break;
-    case gdi::meta::SetTextJustification:
+    case wmf::SETTEXTJUSTIFICATION:
         if (r.has(0, 4)) {
             s.breakCount = std::max(0, int(r.s16(0)));
             s.breakExtra = r.s16(2);
         }
         break;
-    case SETTEXTCOLOR:
+    case wmf::SETTEXTCOLOR:
         s.textColor = colorFromRef(r.u32(0), s.palette);
         break;
-    case SETTEXTALIGN:
+    case wmf::SETTEXTALIGN:
         s.textAlign = r.u16(0);
         break;
-    case SETWINDOWORG:
+    case wmf::SETWINDOWORG:
         c.setWindowOrg(point(r, 0));
         break;
-    case SETWINDOWEXT:
+    case wmf::SETWINDOWEXT:
         c.setWindowExt(QSizeF(r.s16(2), r.s16(0)));
         break;
-    case SETVIEWPORTORG:
+    case wmf::SETVIEWPORTORG:
         c.setViewportOrg(point(r, 0));
         break;
-    case SETVIEWPORTEXT:
+    case wmf::SETVIEWPORTEXT:
         c.setViewportExt(QSizeF(r.s16(2), r.s16(0)));
         break;
-    case OFFSETWINDOWORG:
+    case wmf::OFFSETWINDOWORG:
         c.setWindowOrg(s.windowOrg + point(r, 0));
         break;
-    case OFFSETVIEWPORTORG:
+    case wmf::OFFSETVIEWPORTORG:
         c.setViewportOrg(s.viewportOrg + point(r, 0));
         break;
-    case SCALEWINDOWEXT:
-    case SCALEVIEWPORTEXT: {
+    case wmf::SCALEWINDOWEXT:
+    case wmf::SCALEVIEWPORTEXT: {
         const double yDen = r.s16(0), yNum = r.s16(2), xDen = r.s16(4), xNum = r.s16(6);
-        if (!r.ok() || xDen == 0 || yDen == 0)
+        if (!r.ok())
             break;
-        if (function == SCALEWINDOWEXT)
-            c.setWindowExt(
-                    QSizeF(s.windowExt.width() * xNum / xDen, s.windowExt.height() * yNum / yDen));
+        if (function == wmf::SCALEWINDOWEXT)
+            c.scaleWindowExt(xNum, xDen, yNum, yDen);
         else
-            c.setViewportExt(QSizeF(s.viewportExt.width() * xNum / xDen,
-                                    s.viewportExt.height() * yNum / yDen));
+            c.scaleViewportExt(xNum, xDen, yNum, yDen);
         break;
     }
-    case MOVETO:
+    case wmf::MOVETO:
         c.moveTo(point(r, 0));
         break;
-    case LINETO:
+    case wmf::LINETO:
         if (r.has(0, 4))
             c.lineTo(point(r, 0));
         break;
-    case EXCLUDECLIPRECT:
+    case wmf::EXCLUDECLIPRECT:
         if (r.has(0, 8))
             c.excludeClipRect(rect(r, 0));
         break;
-    case INTERSECTCLIPRECT:
+    case wmf::INTERSECTCLIPRECT:
         if (r.has(0, 8))
             c.intersectClipRect(rect(r, 0));
         break;
-    case OFFSETCLIPRGN:
+    case wmf::OFFSETCLIPRGN:
         c.offsetClip(point(r, 0));
         break;
-    case ARC:
-    case PIE:
-    case CHORD:
+    case wmf::ARC:
+    case wmf::PIE:
+    case wmf::CHORD:
         if (r.has(0, 16))
-            c.arc(function == ARC   ? ArcOnly
-                  : function == PIE ? ArcPie
-                                    : ArcChord,
+            c.arc(function == wmf::ARC   ? ArcOnly
+                  : function == wmf::PIE ? ArcPie
+                                         : ArcChord,
                   rect(r, 8), point(r, 4), point(r, 0));
         break;
-    case ELLIPSE:
+    case wmf::ELLIPSE:
         if (r.has(0, 8))
             c.ellipse(rect(r, 0));
         break;
-    case RECTANGLE:
+    case wmf::RECTANGLE:
         if (r.has(0, 8))
             c.rectangle(rect(r, 0));
         break;
-    case ROUNDRECT:
+    case wmf::ROUNDRECT:
         if (r.has(0, 12))
             c.roundRect(rect(r, 4), QSizeF(r.s16(2), r.s16(0)));
         break;
-    case SETPIXEL:
+    case wmf::SETPIXEL:
         if (r.has(0, 8))
             c.setPixel(point(r, 4), colorFromRef(r.u32(0), s.palette));
         break;
-    case POLYGON:
-    case POLYLINE:
+    case wmf::POLYGON:
+    case wmf::POLYLINE:
         if (readPoints(r, 2, r.s16(0), &pts)) {
-            if (function == POLYGON)
+            if (function == wmf::POLYGON)
                 c.polygon(pts);
             else
                 c.polyline(pts);
         }
         break;
-    case POLYPOLYGON: {
+    case wmf::POLYPOLYGON: {
         const int count = r.u16(0);
         if (!r.has(2, qint64(count) * 2))
             break;
@@ -283,86 +212,77 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         c.polyPolygon(polys);
         break;
     }
-    case SAVEDC:
+    case wmf::SAVEDC:
         c.save();
         break;
-    case RESTOREDC:
+    case wmf::RESTOREDC:
         c.restore(r.s16(0));
         break;
-    case SELECTOBJECT:
+    case wmf::SELECTOBJECT:
         selectObject(r.u16(0));
         break;
-    case SELECTPALETTE: {
-        const GdiObject *o = m_objects.get(r.u16(0));
-        if (o && o->kind == GdiObject::Palette)
-            s.palette = o->palette;
+    case wmf::SELECTPALETTE:
+        s.selectPalette(m_objects.get(r.u16(0)));
         break;
-    }
-    case SELECTCLIPREGION: {
+    case wmf::SELECTCLIPREGION: {
         const GdiObject *o = m_objects.get(r.u16(0));
         if (o && o->kind == GdiObject::Region)
-            c.clipToPath(c.transform().map(o->region), RgnCopy);
+            c.selectClipRegion(o->region);
         else
             c.resetClip();
         break;
     }
-    case DELETEOBJECT:
+    case wmf::DELETEOBJECT:
         m_objects.remove(r.u16(0));
         break;
-    case CREATEPENINDIRECT:
+    case wmf::CREATEPENINDIRECT:
         createObject(GdiObject::Pen, r, function);
         break;
-    case CREATEBRUSHINDIRECT:
-    case DIBCREATEPATTERNBRUSH:
-    case CREATEPATTERNBRUSH:
+    case wmf::CREATEBRUSHINDIRECT:
+    case wmf::DIBCREATEPATTERNBRUSH:
+    case wmf::CREATEPATTERNBRUSH:
         createObject(GdiObject::Brush, r, function);
         break;
-    case CREATEFONTINDIRECT:
+    case wmf::CREATEFONTINDIRECT:
         createObject(GdiObject::Font, r, function);
         break;
-    case CREATEPALETTE:
+    case wmf::CREATEPALETTE:
         createObject(GdiObject::Palette, r, function);
         break;
-    case CREATEREGION:
+    case wmf::CREATEREGION:
         createObject(GdiObject::Region, r, function);
         break;
-    case FILLREGION:
-    case PAINTREGION:
-    case FRAMEREGION:
-    case INVERTREGION: {
+    case wmf::FILLREGION:
+    case wmf::PAINTREGION:
+    case wmf::FRAMEREGION:
+    case wmf::INVERTREGION: {
         const GdiObject *region = m_objects.get(r.u16(0));
         if (!region || region->kind != GdiObject::Region)
             break;
         QBrush brush = c.qbrush(s.brush);
-        if (function == FILLREGION || function == FRAMEREGION) {
+        if (function == wmf::FILLREGION || function == wmf::FRAMEREGION) {
             const GdiObject *b = m_objects.get(r.u16(2));
             if (!b || b->kind != GdiObject::Brush)
                 break;
             brush = c.qbrush(b->brush);
         }
-        const QPainterPath area = c.transform().map(region->region);
-        if (function == FRAMEREGION) {
-            c.frameImagePath(area, brush, r.s16(6) * c.logicalScale());
-        } else if (function == INVERTREGION) {
-            if (c.preparePainter()) {
-                c.painter()->setCompositionMode(QPainter::RasterOp_NotDestination);
-                c.painter()->fillPath(area, Qt::black);
-            }
-        } else {
-            c.fillImagePath(area, brush);
-        }
+        using How = GdiCanvas::RegionPaint;
+        const How how = function == wmf::FRAMEREGION    ? How::Frame
+                        : function == wmf::INVERTREGION ? How::Invert
+                                                        : How::Fill;
+        c.paintRegion(how, region->region, brush, r.s16(6));
         break;
     }
-    case gdi::meta::FloodFill:
+    case wmf::FLOODFILL:
         if (r.has(0, 8))
             c.floodFill(point(r, 4), colorFromRef(r.u32(0), s.palette), false);
         break;
-    case gdi::meta::ExtFloodFill:
+    case wmf::EXTFLOODFILL:
         if (r.has(0, 10))
             c.floodFill(point(r, 6), colorFromRef(r.u32(2), s.palette),
                         r.u16(0) == gdi::floodfill::Surface);
         break;
-    case PATBLT:
+    case wmf::PATBLT:
         if (r.has(0, 12)) {
             const quint32 rop = r.u32(0);
             const double h = r.s16(4), w = r.s16(6);
@@ -370,18 +290,18 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
             c.patBlt(QRectF(at, QSizeF(w, h)), rop);
         }
         break;
-    case TEXTOUT:
+    case wmf::TEXTOUT:
         textOut(r);
         break;
-    case EXTTEXTOUT:
+    case wmf::EXTTEXTOUT:
         extTextOut(r);
         break;
-    case BITBLT:
-    case STRETCHBLT:
-    case DIBBITBLT:
-    case DIBSTRETCHBLT:
-    case STRETCHDIB:
-    case SETDIBTODEV:
+    case wmf::BITBLT:
+    case wmf::STRETCHBLT:
+    case wmf::DIBBITBLT:
+    case wmf::DIBSTRETCHBLT:
+    case wmf::STRETCHDIB:
+    case wmf::SETDIBTODEV:
         bitmapRecord(function, r);
         break;
     default:
@@ -394,34 +314,30 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
     GdiObject o;
     o.kind = kind;
     switch (function) {
-    case CREATEPENINDIRECT:
+    case wmf::CREATEPENINDIRECT:
         o.pen.style = r.u16(0);
         o.pen.width = r.s16(2);
         o.pen.color = colorFromRef(r.u32(6), m_canvas->state().palette);
         o.pen.geometric = o.pen.width > 0;
         break;
-    case CREATEBRUSHINDIRECT:
-        o.brush.style = r.u16(0);
-        o.brush.color = colorFromRef(r.u32(2), m_canvas->state().palette);
-        o.brush.hatch = r.u16(6);
-        if (o.brush.style > 8)
-            o.brush.style = 0;
+    case wmf::CREATEBRUSHINDIRECT:
+        o.brush = logBrush(r.u16(0), colorFromRef(r.u32(2), m_canvas->state().palette), r.u16(6));
         break;
-    case DIBCREATEPATTERNBRUSH: {
-        o.brush.style = 5;
-        m_dibs.setColorSource(r.u16(2) == 1, m_canvas->state().palette);
+    case wmf::DIBCREATEPATTERNBRUSH: {
+        o.brush.style = gdi::brush::DibPattern;
+        m_dibs.setColorSource(r.u16(2) == gdi::colorusage::Palette, m_canvas->state().palette);
         o.brush.pattern = m_dibs.decodePacked(r.sub(4, r.size() - 4));
-        if (r.u16(0) == 3 && !o.brush.pattern.isNull()) { // BS_PATTERN: a monochrome bitmap
+        if (r.u16(0) == gdi::brush::Pattern && !o.brush.pattern.isNull()) { // a monochrome bitmap
             o.brush.monochrome = o.brush.pattern.depth() == 1 || o.brush.pattern.allGray();
         }
         break;
     }
-    case CREATEPATTERNBRUSH: {
+    case wmf::CREATEPATTERNBRUSH: {
         // Bitmap16 (type, width, height, widthBytes, planes, bitsPixel, 4 bytes),
         // 18 reserved bytes, then the bits.
         const int w = r.s16(2), h = r.s16(4), stride = r.s16(6);
         const int bpp = r.u8(9);
-        o.brush.style = 3;
+        o.brush.style = gdi::brush::Pattern;
         if (w > 0 && h > 0 && w <= 64 && h <= 64 && bpp == 1 && stride > 0
             && r.has(32, qint64(stride) * h)) {
             QImage img(w, h, QImage::Format_Mono);
@@ -433,7 +349,7 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
         }
         break;
     }
-    case CREATEFONTINDIRECT: {
+    case wmf::CREATEFONTINDIRECT: {
         o.font.height = r.s16(0);
         o.font.width = r.s16(2);
         o.font.escapement = r.s16(4);
@@ -452,19 +368,13 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
         o.font.face = decodeText(face, o.font.charset).trimmed();
         break;
     }
-    case CREATEPALETTE: {
-        const int count = r.u16(2);
-        if (r.size() > 4)
-            o.palette = readPaletteEntries(r.data() + 4, r.size() - 4, count);
+    case wmf::CREATEPALETTE:
+        o.palette = readLogPalette(r, 0);
         break;
-    }
-    case CREATEREGION: {
+    case wmf::CREATEREGION: {
         QVector<QRectF> rects;
-        if (readWmfRegion(r, &rects)) {
-            for (const QRectF &rr : rects)
-                o.region.addRect(rr);
-            o.region.setFillRule(Qt::WindingFill); // scans may touch; no holes between them
-        }
+        if (readWmfRegion(r, &rects))
+            o.region = regionPath(rects);
         break;
     }
     default:
@@ -479,7 +389,7 @@ void WmfPlayer::selectObject(quint32 index)
     if (!o)
         return;
     if (!m_canvas->state().select(*o) && o->kind == GdiObject::Region)
-        m_canvas->clipToPath(m_canvas->transform().map(o->region), RgnCopy);
+        m_canvas->selectClipRegion(o->region);
 }
 
 void WmfPlayer::textOut(const ByteReader &r)
@@ -506,7 +416,8 @@ void WmfPlayer::extTextOut(const ByteReader &r)
     run.options = r.u16(6);
     qint64 off = 8;
     // Some producers set the flags but leave the rectangle out.
-    if ((run.options & 6) && r.has(off, 8) && r.size() >= off + 8 + count) {
+    if ((run.options & (gdi::eto::Opaque | gdi::eto::Clipped)) && r.has(off, 8)
+        && r.size() >= off + 8 + count) {
         const double l = r.s16(off), t = r.s16(off + 2), rr = r.s16(off + 4), b = r.s16(off + 6);
         run.rect = QRectF(QPointF(l, t), QPointF(rr, b));
         run.hasRect = true;
@@ -532,14 +443,14 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
     GdiCanvas &c = *m_canvas;
     const quint32 rop = r.u32(0);
     // Records without a bitmap carry an extra reserved word and paint the brush.
-    const bool noBitmap = (function == DIBBITBLT || function == DIBSTRETCHBLT || function == BITBLT
-                           || function == STRETCHBLT)
-                          && r.size() + 6 == qint64((function >> 8) + 3) * 2;
+    const bool noBitmap = (function == wmf::DIBBITBLT || function == wmf::DIBSTRETCHBLT
+                           || function == wmf::BITBLT || function == wmf::STRETCHBLT)
+                          && r.size() == qint64(wmf::fixedParameterWords(function)) * 2;
     QRectF dest, src;
     qint64 dibAt = 0;
     switch (function) {
-    case DIBBITBLT:
-    case BITBLT:
+    case wmf::DIBBITBLT:
+    case wmf::BITBLT:
         if (noBitmap) {
             c.patBlt(QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10))), rop);
             return;
@@ -548,8 +459,8 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
         dest = QRectF(point(r, 12), QSizeF(r.s16(10), r.s16(8)));
         dibAt = 16;
         break;
-    case DIBSTRETCHBLT:
-    case STRETCHBLT:
+    case wmf::DIBSTRETCHBLT:
+    case wmf::STRETCHBLT:
         if (noBitmap) {
             c.patBlt(QRectF(point(r, 18), QSizeF(r.s16(16), r.s16(14))), rop);
             return;
@@ -558,12 +469,12 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
         dest = QRectF(point(r, 16), QSizeF(r.s16(14), r.s16(12)));
         dibAt = 20;
         break;
-    case STRETCHDIB:
+    case wmf::STRETCHDIB:
         src = QRectF(point(r, 10), QSizeF(r.s16(8), r.s16(6)));
         dest = QRectF(point(r, 18), QSizeF(r.s16(16), r.s16(14)));
         dibAt = 22;
         break;
-    case SETDIBTODEV: {
+    case wmf::SETDIBTODEV: {
         // colorUsage, scanCount, startScan, ySrc, xSrc, height, width, yDest, xDest
         src = QRectF(point(r, 6), QSizeF(r.s16(12), r.s16(10)));
         dest = QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10)));
@@ -575,19 +486,22 @@ void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
     }
     if (!r.ok())
         return;
-    const bool oldBitmap = function == BITBLT || function == STRETCHBLT;
+    const bool oldBitmap = function == wmf::BITBLT || function == wmf::STRETCHBLT;
     const ByteReader bitmap = r.sub(dibAt, r.size() - dibAt);
-    const int usage = function == STRETCHDIB ? r.u16(4) : function == SETDIBTODEV ? r.u16(0) : 0;
-    m_dibs.setColorSource(usage == 1, c.state().palette);
+    const int usage = function == wmf::STRETCHDIB    ? r.u16(4)
+                      : function == wmf::SETDIBTODEV ? r.u16(0)
+                                                     : 0;
+    m_dibs.setColorSource(usage == gdi::colorusage::Palette, c.state().palette);
     const QImage image = oldBitmap ? m_dibs.decodeBitmap16(bitmap) : m_dibs.decodePacked(bitmap);
     if (image.isNull())
         return;
     // StretchDIBits-style source rectangles count from the bottom row of a
     // bottom-up bitmap; blits take rows as shown.
-    if ((function == STRETCHDIB || function == SETDIBTODEV) && m_dibs.lastWasBottomUp())
+    if ((function == wmf::STRETCHDIB || function == wmf::SETDIBTODEV) && m_dibs.lastWasBottomUp())
         src.moveTop(image.height() - src.top() - src.height());
-    const bool blit = function == DIBBITBLT || function == BITBLT || function == SETDIBTODEV;
-    c.drawImage(dest, image, src, function == SETDIBTODEV ? 0x00CC0020 : rop, blit);
+    const bool blit
+            = function == wmf::DIBBITBLT || function == wmf::BITBLT || function == wmf::SETDIBTODEV;
+    c.drawImage(dest, image, src, function == wmf::SETDIBTODEV ? gdi::rop3::SrcCopy : rop, blit);
 }
 
 } // namespace metafile

@@ -1,6 +1,5 @@
 #include "metafiletesting.h"
 
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdiconstants.h"
 
 #include <QBuffer>
@@ -9,6 +8,7 @@
 namespace testmf {
 
 namespace mf = metafile;
+namespace gdi = metafile::gdi;
 
 EmfWriter emf400()
 {
@@ -91,9 +91,9 @@ void emfFont(EmfWriter &w, int handle, int height, const QString &face, int char
     name.append(QByteArray(64 - name.size(), 0));
     // height, width, escapement, orientation, weight; italic, underline,
     // strike-out, charset; then precision, quality and pitch bytes.
-    w.add(mf::EXTCREATEFONTINDIRECTW, le32s({handle, height, 0, 0, 0, 400}) + QByteArray(3, 0)
-                                              + QByteArray(1, char(charset)) + QByteArray(4, 0)
-                                              + name);
+    w.add(mf::EXTCREATEFONTINDIRECTW, le32s({handle, height, 0, 0, 0, gdi::weight::Normal})
+                                              + QByteArray(3, 0) + QByteArray(1, char(charset))
+                                              + QByteArray(4, 0) + name);
     w.add(mf::SELECTOBJECT, le32s({handle}));
 }
 
@@ -120,8 +120,8 @@ QByteArray dib1(const QVector<QVector<bool>> &rows)
 {
     const int h = int(rows.size()), w = h ? int(rows[0].size()) : 0;
     const int stride = ((w + 31) / 32) * 4;
-    QByteArray out = le32s({40, w, h}) + le16s({1, 1}) + le32s({0, stride * h, 0, 0, 2, 2})
-                     + le32s({0x000000, 0xFFFFFF});
+    QByteArray out = le32s({gdi::dib::InfoHeaderSize, w, h}) + le16s({1, 1})
+                     + le32s({gdi::dib::Rgb, stride * h, 0, 0, 2, 2}) + le32s({0x000000, 0xFFFFFF});
     for (int y = h - 1; y >= 0; --y) {
         QByteArray row(stride, 0);
         for (int x = 0; x < w; ++x)
@@ -184,10 +184,9 @@ QByteArray plusPen(float width, quint32 argb, int lineStyle)
 
 void emfSolidBrush(EmfWriter &w, int handle, QColor color)
 {
-    constexpr qint64 NullPen = 0x80000008;
-    w.add(mf::CREATEBRUSHINDIRECT, le32s({handle, 0, colorRef(color), 0}));
+    w.add(mf::CREATEBRUSHINDIRECT, le32s({handle, gdi::brush::Solid, colorRef(color), 0}));
     w.add(mf::SELECTOBJECT, le32s({handle}));
-    w.add(mf::SELECTOBJECT, le32s({NullPen}));
+    w.add(mf::SELECTOBJECT, le32s({gdi::stock::Flag | gdi::stock::NullPen}));
 }
 
 } // namespace testmf

@@ -8,6 +8,9 @@
 
 namespace testmf {
 
+namespace mf = metafile;
+namespace wmf = metafile::wmf;
+
 QByteArray le16s(std::initializer_list<int> values)
 {
     QByteArray out;
@@ -49,7 +52,8 @@ QByteArray dib24(const QImage &image)
 {
     const int w = image.width(), h = image.height();
     const int stride = (w * 3 + 3) & ~3;
-    QByteArray out = le32s({40, w, h}) + le16s({1, 24}) + le32s({0, stride * h, 0, 0, 0, 0});
+    QByteArray out = le32s({mf::gdi::dib::InfoHeaderSize, w, h}) + le16s({1, 24})
+                     + le32s({mf::gdi::dib::Rgb, stride * h, 0, 0, 0, 0});
     for (int y = h - 1; y >= 0; --y) {
         QByteArray row;
         for (int x = 0; x < w; ++x) {
@@ -92,11 +96,11 @@ QByteArray WmfWriter::finish(bool withEof) const
 {
     QByteArray records = m_records;
     if (withEof)
-        records += le32s({3}) + le16s({0});
-    const qint64 totalWords = (18 + records.size()) / 2;
+        records += le32s({wmf::RecordHeaderSize / 2}) + le16s({wmf::EOF_});
+    const qint64 totalWords = (wmf::HeaderSize + records.size()) / 2;
     QByteArray out;
     if (m_placeable) {
-        QByteArray p = le32s({qint64(0x9AC6CDD7)})
+        QByteArray p = le32s({wmf::PlaceableKey})
                        + le16s({0, m_box.left(), m_box.top(), m_box.left() + m_box.width(),
                                 m_box.top() + m_box.height(), m_inch})
                        + le32s({0});
@@ -105,8 +109,8 @@ QByteArray WmfWriter::finish(bool withEof) const
             sum ^= quint16(quint8(p[2 * i]) | (quint8(p[2 * i + 1]) << 8));
         out = p + le16s({sum});
     }
-    out += le16s({1, 9, 0x0300}) + le32s({totalWords}) + le16s({16}) + le32s({qMax(3, m_maxRecord)})
-           + le16s({0});
+    out += le16s({wmf::MemoryMetafile, wmf::HeaderWords, wmf::Version300}) + le32s({totalWords})
+           + le16s({16}) + le32s({qMax(3, m_maxRecord)}) + le16s({0});
     return out + records;
 }
 
@@ -122,7 +126,7 @@ EmfWriter &EmfWriter::add(quint32 type, const QByteArray &payload)
     QByteArray p = payload;
     while (p.size() % 4)
         p.append('\0');
-    return addSized(quint32(8 + p.size()), type, p);
+    return addSized(quint32(mf::emf::RecordHeaderSize + p.size()), type, p);
 }
 
 EmfWriter &EmfWriter::addSized(quint32 size, quint32 type, const QByteArray &payload)
@@ -136,13 +140,13 @@ QByteArray EmfWriter::finish(bool withEof) const
 {
     QByteArray records = m_records;
     if (withEof)
-        records += le32s({14, 20, 0, 0, 20});
-    const int headerSize = 88;
+        records += le32s({mf::EOF_, 20, 0, 0, 20});
+    constexpr int headerSize = int(mf::emf::HeaderMinSize);
     QByteArray h
-            = le32s({1, headerSize, m_bounds.left(), m_bounds.top(), m_bounds.right(),
+            = le32s({mf::HEADER, headerSize, m_bounds.left(), m_bounds.top(), m_bounds.right(),
                      m_bounds.bottom(), m_frame.left(), m_frame.top(), m_frame.right(),
-                     m_frame.bottom(), 0x464D4520, 0x10000, headerSize + records.size(),
-                     m_count + 2})
+                     m_frame.bottom(), mf::emf::Signature, mf::emf::Version,
+                     headerSize + records.size(), m_count + 2})
               + le16s({64, 0})
               + le32s({0, 0, 0, m_device.width(), m_device.height(), m_mm.width(), m_mm.height()});
     return h + records;

@@ -1,4 +1,5 @@
 #include "display/builtinformats.h"
+#include "display/metafile/gdiconstants.h"
 #include "hostilepictures.h"
 #include "metafilewriter.h"
 
@@ -7,6 +8,9 @@
 #include <QTest>
 
 using namespace testmf;
+namespace mf = metafile;
+namespace wmf = metafile::wmf;
+namespace gdi = metafile::gdi;
 
 namespace {
 
@@ -33,9 +37,9 @@ QImage render(const QByteArray &data, QSize scaled = QSize(), QByteArray *format
 // Solid brush and no pen: shapes come out as exact filled areas.
 void emfSolidBrush(EmfWriter &w, int handle, QColor color)
 {
-    w.add(39, le32s({handle, 0, colorRef(color), 0}));
-    w.add(37, le32s({handle}));
-    w.add(37, le32s({qint64(0x80000008)})); // NULL_PEN
+    w.add(mf::CREATEBRUSHINDIRECT, le32s({handle, gdi::brush::Solid, colorRef(color), 0}));
+    w.add(mf::SELECTOBJECT, le32s({handle}));
+    w.add(mf::SELECTOBJECT, le32s({gdi::stock::Flag | gdi::stock::NullPen}));
 }
 
 QByteArray utf16(const QString &s)
@@ -50,8 +54,9 @@ void emfFont(EmfWriter &w, int handle, int height, const QString &face)
 {
     QByteArray name = utf16(face);
     name.append(QByteArray(64 - name.size(), 0));
-    w.add(82, le32s({handle, height, 0, 0, 0, 400}) + QByteArray(8, 0) + name);
-    w.add(37, le32s({handle}));
+    w.add(mf::EXTCREATEFONTINDIRECTW,
+          le32s({handle, height, 0, 0, 0, gdi::weight::Normal}) + QByteArray(8, 0) + name);
+    w.add(mf::SELECTOBJECT, le32s({handle}));
 }
 
 void emfTextOut(EmfWriter &w, QPoint at, const QString &text, const QVector<int> &dx = {})
@@ -66,7 +71,7 @@ void emfTextOut(EmfWriter &w, QPoint at, const QString &text, const QVector<int>
     body += str;
     for (int d : dx)
         body += le32s({d});
-    w.add(84, body);
+    w.add(mf::EXTTEXTOUTW, body);
 }
 
 bool near(QRgb a, QColor b, int tolerance = 40)
@@ -125,7 +130,8 @@ void TestMetafile::detectsByContent_data()
     QTest::newRow("emf") << emf400().finish() << QByteArray("emf");
     QTest::newRow("placeable wmf")
             << WmfWriter(QRect(0, 0, 100, 100), 96).finish() << QByteArray("wmf");
-    QTest::newRow("bare wmf") << WmfWriter().add(0x020C, {100, 100}).finish() << QByteArray("wmf");
+    QTest::newRow("bare wmf") << WmfWriter().add(wmf::SETWINDOWEXT, {100, 100}).finish()
+                              << QByteArray("wmf");
     QTest::newRow("placeable key, damaged header behind it")
             << WmfWriter(QRect(0, 0, 100, 100), 96).finish().replace(24, 2, "\x07\x00")
             << QByteArray("wmf");
@@ -183,13 +189,19 @@ void TestMetafile::naturalSize_data()
     QTest::newRow("placeable, inch 0 means 1440")
             << WmfWriter(QRect(0, 0, 1440, 1440), 0).finish() << QSize(96, 96) << "2540x2540";
 
-    QTest::newRow("bare wmf with window extent")
-            << WmfWriter().add(0x020B, {10, 20}).add(0x020C, {1440, 2880}).finish()
-            << QSize(192, 96) << "5080x2540";
+    QTest::newRow("bare wmf with window extent") << WmfWriter()
+                                                            .add(wmf::SETWINDOWORG, {10, 20})
+                                                            .add(wmf::SETWINDOWEXT, {1440, 2880})
+                                                            .finish()
+                                                 << QSize(192, 96) << "5080x2540";
     QTest::newRow("bare wmf with negative window extent")
-            << WmfWriter().add(0x020C, {-1440, 2880}).finish() << QSize(192, 96) << "5080x2540";
+            << WmfWriter().add(wmf::SETWINDOWEXT, {-1440, 2880}).finish() << QSize(192, 96)
+            << "5080x2540";
     QTest::newRow("bare wmf without window: drawing bounds")
-            << WmfWriter().add(0x041B, {1440, 720, 0, 0}).add(0x0213, {1440, 720}).finish()
+            << WmfWriter()
+                       .add(wmf::RECTANGLE, {1440, 720, 0, 0})
+                       .add(wmf::LINETO, {1440, 720})
+                       .finish()
             << QSize(48, 96) << "1270x2540";
 }
 
@@ -212,9 +224,11 @@ void TestMetafile::scaledRenderingStaysSharp()
     // A one-unit black stripe in a 1000-unit picture, drawn at 2000 pixels:
     // two pixels wide and solid, not a blurred enlargement.
     WmfWriter w(QRect(0, 0, 1000, 1000), 1000);
-    w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}); // black brush
-    w.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1}); // null pen
-    w.add(0x041B, {1000, 501, 0, 500}); // x 500..501
+    w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0, 0, 0})
+            .add(wmf::SELECTOBJECT, {0}); // black brush
+    w.add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0})
+            .add(wmf::SELECTOBJECT, {1}); // null pen
+    w.add(wmf::RECTANGLE, {1000, 501, 0, 500}); // x 500..501
     const QImage img = render(w.finish(), QSize(2000, 2000));
     QCOMPARE(img.size(), QSize(2000, 2000));
     QVERIFY(near(img.pixel(1000, 500), Qt::black, 10));
@@ -233,9 +247,14 @@ void TestMetafile::drawing_data()
     {
         // The window 1000..1200 fills the 100-unit placeable box.
         WmfWriter w(QRect(0, 0, 100, 100), 96);
-        w.add(0x0103, {8}).add(0x020B, {1000, 1000}).add(0x020C, {200, 200});
-        w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
-        w.add(0x041B, {1100, 1100, 1000, 1000});
+        w.add(wmf::SETMAPMODE, {gdi::mapmode::Anisotropic})
+                .add(wmf::SETWINDOWORG, {1000, 1000})
+                .add(wmf::SETWINDOWEXT, {200, 200});
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {0})
+                .add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {1});
+        w.add(wmf::RECTANGLE, {1100, 1100, 1000, 1000});
         QTest::newRow("wmf window maps onto the box")
                 << w.finish() << QSize(100, 100)
                 << QVector<Probe> {
@@ -244,10 +263,12 @@ void TestMetafile::drawing_data()
     {
         // Window 0..100 y-up onto a viewport of the whole picture.
         EmfWriter w = emf400();
-        w.add(17, le32s({8})).add(9, le32s({100, -100})).add(10, le32s({0, 100}));
-        w.add(11, le32s({400, 400})).add(12, le32s({0, 0}));
+        w.add(mf::SETMAPMODE, le32s({gdi::mapmode::Anisotropic}))
+                .add(mf::SETWINDOWEXTEX, le32s({100, -100}))
+                .add(mf::SETWINDOWORGEX, le32s({0, 100}));
+        w.add(mf::SETVIEWPORTEXTEX, le32s({400, 400})).add(mf::SETVIEWPORTORGEX, le32s({0, 0}));
         emfSolidBrush(w, 1, Qt::black);
-        w.add(43, le32s({0, 0, 50, 50})); // bottom-left quarter once y goes up
+        w.add(mf::RECTANGLE, le32s({0, 0, 50, 50})); // bottom-left quarter once y goes up
         QTest::newRow("emf anisotropic, y up")
                 << w.finish() << s400
                 << QVector<Probe> {{{100, 300}, Qt::black}, {{100, 100}, Qt::white}};
@@ -255,9 +276,10 @@ void TestMetafile::drawing_data()
     {
         // MM_LOMETRIC: 0.1 mm units, y up; 4 device pixels per mm.
         EmfWriter w = emf400();
-        w.add(17, le32s({2})).add(12, le32s({0, 400}));
+        w.add(mf::SETMAPMODE, le32s({gdi::mapmode::LoMetric}))
+                .add(mf::SETVIEWPORTORGEX, le32s({0, 400}));
         emfSolidBrush(w, 1, Qt::black);
-        w.add(43, le32s({0, 0, 250, 250})); // 25 mm = 100 px, up from the bottom
+        w.add(mf::RECTANGLE, le32s({0, 0, 250, 250})); // 25 mm = 100 px, up from the bottom
         QTest::newRow("emf lometric")
                 << w.finish() << s400
                 << QVector<Probe> {
@@ -265,10 +287,11 @@ void TestMetafile::drawing_data()
     }
     {
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(0x02FC, {0, int(colorRef(Qt::red) & 0xFFFF), int(colorRef(Qt::red) >> 16), 0})
-                .add(0x012D, {0});
-        w.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
-        w.add(0x0324, {3, 200, 20, 380, 380, 20, 380});
+        w.add(wmf::CREATEBRUSHINDIRECT,
+              {gdi::brush::Solid, int(colorRef(Qt::red) & 0xFFFF), int(colorRef(Qt::red) >> 16), 0})
+                .add(wmf::SELECTOBJECT, {0});
+        w.add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0}).add(wmf::SELECTOBJECT, {1});
+        w.add(wmf::POLYGON, {3, 200, 20, 380, 380, 20, 380});
         QTest::newRow("filled polygon")
                 << w.finish() << s400
                 << QVector<Probe> {
@@ -277,17 +300,17 @@ void TestMetafile::drawing_data()
     {
         // Alternate fill leaves the inner square of a poly-polygon empty.
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(0x02FC, {0, 0, 0xFF, 0})
-                .add(0x012D, {0})
-                .add(0x02FA, {5, 0, 0, 0, 0})
-                .add(0x012D, {1});
-        w.add(0x0538,
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0, 0xFF, 0})
+                .add(wmf::SELECTOBJECT, {0})
+                .add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {1});
+        w.add(wmf::POLYPOLYGON,
               {2, 4, 4, 0, 0, 400, 0, 400, 400, 0, 400, 100, 100, 300, 100, 300, 300, 100, 300});
         QTest::newRow("poly-polygon, alternate")
                 << w.finish() << s400
                 << QVector<Probe> {{{50, 50}, Qt::blue}, {{200, 200}, Qt::white}};
-        w.add(0x0106, {2}); // WINDING
-        w.add(0x0538,
+        w.add(wmf::SETPOLYFILLMODE, {gdi::polyfill::Winding});
+        w.add(wmf::POLYPOLYGON,
               {2, 4, 4, 0, 0, 400, 0, 400, 400, 0, 400, 100, 100, 300, 100, 300, 300, 100, 300});
         QTest::newRow("poly-polygon, winding")
                 << w.finish() << s400
@@ -296,9 +319,11 @@ void TestMetafile::drawing_data()
     {
         // Geometric pen, 10 units wide, PS_DASH with flat ends: 30 on, 10 off.
         EmfWriter w = emf400();
-        w.add(95, le32s({1, 0, 0, 0, 0, 0x00010000 | 0x200 | 1, 10, 0, colorRef(Qt::black), 0, 0}));
-        w.add(37, le32s({1}));
-        w.add(27, le32s({0, 100})).add(54, le32s({400, 100}));
+        w.add(mf::EXTCREATEPEN,
+              le32s({1, 0, 0, 0, 0, gdi::pen::Geometric | gdi::pen::EndCapFlat | gdi::pen::Dash, 10,
+                     0, colorRef(Qt::black), 0, 0}));
+        w.add(mf::SELECTOBJECT, le32s({1}));
+        w.add(mf::MOVETOEX, le32s({0, 100})).add(mf::LINETO, le32s({400, 100}));
         QTest::newRow("dashed extended pen") << w.finish() << s400
                                              << QVector<Probe> {{{15, 100}, Qt::black},
                                                                 {{35, 100}, Qt::white},
@@ -315,7 +340,8 @@ void TestMetafile::drawing_data()
         tiny.setPixel(0, 1, qRgb(0, 0, 255));
         tiny.setPixel(1, 1, qRgb(0, 0, 0));
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.addRaw(0x0F43, le16s({0x0020, 0x00CC, 0, 2, 2, 0, 0, 400, 400, 0, 0}) + dib24(tiny));
+        w.addRaw(wmf::STRETCHDIB, le32s({gdi::rop3::SrcCopy})
+                                          + le16s({0, 2, 2, 0, 0, 400, 400, 0, 0}) + dib24(tiny));
         QTest::newRow("stretched dib") << w.finish() << s400
                                        << QVector<Probe> {{{100, 100}, Qt::red},
                                                           {{300, 100}, Qt::green},
@@ -325,9 +351,9 @@ void TestMetafile::drawing_data()
     {
         EmfWriter w = emf400();
         emfSolidBrush(w, 1, Qt::blue);
-        w.add(59, {}).add(27, le32s({100, 100}));
-        w.add(89, le32s({0, 0, 0, 0, 3}) + le16s({300, 100, 300, 300, 100, 300}));
-        w.add(61, {}).add(60, {}).add(62, le32s({0, 0, 400, 400}));
+        w.add(mf::BEGINPATH, {}).add(mf::MOVETOEX, le32s({100, 100}));
+        w.add(mf::POLYLINETO16, le32s({0, 0, 0, 0, 3}) + le16s({300, 100, 300, 300, 100, 300}));
+        w.add(mf::CLOSEFIGURE, {}).add(mf::ENDPATH, {}).add(mf::FILLPATH, le32s({0, 0, 400, 400}));
         QTest::newRow("path fill") << w.finish() << s400
                                    << QVector<Probe> {{{200, 200}, Qt::blue},
                                                       {{110, 290}, Qt::blue},
@@ -336,12 +362,13 @@ void TestMetafile::drawing_data()
     }
     {
         EmfWriter w = emf400();
-        w.add(35, floats({2, 0, 0, 2, 100, 50}));
+        w.add(mf::SETWORLDTRANSFORM, floats({2, 0, 0, 2, 100, 50}));
         emfSolidBrush(w, 1, Qt::red);
-        w.add(43, le32s({0, 0, 50, 50}));
+        w.add(mf::RECTANGLE, le32s({0, 0, 50, 50}));
         // Left-multiplied: a further 100 units right in the scaled space.
-        w.add(36, floats({1, 0, 0, 1, 50, 0}) + le32s({2}));
-        w.add(43, le32s({0, 60, 10, 70}));
+        w.add(mf::MODIFYWORLDTRANSFORM,
+              floats({1, 0, 0, 1, 50, 0}) + le32s({gdi::mwt::LeftMultiply}));
+        w.add(mf::RECTANGLE, le32s({0, 60, 10, 70}));
         QTest::newRow("world transform") << w.finish() << s400
                                          << QVector<Probe> {{{150, 100}, Qt::red},
                                                             {{50, 25}, Qt::white},
@@ -352,8 +379,9 @@ void TestMetafile::drawing_data()
     {
         EmfWriter w = emf400();
         emfSolidBrush(w, 1, Qt::black);
-        w.add(30, le32s({100, 100, 300, 300})).add(29, le32s({150, 150, 250, 250}));
-        w.add(43, le32s({0, 0, 400, 400}));
+        w.add(mf::INTERSECTCLIPRECT, le32s({100, 100, 300, 300}))
+                .add(mf::EXCLUDECLIPRECT, le32s({150, 150, 250, 250}));
+        w.add(mf::RECTANGLE, le32s({0, 0, 400, 400}));
         QTest::newRow("intersect and exclude clip") << w.finish() << s400
                                                     << QVector<Probe> {{{50, 50}, Qt::white},
                                                                        {{120, 120}, Qt::black},
@@ -364,11 +392,13 @@ void TestMetafile::drawing_data()
         // Region clip in device units, then a saved and restored clip.
         EmfWriter w = emf400();
         emfSolidBrush(w, 1, Qt::black);
-        w.add(75, le32s({48, 5}) + le32s({32, 1, 1, 16, 0, 0, 200, 400}) + le32s({0, 0, 200, 400}));
-        w.add(33, {});
-        w.add(30, le32s({0, 0, 100, 100}));
-        w.add(34, le32s({-1}));
-        w.add(43, le32s({0, 0, 400, 400}));
+        w.add(mf::EXTSELECTCLIPRGN, le32s({48, gdi::rgn::Copy})
+                                            + le32s({32, 1, 1, 16, 0, 0, 200, 400})
+                                            + le32s({0, 0, 200, 400}));
+        w.add(mf::SAVEDC, {});
+        w.add(mf::INTERSECTCLIPRECT, le32s({0, 0, 100, 100}));
+        w.add(mf::RESTOREDC, le32s({-1}));
+        w.add(mf::RECTANGLE, le32s({0, 0, 400, 400}));
         QTest::newRow("region clip, restored after save")
                 << w.finish() << s400
                 << QVector<Probe> {
@@ -377,10 +407,15 @@ void TestMetafile::drawing_data()
     {
         // R2_XORPEN: white over black gives white, white over white black.
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
-        w.add(0x041B, {400, 200, 0, 0});
-        w.add(0x02FC, {0, 0xFFFF, 0xFF, 0}).add(0x012D, {2}).add(0x0104, {7});
-        w.add(0x041B, {200, 400, 0, 0});
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {0})
+                .add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {1});
+        w.add(wmf::RECTANGLE, {400, 200, 0, 0});
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0xFFFF, 0xFF, 0})
+                .add(wmf::SELECTOBJECT, {2})
+                .add(wmf::SETROP2, {gdi::rop2::XorPen});
+        w.add(wmf::RECTANGLE, {200, 400, 0, 0});
         QTest::newRow("xor raster operation") << w.finish() << s400
                                               << QVector<Probe> {{{100, 100}, Qt::white},
                                                                  {{300, 100}, Qt::black},
@@ -390,12 +425,13 @@ void TestMetafile::drawing_data()
     {
         // PALETTEINDEX(1) through a selected palette of blue and red.
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(0x00F7, {0x300, 2, 0x0000, 0x00FF, 0x00FF, 0x0000}).add(0x0234, {0});
-        w.add(0x02FC, {0, 0x0001, 0x0100, 0})
-                .add(0x012D, {1})
-                .add(0x02FA, {5, 0, 0, 0, 0})
-                .add(0x012D, {2});
-        w.add(0x041B, {400, 400, 0, 0});
+        w.add(wmf::CREATEPALETTE, {gdi::palette::Version, 2, 0x0000, 0x00FF, 0x00FF, 0x0000})
+                .add(wmf::SELECTPALETTE, {0});
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0x0001, 0x0100, 0})
+                .add(wmf::SELECTOBJECT, {1})
+                .add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {2});
+        w.add(wmf::RECTANGLE, {400, 400, 0, 0});
         QTest::newRow("palette index colour")
                 << w.finish() << s400 << QVector<Probe> {{{200, 200}, Qt::red}};
     }
@@ -403,22 +439,30 @@ void TestMetafile::drawing_data()
         // A converter's EMF with no drawing of its own but the original
         // WMF in a comment: the WMF fills the frame.
         WmfWriter inner;
-        inner.add(0x020C, {100, 100});
-        inner.add(0x02FC, {0, int(colorRef(Qt::red) & 0xFFFF), 0, 0}).add(0x012D, {0});
-        inner.add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
-        inner.add(0x041B, {50, 100, 0, 0});
-        const QByteArray wmf = inner.finish();
+        inner.add(wmf::SETWINDOWEXT, {100, 100});
+        inner.add(wmf::CREATEBRUSHINDIRECT,
+                  {gdi::brush::Solid, int(colorRef(Qt::red) & 0xFFFF), 0, 0})
+                .add(wmf::SELECTOBJECT, {0});
+        inner.add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0}).add(wmf::SELECTOBJECT, {1});
+        inner.add(wmf::RECTANGLE, {50, 100, 0, 0});
+        const QByteArray embedded = inner.finish();
         EmfWriter w = emf400();
-        w.add(70, le32s({wmf.size() + 24, 0x43494447, 0x80000001, 0x300, 0, 0, wmf.size()}) + wmf);
+        w.add(mf::GDICOMMENT,
+              le32s({embedded.size() + 24, mf::emf::CommentPublic, mf::emf::CommentWindowsMetafile,
+                     wmf::Version300, 0, 0, embedded.size()})
+                      + embedded);
         QTest::newRow("wmf inside an emf comment")
                 << w.finish() << s400
                 << QVector<Probe> {{{200, 100}, Qt::red}, {{200, 300}, Qt::white}};
     }
     {
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(0x02FC, {0, 0, 0, 0}).add(0x012D, {0}).add(0x02FA, {5, 0, 0, 0, 0}).add(0x012D, {1});
-        w.add(0x0416, {300, 300, 100, 100});
-        w.add(0x041B, {400, 400, 0, 0});
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {0})
+                .add(wmf::CREATEPENINDIRECT, {gdi::pen::Null, 0, 0, 0, 0})
+                .add(wmf::SELECTOBJECT, {1});
+        w.add(wmf::INTERSECTCLIPRECT, {300, 300, 100, 100});
+        w.add(wmf::RECTANGLE, {400, 400, 0, 0});
         QTest::newRow("wmf intersect clip")
                 << w.finish() << s400
                 << QVector<Probe> {{{50, 50}, Qt::white}, {{200, 200}, Qt::black}};
@@ -447,10 +491,12 @@ void TestMetafile::textAlignment_data()
 {
     QTest::addColumn<int>("align");
     QTest::addColumn<QVector<int>>("dx");
-    QTest::newRow("left top") << 0 << QVector<int>();
-    QTest::newRow("centre baseline") << (6 | 24) << QVector<int>();
-    QTest::newRow("right bottom") << (2 | 8) << QVector<int>();
-    QTest::newRow("left baseline, wide dx") << 24 << QVector<int> {60, 60, 60, 60};
+    namespace ta = gdi::ta;
+    QTest::newRow("left top") << int(ta::Left | ta::Top) << QVector<int>();
+    QTest::newRow("centre baseline") << int(ta::Center | ta::Baseline) << QVector<int>();
+    QTest::newRow("right bottom") << int(ta::Right | ta::Bottom) << QVector<int>();
+    QTest::newRow("left baseline, wide dx")
+            << int(ta::Left | ta::Baseline) << QVector<int> {60, 60, 60, 60};
 }
 
 void TestMetafile::rotatedText()
@@ -461,8 +507,11 @@ void TestMetafile::rotatedText()
     for (QChar c : QStringLiteral("Liberation Sans"))
         name += le16s({c.unicode()});
     name.append(QByteArray(64 - name.size(), 0));
-    w.add(82, le32s({1, -40, 0, 900, 900, 400}) + QByteArray(8, 0) + name).add(37, le32s({1}));
-    w.add(22, le32s({24})).add(18, le32s({1}));
+    w.add(mf::EXTCREATEFONTINDIRECTW,
+          le32s({1, -40, 0, 900, 900, gdi::weight::Normal}) + QByteArray(8, 0) + name)
+            .add(mf::SELECTOBJECT, le32s({1}));
+    w.add(mf::SETTEXTALIGN, le32s({gdi::ta::Baseline}))
+            .add(mf::SETBKMODE, le32s({gdi::bkmode::Transparent}));
     emfTextOut(w, QPoint(200, 300), QStringLiteral("HHHH"));
     const QRect ink = inkBounds(render(w.finish(), QSize(400, 400)));
     QVERIFY2(ink.height() > 2 * ink.width(),
@@ -478,23 +527,23 @@ void TestMetafile::textAlignment()
     const QPoint ref(200, 200);
     EmfWriter w = emf400();
     emfFont(w, 1, -40, QStringLiteral("Liberation Sans"));
-    w.add(22, le32s({align})).add(18, le32s({1}));
+    w.add(mf::SETTEXTALIGN, le32s({align})).add(mf::SETBKMODE, le32s({gdi::bkmode::Transparent}));
     emfTextOut(w, ref, QStringLiteral("HHHH"), dx);
     const QImage img = render(w.finish(), QSize(400, 400));
     const QRect ink = inkBounds(img);
     QVERIFY(!ink.isEmpty());
     // Capital H: about 0.72 em tall, no descent.
     QVERIFY2(ink.height() > 22 && ink.height() < 36, qPrintable(QString::number(ink.height())));
-    const int h = align & 6, v = align & 24;
-    if (h == 0)
+    const quint32 h = align & gdi::ta::HorizontalMask, v = align & gdi::ta::VerticalMask;
+    if (h == gdi::ta::Left)
         QVERIFY(ink.left() >= ref.x() && ink.left() < ref.x() + 8);
-    else if (h == 6)
+    else if (h == gdi::ta::Center)
         QVERIFY(qAbs(ink.center().x() - ref.x()) <= 3);
     else
         QVERIFY(ink.right() <= ref.x() && ink.right() > ref.x() - 8);
-    if (v == 0)
+    if (v == gdi::ta::Top)
         QVERIFY(ink.top() >= ref.y() && ink.top() < ref.y() + 14);
-    else if (v == 24)
+    else if (v == gdi::ta::Baseline)
         QVERIFY(qAbs(ink.bottom() - ref.y()) <= 2);
     else
         QVERIFY(ink.bottom() < ref.y() - 2 && ink.bottom() > ref.y() - 16);
@@ -512,40 +561,46 @@ void TestMetafile::malformedFiles_data()
 
     const QByteArray rect = le16s({200, 200, 0, 0});
     QTest::newRow("wmf truncated record") << WmfWriter(QRect(0, 0, 100, 100), 96)
-                                                     .add(0x041B, {50, 50, 0, 0})
-                                                     .addSized(200, 0x0324, le16s({90, 1, 2}))
+                                                     .add(wmf::RECTANGLE, {50, 50, 0, 0})
+                                                     .addSized(200, wmf::POLYGON, le16s({90, 1, 2}))
                                                      .finish(false)
                                           << true;
     QTest::newRow("wmf record size 0") << WmfWriter(QRect(0, 0, 100, 100), 96)
-                                                  .add(0x041B, {50, 50, 0, 0})
-                                                  .addSized(0, 0x041B, rect)
+                                                  .add(wmf::RECTANGLE, {50, 50, 0, 0})
+                                                  .addSized(0, wmf::RECTANGLE, rect)
                                                   .finish()
                                        << true;
-    QTest::newRow("wmf polygon count past the end") << WmfWriter(QRect(0, 0, 100, 100), 96)
-                                                               .add(0x0324, {30000, 0, 0, 10, 10})
-                                                               .add(0x0538, {2, 30000, 3, 0, 0})
-                                                               .finish()
-                                                    << true;
+    QTest::newRow("wmf polygon count past the end")
+            << WmfWriter(QRect(0, 0, 100, 100), 96)
+                       .add(wmf::POLYGON, {30000, 0, 0, 10, 10})
+                       .add(wmf::POLYPOLYGON, {2, 30000, 3, 0, 0})
+                       .finish()
+            << true;
     QTest::newRow("wmf huge bitmap")
             << WmfWriter(QRect(0, 0, 100, 100), 96)
-                       .addRaw(0x0F43, le16s({0x20, 0xCC, 0, 30000, 30000, 0, 0, 100, 100, 0, 0})
-                                               + le32s({40, 1000000, 1000000}) + le16s({1, 32})
-                                               + le32s({0, 0, 0, 0, 0, 0}))
+                       .addRaw(wmf::STRETCHDIB,
+                               le32s({gdi::rop3::SrcCopy})
+                                       + le16s({0, 30000, 30000, 0, 0, 100, 100, 0, 0})
+                                       + le32s({40, 1000000, 1000000}) + le16s({1, 32})
+                                       + le32s({0, 0, 0, 0, 0, 0}))
                        .finish()
             << true;
     {
         WmfWriter w(QRect(0, 0, 100, 100), 96);
         for (int i = 0; i < 100000; ++i)
-            w.add(0x001E, {});
-        w.add(0x0127, {-1}).add(0x0127, {-99999}).add(0x0127, {32767}).add(0x041B, {50, 50, 0, 0});
+            w.add(wmf::SAVEDC, {});
+        w.add(wmf::RESTOREDC, {-1})
+                .add(wmf::RESTOREDC, {-99999})
+                .add(wmf::RESTOREDC, {32767})
+                .add(wmf::RECTANGLE, {50, 50, 0, 0});
         QTest::newRow("wmf deep save stack") << w.finish() << true;
     }
     QTest::newRow("wmf object index out of range") << WmfWriter(QRect(0, 0, 100, 100), 96)
-                                                              .add(0x012D, {60000})
-                                                              .add(0x01F0, {65535})
-                                                              .add(0x012C, {40000})
-                                                              .add(0x0228, {7, 9})
-                                                              .add(0x041B, {50, 50, 0, 0})
+                                                              .add(wmf::SELECTOBJECT, {60000})
+                                                              .add(wmf::DELETEOBJECT, {65535})
+                                                              .add(wmf::SELECTCLIPREGION, {40000})
+                                                              .add(wmf::FILLREGION, {7, 9})
+                                                              .add(wmf::RECTANGLE, {50, 50, 0, 0})
                                                               .finish()
                                                    << true;
     QTest::newRow("wmf absurd picture size")
@@ -553,65 +608,69 @@ void TestMetafile::malformedFiles_data()
     QTest::newRow("wmf header only, cut short")
             << WmfWriter(QRect(0, 0, 100, 100), 96).finish().left(30) << false;
 
-    QTest::newRow("emf truncated record") << emf400().add(43, le32s({0, 0, 50, 50}))
-                                                     .addSized(4000, 3, le32s({0, 0, 0, 0, 100}))
-                                                     .finish(false)
-                                          << true;
-    QTest::newRow("emf record size 0") << emf400().add(43, le32s({0, 0, 50, 50}))
-                                                  .addSized(0, 43, le32s({0, 0, 50, 50}))
+    QTest::newRow("emf truncated record")
+            << emf400().add(mf::RECTANGLE, le32s({0, 0, 50, 50}))
+                       .addSized(4000, mf::POLYGON, le32s({0, 0, 0, 0, 100}))
+                       .finish(false)
+            << true;
+    QTest::newRow("emf record size 0") << emf400().add(mf::RECTANGLE, le32s({0, 0, 50, 50}))
+                                                  .addSized(0, mf::RECTANGLE, le32s({0, 0, 50, 50}))
                                                   .finish()
                                        << true;
     QTest::newRow("emf point count past the end")
-            << emf400().add(3, le32s({0, 0, 0, 0, 0x40000000, 1, 2}))
-                       .add(8, le32s({0, 0, 0, 0, 2, 0x7FFFFFFF, 5, 5}))
+            << emf400().add(mf::POLYGON, le32s({0, 0, 0, 0, 0x40000000, 1, 2}))
+                       .add(mf::POLYPOLYGON, le32s({0, 0, 0, 0, 2, 0x7FFFFFFF, 5, 5}))
                        .finish()
             << true;
     QTest::newRow("emf huge bitmap")
-            << emf400().add(81, le32s({0, 0, 0, 0, 0, 0, 0, 0, 1000000, 1000000, 80, 40, 120, 16, 0,
-                                       0x00CC0020, 400, 400})
-                                        + le32s({40, 1000000, -1000000}) + le16s({1, 32})
-                                        + le32s({0, 0, 0, 0, 0, 0}) + QByteArray(16, '\xff'))
+            << emf400().add(mf::STRETCHDIBITS, le32s({0, 0, 0, 0, 0, 0, 0, 0, 1000000, 1000000, 80,
+                                                      40, 120, 16, 0, gdi::rop3::SrcCopy, 400, 400})
+                                                       + le32s({40, 1000000, -1000000})
+                                                       + le16s({1, 32}) + le32s({0, 0, 0, 0, 0, 0})
+                                                       + QByteArray(16, '\xff'))
                        .finish()
             << true;
     {
         EmfWriter w = emf400();
         for (int i = 0; i < 50000; ++i)
-            w.add(33, {});
-        w.add(34, le32s({-1}))
-                .add(34, le32s({-49999}))
-                .add(34, le32s({0x7FFFFFFF}))
-                .add(43, le32s({0, 0, 50, 50}));
+            w.add(mf::SAVEDC, {});
+        w.add(mf::RESTOREDC, le32s({-1}))
+                .add(mf::RESTOREDC, le32s({-49999}))
+                .add(mf::RESTOREDC, le32s({0x7FFFFFFF}))
+                .add(mf::RECTANGLE, le32s({0, 0, 50, 50}));
         QTest::newRow("emf deep save stack") << w.finish() << true;
     }
-    QTest::newRow("emf object index out of range") << emf400().add(37, le32s({0x7FFFFFFF}))
-                                                              .add(40, le32s({0xFFFFFFFF}))
-                                                              .add(39, le32s({0x7FFFFFF0, 0, 0, 0}))
-                                                              .add(37, le32s({0x80000055}))
-                                                              .add(43, le32s({0, 0, 50, 50}))
-                                                              .finish()
-                                                   << true;
+    QTest::newRow("emf object index out of range")
+            << emf400().add(mf::SELECTOBJECT, le32s({0x7FFFFFFF}))
+                       .add(mf::DELETEOBJECT, le32s({0xFFFFFFFF}))
+                       .add(mf::CREATEBRUSHINDIRECT, le32s({0x7FFFFFF0, gdi::brush::Solid, 0, 0}))
+                       .add(mf::SELECTOBJECT, le32s({0x80000055}))
+                       .add(mf::RECTANGLE, le32s({0, 0, 50, 50}))
+                       .finish()
+            << true;
     QTest::newRow("emf offsets outside the record")
-            << emf400().add(84,
+            << emf400().add(mf::EXTTEXTOUTW,
                             le32s({0, 0, 0, 0, 1}) + floats({1, 1})
                                     + le32s({0, 0, 1000, 0x7FFFFFF0, 0, 0, 0, 0, 0, 0x7FFFFFF0}))
-                       .add(76, le32s({0, 0, 0, 0, 0, 0, 10, 10, 0x00CC0020, 0, 0})
-                                        + floats({1, 0, 0, 1, 0, 0})
-                                        + le32s({0, 0, 0xFFFFFFF0, 40, 8, 0xFFFFFF00}))
+                       .add(mf::BITBLT, le32s({0, 0, 0, 0, 0, 0, 10, 10, gdi::rop3::SrcCopy, 0, 0})
+                                                + floats({1, 0, 0, 1, 0, 0})
+                                                + le32s({0, 0, 0xFFFFFFF0, 40, 8, 0xFFFFFF00}))
                        .finish()
             << true;
     QTest::newRow("emf nan world transform")
-            << emf400().add(35, floats({std::numeric_limits<float>::quiet_NaN(), 0, 0, 1e38f, 1e38f,
-                                        0}))
-                       .add(43, le32s({0, 0, 50, 50}))
+            << emf400().add(mf::SETWORLDTRANSFORM, floats({std::numeric_limits<float>::quiet_NaN(),
+                                                           0, 0, 1e38f, 1e38f, 0}))
+                       .add(mf::RECTANGLE, le32s({0, 0, 50, 50}))
                        .finish()
             << true;
     // Found by fuzzing: a geometric pen 4e9 units wide made Qt's stroker
     // build round joins for seconds.
     QTest::newRow("emf pen wider than any picture")
-            << emf400().add(95, le32s({1, 0, 0, 0, 0, 0x00010000, 0xFF000008, 0, 0xFF, 0, 0}))
-                       .add(37, le32s({1}))
-                       .add(45, le32s({0, 0, 200, 200, 200, 100, 100, 0}))
-                       .add(42, le32s({100, 100, 300, 250}))
+            << emf400().add(mf::EXTCREATEPEN,
+                            le32s({1, 0, 0, 0, 0, gdi::pen::Geometric, 0xFF000008, 0, 0xFF, 0, 0}))
+                       .add(mf::SELECTOBJECT, le32s({1}))
+                       .add(mf::ARC, le32s({0, 0, 200, 200, 200, 100, 100, 0}))
+                       .add(mf::ELLIPSE, le32s({100, 100, 300, 250}))
                        .finish()
             << true;
     QTest::newRow("emf header cut short") << emf400().finish().left(60) << false;

@@ -1,5 +1,4 @@
 #include "display/builtinformats.h"
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdiconstants.h"
 #include "metafiletesting.h"
 
@@ -7,17 +6,18 @@
 
 using namespace testmf;
 namespace mf = metafile;
+namespace wmf = metafile::wmf;
 namespace gdi = metafile::gdi;
 
 namespace {
 
-constexpr qint64 NullBrush = 0x80000005, NullPen = 0x80000008;
-constexpr quint32 PsSolid = 0;
+constexpr qint64 NullBrush = gdi::stock::Flag | gdi::stock::NullBrush;
+constexpr qint64 NullPen = gdi::stock::Flag | gdi::stock::NullPen;
 
 // A 3-unit black outline round 100..300 with no fill.
 void emfSquareOutline(EmfWriter &w)
 {
-    w.add(mf::CREATEPEN, le32s({1, PsSolid, 3, 0, colorRef(Qt::black)}));
+    w.add(mf::CREATEPEN, le32s({1, gdi::pen::Solid, 3, 0, colorRef(Qt::black)}));
     w.add(mf::SELECTOBJECT, le32s({1})).add(mf::SELECTOBJECT, le32s({NullBrush}));
     w.add(mf::RECTANGLE, le32s({100, 100, 300, 300}));
 }
@@ -91,7 +91,7 @@ void TestMetafileGdi::records_data()
     {
         EmfWriter w = emf400();
         emfSquareOutline(w);
-        w.add(mf::CREATEBRUSHINDIRECT, le32s({2, 0, colorRef(Qt::red), 0}));
+        w.add(mf::CREATEBRUSHINDIRECT, le32s({2, gdi::brush::Solid, colorRef(Qt::red), 0}));
         w.add(mf::SELECTOBJECT, le32s({2}));
         w.add(mf::EXTFLOODFILL, le32s({200, 200, colorRef(Qt::black), gdi::floodfill::Border}));
         QTest::newRow("flood fill up to a border") << w.finish()
@@ -100,7 +100,7 @@ void TestMetafileGdi::records_data()
                                                                       {{100, 200}, Qt::black},
                                                                       {{50, 50}, Qt::white},
                                                                       {{350, 200}, Qt::white}};
-        w.add(mf::CREATEBRUSHINDIRECT, le32s({3, 0, colorRef(Qt::blue), 0}));
+        w.add(mf::CREATEBRUSHINDIRECT, le32s({3, gdi::brush::Solid, colorRef(Qt::blue), 0}));
         w.add(mf::SELECTOBJECT, le32s({3}));
         w.add(mf::EXTFLOODFILL, le32s({20, 20, colorRef(Qt::white), gdi::floodfill::Surface}));
         QTest::newRow("flood fill of a surface") << w.finish()
@@ -110,14 +110,13 @@ void TestMetafileGdi::records_data()
                                                                     {{100, 200}, Qt::black}};
     }
     {
-        constexpr quint16 CreatePen = 0x02FA, CreateBrush = 0x02FC, SelectObject = 0x012D,
-                          Rectangle = 0x041B;
         WmfWriter w(QRect(0, 0, 400, 400), 96);
-        w.add(CreatePen, {PsSolid, 3, 0, 0, 0}).add(SelectObject, {0});
-        w.add(CreateBrush, {int(gdi::brush::Null), 0, 0, 0}).add(SelectObject, {1});
-        w.add(Rectangle, {300, 300, 100, 100});
-        w.add(CreateBrush, {int(gdi::brush::Solid), 0x00FF, 0, 0}).add(SelectObject, {2});
-        w.add(gdi::meta::FloodFill, {0, 0, 200, 200});
+        w.add(wmf::CREATEPENINDIRECT, {gdi::pen::Solid, 3, 0, 0, 0}).add(wmf::SELECTOBJECT, {0});
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Null, 0, 0, 0}).add(wmf::SELECTOBJECT, {1});
+        w.add(wmf::RECTANGLE, {300, 300, 100, 100});
+        w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0x00FF, 0, 0})
+                .add(wmf::SELECTOBJECT, {2});
+        w.add(wmf::FLOODFILL, {0, 0, 200, 200});
         QTest::newRow("wmf flood fill")
                 << w.finish() << QVector<Probe> {{{200, 200}, Qt::red}, {{50, 50}, Qt::white}};
     }
@@ -146,10 +145,14 @@ void TestMetafileGdi::records_data()
                                                                 {{150, 150}, Qt::white},
                                                                 {{150, 250}, Qt::white}};
     QTest::newRow("maskblt: source where the mask is set")
-            << emf400().add(mf::MASKBLT, maskBlt(0xAACC0020)).finish()
+            << emf400().add(mf::MASKBLT,
+                            maskBlt(gdi::rop3::rop4(gdi::rop3::SrcCopy, gdi::rop3::Dest)))
+                       .finish()
             << QVector<Probe> {{{120, 150}, Qt::red}, {{180, 150}, Qt::white}};
     QTest::newRow("maskblt: source where the mask is clear")
-            << emf400().add(mf::MASKBLT, maskBlt(0xCC000000 | gdi::rop3::Dest)).finish()
+            << emf400().add(mf::MASKBLT,
+                            maskBlt(gdi::rop3::rop4(gdi::rop3::Dest, gdi::rop3::SrcCopy)))
+                       .finish()
             << QVector<Probe> {{{120, 150}, Qt::white}, {{180, 150}, Qt::red}};
     {
         // Red, green and blue corners: each colour fades across the triangle.

@@ -1,5 +1,4 @@
 #include "display/builtinformats.h"
-#include "display/metafile/emfrecordtypes.h"
 #include "display/metafile/gdiconstants.h"
 #include "metafiletesting.h"
 
@@ -20,10 +19,10 @@ constexpr int FontHeight = -40; // em size in logical units = picture pixels
 QImage textPicture(const QVector<quint16> &units, quint32 options = 0, const QVector<int> &dx = {},
                    QPoint at = QPoint(100, 200), const QString &face = Face, int charset = 0)
 {
-    constexpr quint32 TaBaseline = 24;
     EmfWriter w = emf400();
     emfFont(w, 1, FontHeight, face, charset);
-    w.add(mf::SETTEXTALIGN, le32s({TaBaseline})).add(mf::SETBKMODE, le32s({1}));
+    w.add(mf::SETTEXTALIGN, le32s({mf::gdi::ta::Baseline}))
+            .add(mf::SETBKMODE, le32s({mf::gdi::bkmode::Transparent}));
     emfTextOut(w, at, units, options, dx);
     return render(w.finish());
 }
@@ -113,22 +112,22 @@ void TestMetafileText::justification()
     constexpr int Extra = 120, Breaks = 2;
     auto picture = [&](bool justified) {
         if (wmf) {
-            constexpr quint16 MetaSetTextAlign = 0x012E, MetaCreateFont = 0x02FB,
-                              MetaSelectObject = 0x012D, MetaTextOut = 0x0521;
+            namespace meta = mf::wmf;
             WmfWriter w(QRect(0, 0, 400, 400), 96);
-            w.addRaw(MetaCreateFont, le16s({FontHeight, 0, 0, 0, 400, 0, 0, 0})
-                                             + QByteArray("Liberation Sans").leftJustified(32, 0));
-            w.add(MetaSelectObject, {0}).add(MetaSetTextAlign, {24});
+            w.addRaw(meta::CREATEFONTINDIRECT,
+                     le16s({FontHeight, 0, 0, 0, mf::gdi::weight::Normal, 0, 0, 0})
+                             + QByteArray("Liberation Sans").leftJustified(32, 0));
+            w.add(meta::SELECTOBJECT, {0}).add(meta::SETTEXTALIGN, {mf::gdi::ta::Baseline});
             if (justified)
-                w.add(mf::gdi::meta::SetTextJustification, {Breaks, Extra});
-            w.addRaw(MetaTextOut, le16s({5}) + QByteArray("H H H\0", 6) + le16s({200, 50}));
+                w.add(meta::SETTEXTJUSTIFICATION, {Breaks, Extra});
+            w.addRaw(meta::TEXTOUT, le16s({5}) + QByteArray("H H H\0", 6) + le16s({200, 50}));
             return render(w.finish());
         }
         EmfWriter w = emf400();
         emfFont(w, 1, FontHeight, Face);
-        w.add(mf::SETTEXTALIGN, le32s({24}));
+        w.add(mf::SETTEXTALIGN, le32s({mf::gdi::ta::Baseline}));
         if (justified)
-            w.add(mf::gdi::emr::SetTextJustification, le32s({Extra, Breaks}));
+            w.add(mf::SETTEXTJUSTIFICATION, le32s({Extra, Breaks}));
         emfTextOut(w, QPoint(50, 200), unitsOf(QStringLiteral("H H H")));
         return render(w.finish());
     };
