@@ -90,7 +90,7 @@ void EmfPlusPlayer::fill(const QPainterPath &world, quint16 flags, quint32 brush
     if (!m_canvas->charge(image.controlPointRect()) || !begin())
         return;
     if (inWorld)
-        brush.setTransform(t);
+        brush.setTransform(brush.transform() * t);
     m_canvas->painter()->fillPath(image, brush);
     end();
 }
@@ -111,7 +111,7 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, quint32 penId)
     const QPainterPath image = t.map(world);
     if (!m_canvas->charge(image.controlPointRect(), true, pen.widthF()) || !begin())
         return;
-    m_canvas->painter()->strokePath(image, pen);
+    strokeExtras(image, m_objects[penId], pen);
     end();
 }
 

@@ -32,6 +32,11 @@ bool isSupportedDrawing(quint16 type)
     case ep::FillPath:
     case ep::DrawPath:
     case ep::DrawBeziers:
+    case ep::FillRegion:
+    case ep::SetClipRegion:
+    case ep::DrawCurve:
+    case ep::DrawClosedCurve:
+    case ep::FillClosedCurve:
         return true;
     default:
         return false;
@@ -41,16 +46,11 @@ bool isSupportedDrawing(quint16 type)
 bool isOtherDrawing(quint16 type)
 {
     switch (type) {
-    case ep::FillRegion:
-    case ep::FillClosedCurve:
-    case ep::DrawClosedCurve:
-    case ep::DrawCurve:
     case ep::DrawImage:
     case ep::DrawImagePoints:
     case ep::DrawString:
     case ep::DrawDriverString:
     case ep::StrokeFillPath:
-    case ep::SetClipRegion:
         return true;
     default:
         return false;
@@ -78,17 +78,15 @@ void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
             result->dual = flags & ep::HeaderDual;
         } else if (isSupportedDrawing(type)) {
             result->drawing = true;
-            if (flags & ep::Relative)
-                result->unsupported = true;
         } else if (isOtherDrawing(type)) {
             result->drawing = true;
             result->unsupported = true;
         } else if (type == ep::Object) {
             const quint8 objectType = (flags >> 8) & 0x7F;
-            const quint32 brushType = records.u32(off + ep::RecordHeaderSize + 4);
-            if (objectType == ep::RegionObject
-                || (objectType == ep::BrushObject
-                    && (brushType == ep::TextureBrush || brushType == ep::PathGradientBrush)))
+            // A continued part starts with the whole object's size.
+            const qint64 at = off + ep::RecordHeaderSize + ((flags & ep::ObjectContinued) ? 4 : 0);
+            const quint32 brushType = records.u32(at + 4);
+            if (objectType == ep::BrushObject && brushType == ep::TextureBrush)
                 result->unsupported = true;
         }
         off += size;
@@ -118,13 +116,36 @@ bool EmfPlusPlayer::readBrush(const ByteReader &r, qint64 at, Object *o) const
         if (!rect.isValid() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
             return false;
         QLinearGradient gradient(rect.topLeft(), rect.topRight());
-        gradient.setColorAt(0, argb(r.u32(at + 32)));
-        gradient.setColorAt(1, argb(r.u32(at + 36)));
-        gradient.setSpread(QGradient::RepeatSpread);
+        const QColor from = argb(r.u32(at + 32)), to = argb(r.u32(at + 36));
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        // Then two reserved fields, the optional transform and blend.
+        const quint32 flags = r.u32(at + 8);
+        qint64 p = at + 48;
+        QTransform matrix;
+        if (flags & ep::brushdata::Transform) {
+            matrix = readMatrix(r, p);
+            p += 24;
+            if (!finiteTransform(matrix))
+                return false;
+        }
+        QGradientStops stops;
+        if (!readGradientBlend(r, &p, flags, from, to, &stops))
+            return false;
+        if (!stops.isEmpty())
+            gradient.setStops(stops);
+        const quint32 wrap = r.u32(at + 12);
+        gradient.setSpread(wrap == ep::WrapClamp ? QGradient::PadSpread
+                           : (wrap == ep::WrapTileFlipX || wrap == ep::WrapTileFlipXY)
+                                   ? QGradient::ReflectSpread
+                                   : QGradient::RepeatSpread);
         o->brush = QBrush(gradient);
+        o->brush.setTransform(matrix);
         o->gradientInWorld = true;
         break;
     }
+    case ep::PathGradientBrush:
+        return readPathGradient(r, at, o);
     default:
         return false;
     }
@@ -172,8 +193,11 @@ bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
     }
     if (flags & ep::pen::DashedLineCap)
         at += 4;
-    if (flags & ep::pen::DashedLineOffset)
+    double dashOffset = 0;
+    if (flags & ep::pen::DashedLineOffset) {
+        dashOffset = r.f32(at);
         at += 4;
+    }
     QVector<qreal> dashes;
     if (flags & ep::pen::DashedLine) {
         const qint64 n = r.u32(at);
@@ -191,13 +215,22 @@ bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
         const qint64 n = r.u32(at);
         if (n > MaxDashes || !r.has(at + 4, n * 4))
             return false;
-        at += 4 + n * 4; // drawn as one solid line
+        for (qint64 i = 0; i + 1 < n; i += 2) {
+            const double a = r.f32(at + 4 + 4 * i), b = r.f32(at + 8 + 4 * i);
+            if (std::isfinite(a) && std::isfinite(b))
+                o->compound += {std::clamp(std::min(a, b), 0.0, 1.0),
+                                std::clamp(std::max(a, b), 0.0, 1.0)};
+        }
+        at += 4 + n * 4;
     }
     for (quint32 custom : {ep::pen::CustomStartCap, ep::pen::CustomEndCap}) {
         if (flags & custom) {
             const qint64 n = r.u32(at);
             if (!r.has(at + 4, n))
                 return false;
+            QPainterPath cap;
+            if (readCustomCap(r.sub(at + 4, n), &cap))
+                (custom == ep::pen::CustomStartCap ? o->startCap : o->endCap) = cap;
             at += 4 + n;
         }
     }
@@ -223,6 +256,8 @@ bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
     default:
         break;
     }
+    if (lineStyle >= 1 && lineStyle <= 5 && std::isfinite(dashOffset))
+        pen.setDashOffset(std::clamp(dashOffset, -1e4, 1e4));
     Object brush;
     if (!r.ok() || !readBrush(r, at, &brush))
         return false;
@@ -274,10 +309,12 @@ bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
     return r.ok();
 }
 
-void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &r)
+void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &data)
 {
-    if (flags & ep::ObjectContinued)
-        return; // objects spread over records are images and fonts: not drawn
+    QByteArray whole;
+    if (!gather(flags, data, &whole))
+        return; // a part of an object still being gathered, or a lost one
+    const ByteReader r = whole.isNull() ? data : ByteReader(whole);
     const quint8 id = flags & 0xFF;
     if (id > ep::MaxObjectId)
         return;
@@ -293,6 +330,10 @@ void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &r)
         break;
     case ep::PathObject:
         ok = readPath(r, &o.path);
+        break;
+    case ep::RegionObject:
+        o.region = QByteArray(r.data(), r.size());
+        ok = regionPath(o.region, QTransform(), nullptr);
         break;
     default:
         break;

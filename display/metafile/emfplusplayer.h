@@ -3,6 +3,7 @@
 #include "display/metafile/bytereader.h"
 
 #include <QBrush>
+#include <QGradient>
 #include <QHash>
 #include <QPainterPath>
 #include <QPen>
@@ -49,6 +50,9 @@ private:
         bool gradientInWorld = false; // brush geometry in world units
         QPen pen; // width in world units
         QPainterPath path;
+        QByteArray region; // EmfPlusRegion data, evaluated when used
+        QVector<qreal> compound; // pairs of fractions across a pen's width
+        QPainterPath startCap, endCap; // filled cap outlines in pen widths
     };
     struct State
     {
@@ -81,6 +85,21 @@ private:
     void push(quint32 index);
     void pop(quint32 index);
 
+    // Regions, curves, relative points, path gradients, compound pens,
+    // custom caps and continued objects.
+    void playGeometry(quint16 type, quint16 flags, const ByteReader &data);
+    bool readRelativePoints(const ByteReader &data, qint64 at, qint64 count,
+                            QVector<QPointF> *points);
+    bool regionPath(const QByteArray &region, const QTransform &t, QPainterPath *out) const;
+    bool regionNode(const ByteReader &data, qint64 *at, int depth, const QTransform &t,
+                    QPainterPath *out, int *nodes) const;
+    bool readPathGradient(const ByteReader &data, qint64 at, Object *object) const;
+    bool readGradientBlend(const ByteReader &data, qint64 *at, quint32 brushFlags,
+                           const QColor &from, const QColor &to, QGradientStops *stops) const;
+    bool readCustomCap(const ByteReader &data, QPainterPath *cap) const;
+    void strokeExtras(const QPainterPath &image, const Object &pen, const QPen &scaled);
+    bool gather(quint16 flags, const ByteReader &data, QByteArray *whole);
+
     GdiCanvas *m_canvas;
     std::array<Object, 64> m_objects;
     State m_state;
@@ -88,6 +107,10 @@ private:
     double m_dpiX = 96, m_dpiY = 96;
     bool m_getDc = false;
     qint64 m_points = 0;
+    // An object spread over several records, while it is gathered.
+    QByteArray m_pending;
+    qint64 m_pendingTotal = -1;
+    quint16 m_pendingFlags = 0;
 };
 
 } // namespace metafile
