@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace metafile {
 
@@ -14,13 +15,14 @@ namespace ep = gdi::emfplus;
 namespace {
 
 // A cardinal spline through points as beziers: segments from first on, each
-// leaving a point along the line joining its neighbours (the ends of an
-// open curve stand in for their missing neighbour).
+// leaving a point along the line joining its neighbours, at 0.3 of their
+// distance for tension 1 (the ends of an open curve stand in for their
+// missing neighbour).
 QPainterPath cardinalSpline(const QVector<QPointF> &p, double tension, bool closed, qsizetype first,
                             qsizetype segments)
 {
     const qsizetype n = p.size();
-    const double k = tension / 3;
+    const double k = tension * 0.3;
     auto at = [&](qsizetype i) {
         if (closed)
             return p[((i % n) + n) % n];
@@ -135,44 +137,48 @@ void EmfPlusPlayer::playGeometry(quint16 type, quint16 flags, const ByteReader &
     }
 }
 
+// Gathers an object spread over several records: each part but the last
+// carries the continued flag and the whole object's size. True with whole
+// set when the last part completes one, true with whole null for an object
+// in one record, false while gathering or when the parts do not add up
+// (then the rest of that object's parts are dropped too).
 bool EmfPlusPlayer::gather(quint16 flags, const ByteReader &r, QByteArray *whole)
 {
+    constexpr qint64 Dropping = -2;
     const quint16 object = flags & ~ep::ObjectContinued;
     const bool continued = flags & ep::ObjectContinued;
-    if (m_pendingTotal >= 0 && m_pendingFlags != object) {
+    if (m_pendingTotal != -1 && m_pendingFlags != object) {
         // Another object came between the parts: the first one is lost.
         m_pending.clear();
         m_pendingTotal = -1;
     }
+    auto drop = [&] {
+        m_pending.clear();
+        m_pendingTotal = continued ? Dropping : -1;
+        m_pendingFlags = object;
+        return false;
+    };
+    if (m_pendingTotal == Dropping)
+        return drop();
     if (!continued) {
         if (m_pendingTotal < 0)
             return true; // a whole object in one record
-        const qint64 total = m_pendingTotal;
-        m_pendingTotal = -1;
-        if (m_pending.size() + r.size() > total) {
-            m_pending.clear();
-            return false;
-        }
+        if (m_pending.size() + r.size() > m_pendingTotal)
+            return drop();
         m_pending.append(r.data(), r.size());
+        m_pendingTotal = -1;
         *whole = std::exchange(m_pending, QByteArray());
         return true;
     }
-    // A continued part: the whole object's size, then this part's bytes.
     const qint64 total = r.u32(0);
-    if (!r.ok() || total > limits::MaxContinuedObjectBytes) {
-        m_pending.clear();
-        m_pendingTotal = -1;
-        return false;
-    }
+    if (!r.ok() || total > limits::MaxContinuedObjectBytes)
+        return drop();
     if (m_pendingTotal < 0) {
         m_pendingTotal = total;
         m_pendingFlags = object;
     }
-    if (m_pending.size() + r.size() - 4 > m_pendingTotal) {
-        m_pending.clear();
-        m_pendingTotal = -1;
-        return false;
-    }
+    if (m_pending.size() + r.size() - 4 > m_pendingTotal)
+        return drop();
     m_pending.append(r.data() + 4, r.size() - 4);
     return false;
 }

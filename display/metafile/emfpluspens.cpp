@@ -122,7 +122,7 @@ void EmfPlusPlayer::strokeExtras(const QPainterPath &image, const Object &object
             QPainterPath band = outline(image, pen, 2 * outer);
             if (inner > 0)
                 band = band.subtracted(outline(image, pen, 2 * inner));
-            area.addPath(band);
+            area = area.united(band);
         }
         painter->fillPath(area, pen.brush());
     } else {
