@@ -16,6 +16,10 @@ namespace ep = gdi::emfplus;
 
 namespace {
 
+// Compound lines take boolean operations on the outline; longer paths are
+// drawn as one line.
+constexpr int MaxCompoundElements = 20'000;
+
 // The end of a path and the way out of it: the last point, and the unit
 // vector from the last point before it that differs.
 bool pathEnd(const QPainterPath &path, bool atStart, QPointF *end, QPointF *out)
@@ -107,7 +111,7 @@ void EmfPlusPlayer::strokeExtras(const QPainterPath &image, const Object &object
 {
     QPainter *painter = m_canvas->painter();
     const double width = pen.widthF();
-    if (object.compound.size() >= 2) {
+    if (object.compound.size() >= 2 && image.elementCount() <= MaxCompoundElements) {
         // Each pair of fractions is a band across the pen; a band is drawn
         // as the ring between two strokes about the centre line, the same
         // on both sides (exact for the usual symmetric patterns).

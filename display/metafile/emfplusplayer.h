@@ -91,8 +91,13 @@ private:
     bool readRelativePoints(const ByteReader &data, qint64 at, qint64 count,
                             QVector<QPointF> *points);
     bool regionPath(const QByteArray &region, const QTransform &t, QPainterPath *out) const;
+    struct RegionWork
+    {
+        int nodes = 0;
+        qint64 elements = 0; // path elements that boolean operations took
+    };
     bool regionNode(const ByteReader &data, qint64 *at, int depth, const QTransform &t,
-                    QPainterPath *out, int *nodes) const;
+                    QPainterPath *out, RegionWork *work) const;
     bool readPathGradient(const ByteReader &data, qint64 at, Object *object) const;
     bool readGradientBlend(const ByteReader &data, qint64 *at, quint32 brushFlags,
                            const QColor &from, const QColor &to, QGradientStops *stops) const;

@@ -12,9 +12,9 @@ namespace ep = gdi::emfplus;
 
 namespace {
 
-// Path elements two region operands may hold together: boolean operations
-// on paths grow faster than their size.
-constexpr int MaxOperandElements = 50'000;
+// Path elements the boolean operations of one region may take in all:
+// their cost grows faster than the paths' size.
+constexpr qint64 MaxOperandElements = 100'000;
 
 } // namespace
 
@@ -31,9 +31,9 @@ bool EmfPlusPlayer::regionPath(const QByteArray &region, const QTransform &t,
     if (!r.ok() || count >= limits::MaxRegionNodes || !r.has(8, (count + 1) * 4))
         return false;
     qint64 at = 8;
-    int nodes = 0;
+    RegionWork work;
     QPainterPath result;
-    if (!regionNode(r, &at, 0, t, out ? &result : nullptr, &nodes))
+    if (!regionNode(r, &at, 0, t, out ? &result : nullptr, &work))
         return false;
     if (out)
         *out = result;
@@ -41,9 +41,9 @@ bool EmfPlusPlayer::regionPath(const QByteArray &region, const QTransform &t,
 }
 
 bool EmfPlusPlayer::regionNode(const ByteReader &r, qint64 *at, int depth, const QTransform &t,
-                               QPainterPath *out, int *nodes) const
+                               QPainterPath *out, RegionWork *work) const
 {
-    if (depth > limits::MaxRegionDepth || ++*nodes > limits::MaxRegionNodes)
+    if (depth > limits::MaxRegionDepth || ++work->nodes > limits::MaxRegionNodes)
         return false;
     const quint32 type = r.u32(*at);
     if (!r.ok())
@@ -92,12 +92,13 @@ bool EmfPlusPlayer::regionNode(const ByteReader &r, qint64 *at, int depth, const
     case ep::RegionExclude:
     case ep::RegionComplement: {
         QPainterPath left, right;
-        if (!regionNode(r, at, depth + 1, t, out ? &left : nullptr, nodes)
-            || !regionNode(r, at, depth + 1, t, out ? &right : nullptr, nodes))
+        if (!regionNode(r, at, depth + 1, t, out ? &left : nullptr, work)
+            || !regionNode(r, at, depth + 1, t, out ? &right : nullptr, work))
             return false;
         if (!out)
             return true;
-        if (left.elementCount() + right.elementCount() > MaxOperandElements)
+        work->elements += left.elementCount() + right.elementCount();
+        if (work->elements > MaxOperandElements)
             return false;
         switch (type) {
         case ep::RegionAnd:
