@@ -16,6 +16,8 @@ namespace ep = gdi::emfplus;
 
 namespace {
 
+constexpr qint64 MaxDashes = 64;
+
 // Compound lines take boolean operations on the outline; longer paths are
 // drawn as one line.
 constexpr int MaxCompoundElements = 20'000;
@@ -51,6 +53,120 @@ QPainterPath outline(const QPainterPath &path, const QPen &pen, double width)
 }
 
 } // namespace
+
+bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
+{
+    // Version, type, then the pen data: flags, unit, width, optional fields.
+    const quint32 flags = r.u32(8);
+    const double width = r.f32(16);
+    if (!r.ok() || !std::isfinite(width))
+        return false;
+    QPen pen;
+    pen.setWidthF(std::clamp(width, 0.0, 1e6));
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    qint64 at = 20;
+    auto capStyle = [](quint32 cap) {
+        return cap == 1 ? Qt::SquareCap : cap == 2 ? Qt::RoundCap : Qt::FlatCap;
+    };
+    if (flags & ep::pen::Transform)
+        at += 24;
+    if (flags & ep::pen::StartCap) {
+        pen.setCapStyle(capStyle(r.u32(at)));
+        at += 4;
+    }
+    if (flags & ep::pen::EndCap)
+        at += 4;
+    if (flags & ep::pen::Join) {
+        const quint32 join = r.u32(at);
+        pen.setJoinStyle(join == 1 ? Qt::BevelJoin : join == 2 ? Qt::RoundJoin : Qt::MiterJoin);
+        at += 4;
+    }
+    if (flags & ep::pen::MiterLimit) {
+        const double limit = r.f32(at);
+        if (std::isfinite(limit) && limit >= 1)
+            pen.setMiterLimit(std::min(limit, 100.0));
+        at += 4;
+    }
+    quint32 lineStyle = 0;
+    if (flags & ep::pen::LineStyle) {
+        lineStyle = r.u32(at);
+        at += 4;
+    }
+    if (flags & ep::pen::DashedLineCap)
+        at += 4;
+    double dashOffset = 0;
+    if (flags & ep::pen::DashedLineOffset) {
+        dashOffset = r.f32(at);
+        at += 4;
+    }
+    QVector<qreal> dashes;
+    if (flags & ep::pen::DashedLine) {
+        const qint64 n = r.u32(at);
+        if (n > MaxDashes || !r.has(at + 4, n * 4))
+            return false;
+        for (qint64 i = 0; i < n; ++i) {
+            const double d = r.f32(at + 4 + 4 * i);
+            dashes.append(std::isfinite(d) ? std::clamp(d, 0.05, 1e4) : 1.0);
+        }
+        at += 4 + n * 4;
+    }
+    if (flags & ep::pen::NonCenter)
+        at += 4;
+    if (flags & ep::pen::CompoundLine) {
+        const qint64 n = r.u32(at);
+        if (n > MaxDashes || !r.has(at + 4, n * 4))
+            return false;
+        for (qint64 i = 0; i + 1 < n; i += 2) {
+            const double a = r.f32(at + 4 + 4 * i), b = r.f32(at + 8 + 4 * i);
+            if (std::isfinite(a) && std::isfinite(b))
+                o->compound += {std::clamp(std::min(a, b), 0.0, 1.0),
+                                std::clamp(std::max(a, b), 0.0, 1.0)};
+        }
+        at += 4 + n * 4;
+    }
+    for (quint32 custom : {ep::pen::CustomStartCap, ep::pen::CustomEndCap}) {
+        if (flags & custom) {
+            const qint64 n = r.u32(at);
+            if (!r.has(at + 4, n))
+                return false;
+            QPainterPath cap;
+            if (readCustomCap(r.sub(at + 4, n), &cap))
+                (custom == ep::pen::CustomStartCap ? o->startCap : o->endCap) = cap;
+            at += 4 + n;
+        }
+    }
+    switch (lineStyle) {
+    case 1:
+        pen.setDashPattern({3, 1});
+        break;
+    case 2:
+        pen.setDashPattern({1, 1});
+        break;
+    case 3:
+        pen.setDashPattern({3, 1, 1, 1});
+        break;
+    case 4:
+        pen.setDashPattern({3, 1, 1, 1, 1, 1});
+        break;
+    case 5:
+        if (dashes.size() % 2)
+            dashes += QVector<qreal>(dashes);
+        if (!dashes.isEmpty())
+            pen.setDashPattern(dashes);
+        break;
+    default:
+        break;
+    }
+    if (lineStyle >= 1 && lineStyle <= 5 && std::isfinite(dashOffset))
+        pen.setDashOffset(std::clamp(dashOffset, -1e4, 1e4));
+    Object brush;
+    if (!r.ok() || !readBrush(r, at, &brush))
+        return false;
+    pen.setBrush(brush.brush);
+    o->pen = pen;
+    return true;
+}
 
 // A custom line cap: the adjustable arrow, or the default cap with its
 // fill path and line path, as one filled outline in pen widths with y
