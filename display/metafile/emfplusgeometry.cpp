@@ -139,8 +139,8 @@ void EmfPlusPlayer::playGeometry(quint16 type, quint16 flags, const ByteReader &
 
 // Gathers an object spread over several records: each part but the last
 // carries the continued flag and the whole object's size. True with whole
-// set when the last part completes one, true with whole null for an object
-// in one record, false while gathering or when the parts do not add up
+// set when a part completes one, true with whole null for an object in one
+// record, false while gathering or when the parts overrun the size given
 // (then the rest of that object's parts are dropped too).
 bool EmfPlusPlayer::gather(quint16 flags, const ByteReader &r, QByteArray *whole)
 {
@@ -163,9 +163,8 @@ bool EmfPlusPlayer::gather(quint16 flags, const ByteReader &r, QByteArray *whole
     if (!continued) {
         if (m_pendingTotal < 0)
             return true; // a whole object in one record
-        if (m_pending.size() + r.size() > m_pendingTotal)
-            return drop();
-        m_pending.append(r.data(), r.size());
+        // Bytes past the size given are padding.
+        m_pending.append(r.data(), std::min<qint64>(r.size(), m_pendingTotal - m_pending.size()));
         m_pendingTotal = -1;
         *whole = std::exchange(m_pending, QByteArray());
         return true;
@@ -180,7 +179,12 @@ bool EmfPlusPlayer::gather(quint16 flags, const ByteReader &r, QByteArray *whole
     if (m_pending.size() + r.size() - 4 > m_pendingTotal)
         return drop();
     m_pending.append(r.data() + 4, r.size() - 4);
-    return false;
+    if (m_pending.size() < m_pendingTotal)
+        return false;
+    // Some writers flag the last part as continued too.
+    m_pendingTotal = -1;
+    *whole = std::exchange(m_pending, QByteArray());
+    return true;
 }
 
 } // namespace metafile

@@ -122,13 +122,13 @@ QByteArray plusArrowPen(float width, quint32 argb, float arrowWidth, float arrow
            + le32s({cap.size()}) + cap + plusSolidBrush(argb);
 }
 
-QByteArray continuedObject(quint16 flags, const QByteArray &data, int parts)
+QByteArray continuedObject(quint16 flags, const QByteArray &data, int parts, bool lastFlagged)
 {
     QByteArray out;
     const qsizetype step = (data.size() + parts - 1) / parts;
     for (qsizetype at = 0; at < data.size(); at += step) {
         const QByteArray part = data.mid(at, step);
-        if (at + step < data.size())
+        if (at + step < data.size() || lastFlagged)
             out += plusRecord(ep::Object, flags | ep::ObjectContinued, le32s({data.size()}) + part);
         else
             out += plusRecord(ep::Object, flags, part);

@@ -31,7 +31,8 @@ QByteArray plusLinearPreset(QRectF r, const QVector<float> &positions,
 QByteArray plusCompoundPen(float width, quint32 argb, const QVector<float> &compound);
 QByteArray plusArrowPen(float width, quint32 argb, float arrowWidth, float arrowHeight);
 // An Object record split into parts (the continued flag on all but the
-// last).
-QByteArray continuedObject(quint16 flags, const QByteArray &data, int parts);
+// last, or on all).
+QByteArray continuedObject(quint16 flags, const QByteArray &data, int parts,
+                           bool lastFlagged = false);
 
 } // namespace testmf

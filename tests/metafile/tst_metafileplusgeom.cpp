@@ -97,6 +97,10 @@ void TestMetafilePlusGeom::drawing_data()
             << plusFile(continuedObject((ep::RegionObject << 8) | 5, xorRegion(), 3)
                         + plusRecord(ep::FillRegion, ep::ColorBrush | 5, le32s({Red})))
             << xorProbes;
+    QTest::newRow("region object continued, its last part flagged too")
+            << plusFile(continuedObject((ep::RegionObject << 8) | 5, xorRegion(), 2, true)
+                        + plusRecord(ep::FillRegion, ep::ColorBrush | 5, le32s({Red})))
+            << xorProbes;
     {
         // Everything but a triangle, and within a rectangle: the clip.
         const QByteArray region = plusRegion(
