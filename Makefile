@@ -10,7 +10,7 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
 BENCH_DEBS := libbenchmark-dev libjpeg-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test test-plain test-asan install uninstall package package-check corpus bench fuzz clean
+.PHONY: all deps build run test test-plain test-asan install uninstall package package-check corpus bench reference fuzz clean
 
 all: build
 
@@ -86,14 +86,33 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && ./bench/fotrina_bench && ./bench/fotrina_bench_listing
 
-# FUZZ_SECONDS per target (default 60).
+# Metafiles drawn by this program against LibreOffice Draw's rendering of
+# the same files (a measuring tool only, never a dependency of the program):
+# SSIM of both, trimmed of white margins and scaled to one size.
+REFERENCE_FILES ?= $(wildcard $(CORPUS)/wmf/*.wmf $(CORPUS)/emf/*.emf)
+REFERENCE_DEBS := libreoffice-draw-nogui
+REFERENCE_DIR := build-bench/reference
+LO_PNG := png:draw_png_Export:{"PixelWidth":{"type":"long","value":"2382"},"PixelHeight":{"type":"long","value":"3369"}}
+reference:
+	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS) $(REFERENCE_DEBS)"
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target fotrina_metafile_ssim
+	for f in $(REFERENCE_FILES); do \
+	  dir=$(REFERENCE_DIR)/$${f##*.}; png=$$dir/$$(basename "$${f%.*}").png; \
+	  [ -s "$$png" ] && [ "$$png" -nt "$$f" ] || \
+	    soffice --headless --convert-to '$(LO_PNG)' --outdir $$dir "$$f" >/dev/null 2>&1 || true; \
+	done
+	QT_QPA_PLATFORM=offscreen ./build-bench/bench/fotrina_metafile_ssim $(REFERENCE_DIR) $(REFERENCE_FILES)
+
+# FUZZ_SECONDS per target (default 60); FUZZ_TARGETS picks the targets.
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?= wmf emf loader textfile
 fuzz:
 	$(MAKE) deps EXTRA_DEBS="$(FUZZ_DEBS)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOTRINA_FUZZ=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	cd build-fuzz && ./fuzz/fotrina_seeds corpus-fotrina_fuzz_wmf corpus-fotrina_fuzz_emf corpus-fotrina_fuzz_loader corpus-fotrina_fuzz_textfile
-	cd build-fuzz && for f in fuzz/fotrina_fuzz_*; do mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 corpus-$$(basename $$f); done
+	cd build-fuzz && for t in $(FUZZ_TARGETS); do f=fuzz/fotrina_fuzz_$$t; mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 corpus-$$(basename $$f); done
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
