@@ -66,10 +66,19 @@ bool relativeValue(const ByteReader &r, qint64 *at, double *value)
 bool EmfPlusPlayer::readRelativePoints(const ByteReader &r, qint64 at, qint64 count,
                                        QVector<QPointF> *points)
 {
-    // Each point needs at least two bytes.
-    if (count > limits::MaxPointsPerCall || !r.has(at, count * 2)
-        || (m_points += count) > limits::MaxPointsTotal)
+    if ((m_points += count) > limits::MaxPointsTotal)
         return false;
+    qint64 end = 0;
+    return decodeRelativePoints(r, at, count, points, &end);
+}
+
+bool EmfPlusPlayer::decodeRelativePoints(const ByteReader &r, qint64 at, qint64 count,
+                                         QVector<QPointF> *points, qint64 *end)
+{
+    // Each point needs at least two bytes.
+    if (count > limits::MaxPointsPerCall || !r.has(at, count * 2))
+        return false;
+    points->clear();
     points->reserve(count);
     QPointF last(0, 0);
     for (qint64 i = 0; i < count; ++i) {
@@ -79,6 +88,7 @@ bool EmfPlusPlayer::readRelativePoints(const ByteReader &r, qint64 at, qint64 co
         last += QPointF(dx, dy);
         points->append(last);
     }
+    *end = at;
     return true;
 }
 

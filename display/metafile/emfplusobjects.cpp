@@ -155,21 +155,32 @@ bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
     // Version, count, flags, points, then one type byte per point.
     const qint64 count = r.u32(4);
     const quint32 flags = r.u32(8);
-    if (!r.ok() || count > limits::MaxPointsPerCall || (flags & ep::PathRelative))
+    if (!r.ok() || count > limits::MaxPointsPerCall)
         return false;
-    const bool compressed = flags & ep::PathCompressed;
-    const qint64 step = compressed ? 4 : 8;
-    const qint64 typesAt = 12 + count * step;
-    if (!r.has(12, count * step) || !r.has(typesAt, count))
+    QVector<QPointF> points;
+    qint64 typesAt = 12;
+    if (flags & ep::PathRelative) {
+        if (!decodeRelativePoints(r, 12, count, &points, &typesAt))
+            return false;
+    } else {
+        const bool compressed = flags & ep::PathCompressed;
+        const qint64 step = compressed ? 4 : 8;
+        typesAt = 12 + count * step;
+        if (!r.has(12, count * step))
+            return false;
+        points.reserve(count);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 at = 12 + i * step;
+            points.append(compressed ? QPointF(r.s16(at), r.s16(at + 2))
+                                     : QPointF(r.f32(at), r.f32(at + 4)));
+        }
+    }
+    if (!r.has(typesAt, count))
         return false;
-    auto point = [&](qint64 i) {
-        const qint64 at = 12 + i * step;
-        return compressed ? QPointF(r.s16(at), r.s16(at + 2)) : QPointF(r.f32(at), r.f32(at + 4));
-    };
     QPainterPath out;
     for (qint64 i = 0; i < count; ++i) {
         const quint8 type = r.u8(typesAt + i);
-        const QPointF p = point(i);
+        const QPointF p = points[i];
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             return false;
         switch (type & ep::PointTypeMask) {
@@ -178,7 +189,7 @@ bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
             break;
         case ep::PointBezier:
             if (i + 2 < count) {
-                out.cubicTo(p, point(i + 1), point(i + 2));
+                out.cubicTo(p, points[i + 1], points[i + 2]);
                 i += 2;
             }
             break;

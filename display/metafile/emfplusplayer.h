@@ -90,6 +90,9 @@ private:
     void playGeometry(quint16 type, quint16 flags, const ByteReader &data);
     bool readRelativePoints(const ByteReader &data, qint64 at, qint64 count,
                             QVector<QPointF> *points);
+    // Relative points, and where the bytes after them start.
+    static bool decodeRelativePoints(const ByteReader &data, qint64 at, qint64 count,
+                                     QVector<QPointF> *points, qint64 *end);
     bool regionPath(const QByteArray &region, const QTransform &t, QPainterPath *out) const;
     struct RegionWork
     {

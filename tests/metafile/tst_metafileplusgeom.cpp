@@ -202,6 +202,15 @@ void TestMetafilePlusGeom::relativePointsMatchAbsolute()
                                          le32s({Red, points.size()}) + relativePoints(points))));
     QVERIFY(near(a.pixel(200, 180), Qt::red));
     QCOMPARE(b, a);
+    // A path object with relative points.
+    QByteArray path = le32s({0xDBC01002, points.size(), ep::PathRelative}) + relativePoints(points);
+    for (qsizetype i = 0; i < points.size(); ++i)
+        path.append(char(i == 0                  ? ep::PointStart
+                         : i + 1 < points.size() ? ep::PointLine
+                                                 : ep::PointLine | ep::PointCloseSubpath));
+    const QImage c = render(plusFile(object(ep::PathObject, 4, path)
+                                     + plusRecord(ep::FillPath, ep::ColorBrush | 4, le32s({Red}))));
+    QCOMPARE(c, a);
 }
 
 void TestMetafilePlusGeom::hostile_data()
