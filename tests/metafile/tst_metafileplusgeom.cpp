@@ -160,6 +160,22 @@ void TestMetafilePlusGeom::drawing_data()
                                                          << QVector<Probe> {{{2, 200}, Qt::red},
                                                                             {{200, 200}, Qt::green},
                                                                             {{397, 200}, Qt::blue}};
+    {
+        // World units of an inch (100 pixels): the pen's gradient follows.
+        EmfWriter w = emf400();
+        const QByteArray pen
+                = le32s({0xDBC01002, 0, 0, ep::UnitWorld}) + floats({0.2f})
+                  + plusLinearPreset(QRectF(0, 0, 4, 4), {0, 0.5f, 1}, {Red, Green, Blue});
+        w.add(mf::GDICOMMENT,
+              plusComment(plusHeader(false, 100)
+                          + plusRecord(ep::SetPageTransform, ep::UnitInch, floats({1}))
+                          + object(ep::PenObject, 1, pen)
+                          + plusRecord(ep::DrawLines, 1, le32s({2}) + floats({0, 2, 4, 2}))));
+        QTest::newRow("pen with a gradient in world units")
+                << w.finish()
+                << QVector<Probe> {
+                           {{3, 200}, Qt::red}, {{200, 200}, Qt::green}, {{396, 200}, Qt::blue}};
+    }
     QTest::newRow("compound pen: two lines with a gap between")
             << plusFile(object(ep::PenObject, 0, plusCompoundPen(60, Black, {0, 0.3f, 0.7f, 1}))
                         + plusRecord(ep::DrawLines, 0, le32s({2}) + floats({50, 200, 350, 200})))
