@@ -8,6 +8,7 @@
 #include "plusgeomwriter.h"
 #include "samplepictures.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -221,6 +222,60 @@ QByteArray emfPlusGeometrySeed()
     return w.finish();
 }
 
+// EMF+ images: a small bitmap of pixels, a PNG, an embedded EMF (which
+// embeds an image itself) and a texture brush, one object continued over
+// two records, drawn by DrawImage and DrawImagePoints.
+QByteArray emfPlusImageSeed()
+{
+    namespace ep = metafile::gdi::emfplus;
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(0x80FF8000);
+    picture.setPixel(1, 1, 0xFF0000FF);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const QByteArray bitmap = plusArgbImage(picture);
+
+    EmfWriter inner(QRect(0, 0, 100, 100), QRect(QPoint(0, 0), QPoint(2499, 2499)));
+    inner.add(70,
+              plusComment(plusHeader(false) + plusRecord(ep::Object, ep::ImageObject << 8, bitmap)
+                          + plusRecord(ep::DrawImage, 0,
+                                       le32s({0, ep::UnitPixel}) + floats({0, 0, 3, 2})
+                                               + floats({0, 0, 100, 100}))));
+    QByteArray records = plusHeader(false);
+    records += plusRecord(ep::SetInterpolationMode, ep::InterpolationNearestNeighbor, {});
+    records += plusRecord(ep::Object, ep::ImageObject << 8 | ep::ObjectContinued,
+                          le32s({bitmap.size()}) + bitmap.left(20));
+    records += plusRecord(ep::Object, ep::ImageObject << 8, bitmap.mid(20));
+    records += plusRecord(ep::Object, ep::ImageObject << 8 | 1,
+                          plusPixelImage(QSize(4, 2), 4, ep::pixelformat::Indexed4,
+                                         QByteArray::fromHex("0123 0000 3210 0000"),
+                                         {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+    records += plusRecord(ep::Object, ep::ImageObject << 8 | 2,
+                          plusCompressedImage(QSize(3, 2), png));
+    records += plusRecord(ep::Object, ep::ImageObject << 8 | 3,
+                          plusMetafileImage(ep::MetafileEmfPlusOnly, inner.finish()));
+    records += plusRecord(ep::Object, ep::BrushObject << 8 | 4,
+                          plusTextureBrush(ep::WrapTileFlipXY, bitmap));
+    records += plusRecord(ep::DrawImage, 0,
+                          le32s({0, ep::UnitPixel}) + floats({0, 0, 3, 2})
+                                  + floats({10, 10, 90, 60}));
+    records += plusRecord(ep::DrawImage, ep::Compressed | 1,
+                          le32s({0, ep::UnitPixel}) + floats({0, 0, 4, 2})
+                                  + le16s({100, 10, 80, 40}));
+    records += plusRecord(ep::DrawImagePoints, 2,
+                          le32s({0, ep::UnitPixel}) + floats({0, 0, 3, 2}) + le32s({3})
+                                  + floats({200, 10, 280, 40, 180, 90}));
+    records += plusRecord(ep::DrawImagePoints, ep::Compressed | 3,
+                          le32s({0, ep::UnitPoint}) + floats({0, 0, 75, 75}) + le32s({3})
+                                  + le16s({10, 120, 110, 120, 10, 220}));
+    records += plusRecord(ep::FillRects, 4, le32s({4, 1}) + floats({150, 150, 200, 100}));
+    EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
+    w.add(70, plusComment(records));
+    return w.finish();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -234,6 +289,7 @@ int main(int argc, char **argv)
     save(emfDir, QStringLiteral("seed.emf"), emfSeed());
     save(emfDir, QStringLiteral("seed-emfplus.emf"), emfPlusSeed());
     save(emfDir, QStringLiteral("seed-emfplus-geometry.emf"), emfPlusGeometrySeed());
+    save(emfDir, QStringLiteral("seed-emfplus-images.emf"), emfPlusImageSeed());
     if (argc < 5)
         return 0;
     const QString loaderDir = QString::fromLocal8Bit(argv[3]),

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace metafile {
 
@@ -145,56 +144,6 @@ void EmfPlusPlayer::playGeometry(quint16 type, quint16 flags, const ByteReader &
     default:
         break;
     }
-}
-
-// Gathers an object spread over several records: each part but the last
-// carries the continued flag and the whole object's size. True with whole
-// set when a part completes one, true with whole null for an object in one
-// record, false while gathering or when the parts overrun the size given
-// (then the rest of that object's parts are dropped too).
-bool EmfPlusPlayer::gather(quint16 flags, const ByteReader &r, QByteArray *whole)
-{
-    constexpr qint64 Dropping = -2;
-    const quint16 object = flags & ~ep::ObjectContinued;
-    const bool continued = flags & ep::ObjectContinued;
-    if (m_pendingTotal != -1 && m_pendingFlags != object) {
-        // Another object came between the parts: the first one is lost.
-        m_pending.clear();
-        m_pendingTotal = -1;
-    }
-    auto drop = [&] {
-        m_pending.clear();
-        m_pendingTotal = continued ? Dropping : -1;
-        m_pendingFlags = object;
-        return false;
-    };
-    if (m_pendingTotal == Dropping)
-        return drop();
-    if (!continued) {
-        if (m_pendingTotal < 0)
-            return true; // a whole object in one record
-        // Bytes past the size given are padding.
-        m_pending.append(r.data(), std::min<qint64>(r.size(), m_pendingTotal - m_pending.size()));
-        m_pendingTotal = -1;
-        *whole = std::exchange(m_pending, QByteArray());
-        return true;
-    }
-    const qint64 total = r.u32(0);
-    if (!r.ok() || total > limits::MaxContinuedObjectBytes)
-        return drop();
-    if (m_pendingTotal < 0) {
-        m_pendingTotal = total;
-        m_pendingFlags = object;
-    }
-    if (m_pending.size() + r.size() - 4 > m_pendingTotal)
-        return drop();
-    m_pending.append(r.data() + 4, r.size() - 4);
-    if (m_pending.size() < m_pendingTotal)
-        return false;
-    // Some writers flag the last part as continued too.
-    m_pendingTotal = -1;
-    *whole = std::exchange(m_pending, QByteArray());
-    return true;
 }
 
 } // namespace metafile

@@ -35,6 +35,8 @@ bool isSupportedDrawing(quint16 type)
     case ep::DrawCurve:
     case ep::DrawClosedCurve:
     case ep::FillClosedCurve:
+    case ep::DrawImage:
+    case ep::DrawImagePoints:
         return true;
     default:
         return false;
@@ -44,8 +46,6 @@ bool isSupportedDrawing(quint16 type)
 bool isOtherDrawing(quint16 type)
 {
     switch (type) {
-    case ep::DrawImage:
-    case ep::DrawImagePoints:
     case ep::DrawString:
     case ep::DrawDriverString:
     case ep::StrokeFillPath:
@@ -79,13 +79,6 @@ void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
         } else if (isOtherDrawing(type)) {
             result->drawing = true;
             result->unsupported = true;
-        } else if (type == ep::Object) {
-            const quint8 objectType = (flags >> 8) & 0x7F;
-            // A continued part starts with the whole object's size.
-            const qint64 at = off + ep::RecordHeaderSize + ((flags & ep::ObjectContinued) ? 4 : 0);
-            const quint32 brushType = records.u32(at + 4);
-            if (objectType == ep::BrushObject && brushType == ep::TextureBrush)
-                result->unsupported = true;
         }
         off += size;
     }
@@ -144,6 +137,8 @@ bool EmfPlusPlayer::readBrush(const ByteReader &r, qint64 at, Object *o) const
     }
     case ep::PathGradientBrush:
         return readPathGradient(r, at, o);
+    case ep::TextureBrush:
+        return readTextureBrush(r, at, o);
     default:
         return false;
     }
@@ -206,10 +201,10 @@ bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
 
 void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &data)
 {
-    QByteArray whole;
-    if (!gather(flags, data, &whole))
-        return; // a part of an object still being gathered, or a lost one
-    const ByteReader r = whole.isNull() ? data : ByteReader(whole);
+    QByteArray store;
+    ByteReader r;
+    if (!gatherObject(flags, data, &store, &r))
+        return;
     const quint8 id = flags & 0xFF;
     if (id > ep::MaxObjectId)
         return;
@@ -229,6 +224,9 @@ void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &data)
     case ep::RegionObject:
         o.region = QByteArray(r.data(), r.size());
         ok = regionPath(o.region, QTransform(), nullptr);
+        break;
+    case ep::ImageObject:
+        ok = readImage(r, &o);
         break;
     default:
         break;

@@ -289,6 +289,11 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
     case ep::FillClosedCurve:
         playGeometry(type, flags, r);
         break;
+    case ep::DrawImage:
+    case ep::DrawImagePoints:
+    case ep::SetInterpolationMode:
+        imageRecord(type, flags, r);
+        break;
     default:
         break; // text, images and settings without visible effect here
     }

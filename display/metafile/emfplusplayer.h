@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/metafile/bytereader.h"
+#include "display/metafile/limits.h"
 
 #include <QBrush>
 #include <QGradient>
@@ -11,10 +12,12 @@
 #include <QVector>
 
 #include <array>
+#include <memory>
 
 namespace metafile {
 
 class GdiCanvas;
+struct EmfPlusImage;
 
 // What a first look over the EMF+ records of a file found.
 struct EmfPlusScan
@@ -27,9 +30,9 @@ struct EmfPlusScan
 
 // Plays the EMF+ records found in EMF comments onto the canvas's picture,
 // with their own objects, transforms and clip. Only a first set is drawn
-// (rectangles, ellipses, pies, arcs, polygons, lines, beziers and paths
-// with solid, hatch and linear-gradient brushes and pens); scan() tells
-// which files hold more.
+// (rectangles, ellipses, pies, arcs, polygons, lines, beziers, paths and
+// images with solid, hatch, linear-gradient and texture brushes and pens);
+// scan() tells which files hold more.
 class EmfPlusPlayer
 {
 public:
@@ -53,6 +56,7 @@ private:
         QByteArray region; // EmfPlusRegion data, evaluated when used
         QVector<qreal> compound; // pairs of fractions across a pen's width
         QPainterPath startCap, endCap; // filled cap outlines in pen widths
+        std::shared_ptr<const EmfPlusImage> image;
     };
     struct State
     {
@@ -62,6 +66,7 @@ private:
         bool hasClip = false;
         QPainterPath clip;
         bool antiAlias = false;
+        bool smoothImages = true;
     };
 
     void playRecord(quint16 type, quint16 flags, const ByteReader &data);
@@ -85,8 +90,8 @@ private:
     void push(quint32 index);
     void pop(quint32 index);
 
-    // Regions, curves, relative points, path gradients, compound pens,
-    // custom caps and continued objects.
+    // Regions, curves, relative points, path gradients, compound pens and
+    // custom caps.
     void playGeometry(quint16 type, quint16 flags, const ByteReader &data);
     bool readRelativePoints(const ByteReader &data, qint64 at, qint64 count,
                             QVector<QPointF> *points);
@@ -106,7 +111,17 @@ private:
                            const QColor &from, const QColor &to, QGradientStops *stops) const;
     bool readCustomCap(const ByteReader &data, QPainterPath *cap) const;
     void strokeExtras(const QPainterPath &image, const Object &pen, const QPen &scaled);
-    bool gather(quint16 flags, const ByteReader &data, QByteArray *whole);
+    // Images (emfplusimagedraw.cpp)
+    void imageRecord(quint16 type, quint16 flags, const ByteReader &data);
+    // Gathers an object spread over records; true with the whole object in
+    // *whole (pointing into *store or at data) once it is complete.
+    bool gatherObject(quint16 flags, const ByteReader &data, QByteArray *store, ByteReader *whole);
+    bool readImage(const ByteReader &data, Object *object) const;
+    bool readTextureBrush(const ByteReader &data, qint64 at, Object *object) const;
+    // Draws the part src (in srcUnit) of the image onto the parallelogram
+    // of corners dest (top-left, top-right, bottom-left) in world units.
+    void drawImage(const EmfPlusImage &image, QRectF src, quint32 srcUnit,
+                   const QPointF (&dest)[3]);
 
     GdiCanvas *m_canvas;
     std::array<Object, 64> m_objects;
@@ -115,10 +130,10 @@ private:
     double m_dpiX = 96, m_dpiY = 96;
     bool m_getDc = false;
     qint64 m_points = 0;
-    // An object spread over several records, while it is gathered.
-    QByteArray m_pending;
-    qint64 m_pendingTotal = -1;
-    quint16 m_pendingFlags = 0;
+    QByteArray m_continued; // the parts of an object spread over records
+    quint16 m_continuedFlags = 0;
+    qint64 m_continuedTotal = 0;
+    mutable qint64 m_imagePixels = limits::MaxBitmapPixelsTotal; // still to decode
 };
 
 } // namespace metafile

@@ -196,7 +196,11 @@ public:
     // Counts painting work; true while within budget.
     bool charge(const QRectF &imageRect, bool outline = false, double penWidth = 1,
                 PathWork work = {});
-    bool exhausted() const { return m_exhausted; }
+    // Work counted here and in the canvas of the picture this one is
+    // drawn into (an embedded metafile), so nesting shares one budget.
+    bool chargeWork(double cost);
+    void shareBudgetWith(GdiCanvas *outer) { m_outer = outer; }
+    bool exhausted() const { return m_exhausted || (m_outer && m_outer->exhausted()); }
 
 private:
     void shape(const QPainterPath &logical, bool fill, bool stroke, bool closedFigure);
@@ -218,6 +222,7 @@ private:
     double m_work = 0;
     double m_workLimit = 0;
     bool m_exhausted = false;
+    GdiCanvas *m_outer = nullptr;
 };
 
 } // namespace metafile

@@ -180,8 +180,13 @@ bool GdiCanvas::charge(const QRectF &imageRect, bool outline, double penWidth, P
                 + 2 * work.edgeRows * EdgeRowCost + work.segments * width * JoinCost;
     else
         cost += visible.width() * visible.height() * work.fillPasses + work.edgeRows * EdgeRowCost;
+    return chargeWork(cost);
+}
+
+bool GdiCanvas::chargeWork(double cost)
+{
     m_work += cost;
-    if (m_work > m_workLimit)
+    if (m_work > m_workLimit || (m_outer && !m_outer->chargeWork(cost)))
         m_exhausted = true;
     return !m_exhausted;
 }

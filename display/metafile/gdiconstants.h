@@ -130,6 +130,7 @@ enum Record : quint16 {
     OffsetClip = 0x4035,
     DrawDriverString = 0x4036,
     StrokeFillPath = 0x4037,
+    SetInterpolationMode = 0x4021,
 };
 
 // Record header: type, flags, size, data size.
@@ -236,12 +237,42 @@ constexpr quint32 BlendFactorsV = 0x0010;
 constexpr quint32 FocusScales = 0x0040;
 } // namespace brushdata
 
-// Wrap modes of gradient and texture brushes.
-enum WrapMode : quint32 { WrapTile = 0, WrapTileFlipX, WrapTileFlipY, WrapTileFlipXY, WrapClamp };
-
 // Custom line caps.
 enum CustomCapType : quint32 { CustomCapDefault = 0, CustomCapArrow = 1 };
 constexpr quint32 CapFillPath = 0x0001, CapLinePath = 0x0002;
+
+// Images: object types, bitmap kinds, pixel formats and metafile kinds.
+enum ImageType : quint32 { ImageBitmap = 1, ImageMetafile = 2 };
+enum BitmapType : quint32 { BitmapPixels = 0, BitmapCompressed = 1 };
+namespace pixelformat {
+constexpr quint32 Indexed = 0x00010000; // a palette precedes the pixels
+constexpr quint32 Indexed1 = 0x00030101;
+constexpr quint32 Indexed4 = 0x00030402;
+constexpr quint32 Indexed8 = 0x00030803;
+constexpr quint32 Gray16 = 0x00101004;
+constexpr quint32 Rgb555 = 0x00021005;
+constexpr quint32 Rgb565 = 0x00021006;
+constexpr quint32 Argb1555 = 0x00061007;
+constexpr quint32 Rgb24 = 0x00021808;
+constexpr quint32 Rgb32 = 0x00022009;
+constexpr quint32 Argb32 = 0x0026200A;
+constexpr quint32 Pargb32 = 0x000E200B;
+} // namespace pixelformat
+constexpr quint32 PaletteHasAlpha = 0x0001;
+enum MetafileType : quint32 {
+    MetafileWmf = 1,
+    MetafileWmfPlaceable = 2,
+    MetafileEmf = 3,
+    MetafileEmfPlusOnly = 4,
+    MetafileEmfPlusDual = 5
+};
+// DrawImagePoints: the points form a parallelogram of three corners.
+constexpr qint64 ImagePointCount = 3;
+// Interpolation modes (SetInterpolationMode flags) that keep pixels sharp.
+constexpr quint8 InterpolationNearestNeighbor = 5;
+// Brush data flags and texture wrap modes.
+constexpr quint32 BrushDataTransform = 0x0002;
+enum WrapMode : quint32 { WrapTile = 0, WrapTileFlipX, WrapTileFlipY, WrapTileFlipXY, WrapClamp };
 } // namespace emfplus
 
 } // namespace metafile::gdi

@@ -22,8 +22,6 @@ constexpr int MaxRegionRects = 20'000;
 // EMF+ regions: nodes of one region and how deeply they nest.
 constexpr int MaxRegionNodes = 4096;
 constexpr int MaxRegionDepth = 64;
-// EMF+ objects spread over several records, gathered whole.
-constexpr qint64 MaxContinuedObjectBytes = 64ll * 1024 * 1024;
 // Points of a custom line cap's outline.
 constexpr qint64 MaxCapPoints = 1024;
 // Painted area summed over all drawing calls, in multiples of the picture.

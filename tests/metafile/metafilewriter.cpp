@@ -1,5 +1,7 @@
 #include "metafilewriter.h"
 
+#include "display/metafile/gdiconstants.h"
+
 #include <QtEndian>
 
 #include <cstring>
@@ -144,6 +146,51 @@ QByteArray EmfWriter::finish(bool withEof) const
               + le16s({64, 0})
               + le32s({0, 0, 0, m_device.width(), m_device.height(), m_mm.width(), m_mm.height()});
     return h + records;
+}
+
+namespace {
+namespace ep = metafile::gdi::emfplus;
+constexpr qint64 PlusObjectVersion = 0xDBC01002;
+} // namespace
+
+QByteArray plusPixelImage(QSize size, qint64 stride, quint32 pixelFormat, const QByteArray &pixels,
+                          const QVector<quint32> &palette)
+{
+    QByteArray out = le32s({PlusObjectVersion, ep::ImageBitmap, size.width(), size.height(), stride,
+                            pixelFormat, ep::BitmapPixels});
+    if (!palette.isEmpty()) {
+        out += le32s({0, palette.size()});
+        for (quint32 c : palette)
+            out += le32s({c});
+    }
+    return out + pixels;
+}
+
+QByteArray plusArgbImage(const QImage &image)
+{
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    QByteArray rows;
+    for (int y = 0; y < argb.height(); ++y)
+        for (int x = 0; x < argb.width(); ++x)
+            rows += le32s({argb.pixel(x, y)});
+    return plusPixelImage(argb.size(), 4 * argb.width(), ep::pixelformat::Argb32, rows);
+}
+
+QByteArray plusCompressedImage(QSize size, const QByteArray &file)
+{
+    return le32s({PlusObjectVersion, ep::ImageBitmap, size.width(), size.height(), 0, 0,
+                  ep::BitmapCompressed})
+           + file;
+}
+
+QByteArray plusMetafileImage(quint32 kind, const QByteArray &metafile)
+{
+    return le32s({PlusObjectVersion, ep::ImageMetafile, kind, metafile.size()}) + metafile;
+}
+
+QByteArray plusTextureBrush(quint32 wrapMode, const QByteArray &imageObject)
+{
+    return le32s({PlusObjectVersion, ep::TextureBrush, 0, wrapMode}) + imageObject;
 }
 
 } // namespace testmf

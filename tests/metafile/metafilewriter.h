@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QRect>
 #include <QSize>
+#include <QVector>
 
 #include <initializer_list>
 
@@ -57,5 +58,16 @@ private:
     QByteArray m_records;
     int m_count = 0;
 };
+
+// EMF+ image objects: a bitmap of pixels in a pixel format (an indexed
+// one gets the palette first), a compressed picture file, an embedded
+// metafile of a kind; and a texture brush with a wrap mode around one.
+QByteArray plusPixelImage(QSize size, qint64 stride, quint32 pixelFormat, const QByteArray &pixels,
+                          const QVector<quint32> &palette = {});
+// Rows of 32-bit ARGB pixels of the image, top-down.
+QByteArray plusArgbImage(const QImage &image);
+QByteArray plusCompressedImage(QSize size, const QByteArray &file);
+QByteArray plusMetafileImage(quint32 kind, const QByteArray &metafile);
+QByteArray plusTextureBrush(quint32 wrapMode, const QByteArray &imageObject);
 
 } // namespace testmf
