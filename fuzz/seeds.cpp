@@ -5,6 +5,7 @@
 #include "display/metafile/gdiconstants.h"
 #include "metafiletesting.h"
 #include "metafilewriter.h"
+#include "plusgeomwriter.h"
 #include "samplepictures.h"
 
 #include <QBuffer>
@@ -268,6 +269,49 @@ QByteArray emfPlusTextSeed()
     return w.finish();
 }
 
+// EMF+ regions, curves, relative points, path gradients, compound and
+// capped pens and an object continued over records.
+QByteArray emfPlusGeometrySeed()
+{
+    namespace ep = metafile::gdi::emfplus;
+    EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
+    const QByteArray triangle = plusPolygonPath({{20, 20}, {200, 40}, {90, 180}});
+    const QByteArray region = plusRegion(
+            regionOp(ep::RegionXor,
+                     regionOp(ep::RegionExclude, regionLeaf(ep::RegionInfinite),
+                              regionPath(triangle)),
+                     regionOp(ep::RegionComplement, regionRect(QRectF(10, 10, 100, 100)),
+                              regionLeaf(ep::RegionEmpty))),
+            6);
+    QByteArray records = plusHeader(false);
+    records += continuedObject((ep::RegionObject << 8) | 1, region, 3);
+    records += plusRecord(ep::Object, (ep::BrushObject << 8) | 2,
+                          plusPathGradient(0xFFFF0000, {100, 100}, 0xFF0000FF,
+                                           {{0, 0}, {200, 0}, {200, 200}, {0, 200}}));
+    records += plusRecord(ep::Object, (ep::BrushObject << 8) | 3,
+                          plusLinearPreset(QRectF(0, 0, 300, 50), {0, 0.4f, 1},
+                                           {0xFFFF0000, 0xFF00FF00, 0xFF0000FF}));
+    records += plusRecord(ep::Object, (ep::PenObject << 8) | 4,
+                          plusCompoundPen(12, 0xFF000000, {0, 0.25f, 0.5f, 0.75f}));
+    records += plusRecord(ep::Object, (ep::PenObject << 8) | 5, plusArrowPen(3, 0xFF000080, 3, 4));
+    records += plusRecord(ep::FillRegion, 1, le32s({3}));
+    records += plusRecord(ep::SetClipRegion, (ep::CombineIntersect << 8) | 1, {});
+    records += plusRecord(ep::FillClosedCurve, ep::WindingFill,
+                          le32s({2}) + floats({0.7f}) + le32s({4})
+                                  + floats({20, 100, 100, 20, 180, 100, 100, 180}));
+    records += plusRecord(ep::ResetClip, 0, {});
+    records += plusRecord(ep::DrawCurve, 5,
+                          floats({0.5f}) + le32s({0, 3, 4})
+                                  + floats({10, 250, 100, 200, 200, 260, 300, 210}));
+    records += plusRecord(ep::DrawClosedCurve, 4 | ep::Relative,
+                          floats({0.5f}) + le32s({4})
+                                  + relativePoints({{250, 50}, {350, 60}, {330, 150}, {240, 140}}));
+    records += plusRecord(ep::DrawLines, 4 | ep::Relative,
+                          le32s({3}) + relativePoints({{20, 280}, {200, 270}, {380, 290}}));
+    w.add(70, plusComment(records + plusRecord(ep::EndOfFile, 0, {})));
+    return w.finish();
+}
+
 // EMF+ images: a small bitmap of pixels, a PNG, an embedded EMF (which
 // embeds an image itself) and a texture brush, one object continued over
 // two records, drawn by DrawImage and DrawImagePoints.
@@ -335,6 +379,7 @@ int main(int argc, char **argv)
     save(emfDir, QStringLiteral("seed.emf"), emfSeed());
     save(emfDir, QStringLiteral("seed-emfplus.emf"), emfPlusSeed());
     save(emfDir, QStringLiteral("seed-emfplus-text.emf"), emfPlusTextSeed());
+    save(emfDir, QStringLiteral("seed-emfplus-geometry.emf"), emfPlusGeometrySeed());
     save(emfDir, QStringLiteral("seed-emfplus-images.emf"), emfPlusImageSeed());
     if (argc < 5)
         return 0;

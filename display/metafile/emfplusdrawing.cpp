@@ -111,7 +111,13 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, quint32 penId)
     const QPainterPath image = t.map(world);
     if (!m_canvas->charge(image.controlPointRect(), true, pen.widthF()) || !begin())
         return;
-    m_canvas->painter()->strokePath(image, pen);
+    if (pen.brush().gradient()) {
+        // Gradients are laid out in world units.
+        QBrush brush = pen.brush();
+        brush.setTransform(brush.transform() * t);
+        pen.setBrush(brush);
+    }
+    strokeExtras(image, m_objects[penId], pen);
     end();
 }
 

@@ -71,7 +71,14 @@ bool EmfPlusPlayer::gatherObject(quint16 flags, const ByteReader &data, QByteArr
                                  ByteReader *whole)
 {
     const quint16 key = flags & ~ep::ObjectContinued;
-    if (flags & ep::ObjectContinued) {
+    const bool continued = flags & ep::ObjectContinued;
+    if (m_continuedFlags != 0 && m_continuedFlags == key && m_continuedTotal < 0) {
+        // The rest of a series that overran its size is dropped too.
+        if (!continued)
+            m_continuedFlags = 0;
+        return false;
+    }
+    if (continued) {
         // The total size, then this record's part of the object.
         const qint64 total = data.u32(0);
         if (m_continuedFlags != key || m_continuedTotal != total) {
@@ -82,26 +89,28 @@ bool EmfPlusPlayer::gatherObject(quint16 flags, const ByteReader &data, QByteArr
         const qint64 part = data.size() - 4;
         if (!data.ok() || total > MaxContinuedObjectBytes || m_continued.size() + part > total) {
             m_continued.clear();
-            m_continuedFlags = 0;
+            m_continuedTotal = -1;
             return false;
         }
         m_continued.append(data.data() + 4, part);
-        return false;
-    }
-    if (m_continuedFlags != 0 && m_continuedFlags == key) {
+        if (m_continued.size() < total)
+            return false;
+        // Some writers flag the last part as continued too.
+    } else if (m_continuedFlags != 0 && m_continuedFlags == key) {
         // The last part: the object is whole.
         m_continued.append(data.data(), data.size());
         if (m_continued.size() > m_continuedTotal)
             m_continued.truncate(m_continuedTotal);
-        *store = std::exchange(m_continued, QByteArray());
+    } else {
+        // Another object comes between: a series broken off is dropped.
+        m_continued.clear();
         m_continuedFlags = 0;
-        *whole = ByteReader(*store);
+        *whole = data;
         return true;
     }
-    // Another object comes between: a series broken off is dropped.
-    m_continued.clear();
+    *store = std::exchange(m_continued, QByteArray());
     m_continuedFlags = 0;
-    *whole = data;
+    *whole = ByteReader(*store);
     return true;
 }
 

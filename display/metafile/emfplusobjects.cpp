@@ -14,8 +14,6 @@ namespace ep = gdi::emfplus;
 
 namespace {
 
-constexpr qint64 MaxDashes = 64;
-
 bool isSupportedDrawing(quint16 type)
 {
     switch (type) {
@@ -34,6 +32,11 @@ bool isSupportedDrawing(quint16 type)
     case ep::DrawBeziers:
     case ep::DrawString:
     case ep::DrawDriverString:
+    case ep::FillRegion:
+    case ep::SetClipRegion:
+    case ep::DrawCurve:
+    case ep::DrawClosedCurve:
+    case ep::FillClosedCurve:
     case ep::DrawImage:
     case ep::DrawImagePoints:
         return true;
@@ -45,12 +48,7 @@ bool isSupportedDrawing(quint16 type)
 bool isOtherDrawing(quint16 type)
 {
     switch (type) {
-    case ep::FillRegion:
-    case ep::FillClosedCurve:
-    case ep::DrawClosedCurve:
-    case ep::DrawCurve:
     case ep::StrokeFillPath:
-    case ep::SetClipRegion:
         return true;
     default:
         return false;
@@ -78,17 +76,9 @@ void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
             result->dual = flags & ep::HeaderDual;
         } else if (isSupportedDrawing(type)) {
             result->drawing = true;
-            if (flags & ep::Relative)
-                result->unsupported = true;
         } else if (isOtherDrawing(type)) {
             result->drawing = true;
             result->unsupported = true;
-        } else if (type == ep::Object) {
-            const quint8 objectType = (flags >> 8) & 0x7F;
-            const quint32 brushType = records.u32(off + ep::RecordHeaderSize + 4);
-            if (objectType == ep::RegionObject
-                || (objectType == ep::BrushObject && brushType == ep::PathGradientBrush))
-                result->unsupported = true;
         }
         off += size;
     }
@@ -117,13 +107,36 @@ bool EmfPlusPlayer::readBrush(const ByteReader &r, qint64 at, Object *o) const
         if (!rect.isValid() || !std::isfinite(rect.width()) || !std::isfinite(rect.height()))
             return false;
         QLinearGradient gradient(rect.topLeft(), rect.topRight());
-        gradient.setColorAt(0, argb(r.u32(at + 32)));
-        gradient.setColorAt(1, argb(r.u32(at + 36)));
-        gradient.setSpread(QGradient::RepeatSpread);
+        const QColor from = argb(r.u32(at + 32)), to = argb(r.u32(at + 36));
+        gradient.setColorAt(0, from);
+        gradient.setColorAt(1, to);
+        // Then two reserved fields, the optional transform and blend.
+        const quint32 flags = r.u32(at + 8);
+        qint64 p = at + 48;
+        QTransform matrix;
+        if (flags & ep::brushdata::Transform) {
+            matrix = readMatrix(r, p);
+            p += 24;
+            if (!finiteTransform(matrix))
+                return false;
+        }
+        QGradientStops stops;
+        if (!readGradientBlend(r, &p, flags, from, to, &stops))
+            return false;
+        if (!stops.isEmpty())
+            gradient.setStops(stops);
+        const quint32 wrap = r.u32(at + 12);
+        gradient.setSpread(wrap == ep::WrapClamp ? QGradient::PadSpread
+                           : (wrap == ep::WrapTileFlipX || wrap == ep::WrapTileFlipXY)
+                                   ? QGradient::ReflectSpread
+                                   : QGradient::RepeatSpread);
         o->brush = QBrush(gradient);
+        o->brush.setTransform(matrix);
         o->gradientInWorld = true;
         break;
     }
+    case ep::PathGradientBrush:
+        return readPathGradient(r, at, o);
     case ep::TextureBrush:
         return readTextureBrush(r, at, o);
     default:
@@ -132,126 +145,37 @@ bool EmfPlusPlayer::readBrush(const ByteReader &r, qint64 at, Object *o) const
     return r.ok();
 }
 
-bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
-{
-    // Version, type, then the pen data: flags, unit, width, optional fields.
-    const quint32 flags = r.u32(8);
-    const double width = r.f32(16);
-    if (!r.ok() || !std::isfinite(width))
-        return false;
-    QPen pen;
-    pen.setWidthF(std::clamp(width, 0.0, 1e6));
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    qint64 at = 20;
-    auto capStyle = [](quint32 cap) {
-        return cap == 1 ? Qt::SquareCap : cap == 2 ? Qt::RoundCap : Qt::FlatCap;
-    };
-    if (flags & ep::pen::Transform)
-        at += 24;
-    if (flags & ep::pen::StartCap) {
-        pen.setCapStyle(capStyle(r.u32(at)));
-        at += 4;
-    }
-    if (flags & ep::pen::EndCap)
-        at += 4;
-    if (flags & ep::pen::Join) {
-        const quint32 join = r.u32(at);
-        pen.setJoinStyle(join == 1 ? Qt::BevelJoin : join == 2 ? Qt::RoundJoin : Qt::MiterJoin);
-        at += 4;
-    }
-    if (flags & ep::pen::MiterLimit) {
-        const double limit = r.f32(at);
-        if (std::isfinite(limit) && limit >= 1)
-            pen.setMiterLimit(std::min(limit, 100.0));
-        at += 4;
-    }
-    quint32 lineStyle = 0;
-    if (flags & ep::pen::LineStyle) {
-        lineStyle = r.u32(at);
-        at += 4;
-    }
-    if (flags & ep::pen::DashedLineCap)
-        at += 4;
-    if (flags & ep::pen::DashedLineOffset)
-        at += 4;
-    QVector<qreal> dashes;
-    if (flags & ep::pen::DashedLine) {
-        const qint64 n = r.u32(at);
-        if (n > MaxDashes || !r.has(at + 4, n * 4))
-            return false;
-        for (qint64 i = 0; i < n; ++i) {
-            const double d = r.f32(at + 4 + 4 * i);
-            dashes.append(std::isfinite(d) ? std::clamp(d, 0.05, 1e4) : 1.0);
-        }
-        at += 4 + n * 4;
-    }
-    if (flags & ep::pen::NonCenter)
-        at += 4;
-    if (flags & ep::pen::CompoundLine) {
-        const qint64 n = r.u32(at);
-        if (n > MaxDashes || !r.has(at + 4, n * 4))
-            return false;
-        at += 4 + n * 4; // drawn as one solid line
-    }
-    for (quint32 custom : {ep::pen::CustomStartCap, ep::pen::CustomEndCap}) {
-        if (flags & custom) {
-            const qint64 n = r.u32(at);
-            if (!r.has(at + 4, n))
-                return false;
-            at += 4 + n;
-        }
-    }
-    switch (lineStyle) {
-    case 1:
-        pen.setDashPattern({3, 1});
-        break;
-    case 2:
-        pen.setDashPattern({1, 1});
-        break;
-    case 3:
-        pen.setDashPattern({3, 1, 1, 1});
-        break;
-    case 4:
-        pen.setDashPattern({3, 1, 1, 1, 1, 1});
-        break;
-    case 5:
-        if (dashes.size() % 2)
-            dashes += QVector<qreal>(dashes);
-        if (!dashes.isEmpty())
-            pen.setDashPattern(dashes);
-        break;
-    default:
-        break;
-    }
-    Object brush;
-    if (!r.ok() || !readBrush(r, at, &brush))
-        return false;
-    pen.setBrush(brush.brush);
-    o->pen = pen;
-    return true;
-}
-
 bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
 {
     // Version, count, flags, points, then one type byte per point.
     const qint64 count = r.u32(4);
     const quint32 flags = r.u32(8);
-    if (!r.ok() || count > limits::MaxPointsPerCall || (flags & ep::PathRelative))
+    if (!r.ok() || count > limits::MaxPointsPerCall)
         return false;
-    const bool compressed = flags & ep::PathCompressed;
-    const qint64 step = compressed ? 4 : 8;
-    const qint64 typesAt = 12 + count * step;
-    if (!r.has(12, count * step) || !r.has(typesAt, count))
+    QVector<QPointF> points;
+    qint64 typesAt = 12;
+    if (flags & ep::PathRelative) {
+        if (!decodeRelativePoints(r, 12, count, &points, &typesAt))
+            return false;
+    } else {
+        const bool compressed = flags & ep::PathCompressed;
+        const qint64 step = compressed ? 4 : 8;
+        typesAt = 12 + count * step;
+        if (!r.has(12, count * step))
+            return false;
+        points.reserve(count);
+        for (qint64 i = 0; i < count; ++i) {
+            const qint64 at = 12 + i * step;
+            points.append(compressed ? QPointF(r.s16(at), r.s16(at + 2))
+                                     : QPointF(r.f32(at), r.f32(at + 4)));
+        }
+    }
+    if (!r.has(typesAt, count))
         return false;
-    auto point = [&](qint64 i) {
-        const qint64 at = 12 + i * step;
-        return compressed ? QPointF(r.s16(at), r.s16(at + 2)) : QPointF(r.f32(at), r.f32(at + 4));
-    };
     QPainterPath out;
     for (qint64 i = 0; i < count; ++i) {
         const quint8 type = r.u8(typesAt + i);
-        const QPointF p = point(i);
+        const QPointF p = points[i];
         if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
             return false;
         switch (type & ep::PointTypeMask) {
@@ -260,7 +184,7 @@ bool EmfPlusPlayer::readPath(const ByteReader &r, QPainterPath *path) const
             break;
         case ep::PointBezier:
             if (i + 2 < count) {
-                out.cubicTo(p, point(i + 1), point(i + 2));
+                out.cubicTo(p, points[i + 1], points[i + 2]);
                 i += 2;
             }
             break;
@@ -302,6 +226,10 @@ void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &data)
         break;
     case ep::StringFormatObject:
         ok = readEmfPlusStringFormat(r, &o.format);
+        break;
+    case ep::RegionObject:
+        o.region = QByteArray(r.data(), r.size());
+        ok = regionPath(o.region, QTransform(), nullptr);
         break;
     case ep::ImageObject:
         ok = readImage(r, &o);

@@ -60,7 +60,9 @@ bool EmfPlusPlayer::readPoints(const ByteReader &r, qint64 at, qint64 count, qui
     points->clear();
     const bool compressed = flags & ep::Compressed;
     const qint64 step = compressed ? 4 : 8;
-    if ((flags & ep::Relative) || count > limits::MaxPointsPerCall || !r.has(at, count * step)
+    if (flags & ep::Relative)
+        return readRelativePoints(r, at, count, points);
+    if (count > limits::MaxPointsPerCall || !r.has(at, count * step)
         || (m_points += count) > limits::MaxPointsTotal)
         return false;
     for (qint64 i = 0; i < count; ++i) {
@@ -287,13 +289,20 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
     case ep::SetTextContrast:
         playText(type, flags, r);
         break;
+    case ep::FillRegion:
+    case ep::SetClipRegion:
+    case ep::DrawCurve:
+    case ep::DrawClosedCurve:
+    case ep::FillClosedCurve:
+        playGeometry(type, flags, r);
+        break;
     case ep::DrawImage:
     case ep::DrawImagePoints:
     case ep::SetInterpolationMode:
         imageRecord(type, flags, r);
         break;
     default:
-        break; // regions and settings without visible effect here
+        break; // settings without visible effect here
     }
 }
 

@@ -5,6 +5,7 @@
 #include "display/metafile/limits.h"
 
 #include <QBrush>
+#include <QGradient>
 #include <QHash>
 #include <QPainterPath>
 #include <QPen>
@@ -58,6 +59,9 @@ private:
         QPainterPath path;
         EmfPlusFont font;
         EmfPlusStringFormat format;
+        QByteArray region; // EmfPlusRegion data, evaluated when used
+        QVector<qreal> compound; // pairs of fractions across a pen's width
+        QPainterPath startCap, endCap; // filled cap outlines in pen widths
         std::shared_ptr<const EmfPlusImage> image;
     };
     struct State
@@ -98,6 +102,27 @@ private:
     void drawDriverString(quint16 flags, const ByteReader &data);
     double emInWorld(const EmfPlusFont &font) const; // 0 when not drawable
 
+    // Regions, curves, relative points, path gradients, compound pens and
+    // custom caps.
+    void playGeometry(quint16 type, quint16 flags, const ByteReader &data);
+    bool readRelativePoints(const ByteReader &data, qint64 at, qint64 count,
+                            QVector<QPointF> *points);
+    // Relative points, and where the bytes after them start.
+    static bool decodeRelativePoints(const ByteReader &data, qint64 at, qint64 count,
+                                     QVector<QPointF> *points, qint64 *end);
+    bool regionPath(const QByteArray &region, const QTransform &t, QPainterPath *out) const;
+    struct RegionWork
+    {
+        int nodes = 0;
+        qint64 elements = 0; // path elements that boolean operations took
+    };
+    bool regionNode(const ByteReader &data, qint64 *at, int depth, const QTransform &t,
+                    QPainterPath *out, RegionWork *work) const;
+    bool readPathGradient(const ByteReader &data, qint64 at, Object *object) const;
+    bool readGradientBlend(const ByteReader &data, qint64 *at, quint32 brushFlags,
+                           const QColor &from, const QColor &to, QGradientStops *stops) const;
+    bool readCustomCap(const ByteReader &data, QPainterPath *cap) const;
+    void strokeExtras(const QPainterPath &image, const Object &pen, const QPen &scaled);
     // Images (emfplusimagedraw.cpp)
     void imageRecord(quint16 type, quint16 flags, const ByteReader &data);
     // Gathers an object spread over records; true with the whole object in

@@ -221,6 +221,35 @@ enum CombineMode : quint8 {
     CombineExclude,
     CombineComplement
 };
+// Region node types of an EmfPlusRegion.
+enum RegionNode : quint32 {
+    RegionAnd = 1,
+    RegionOr = 2,
+    RegionXor = 3,
+    RegionExclude = 4,
+    RegionComplement = 5,
+    RegionRect = 0x10000000,
+    RegionPath = 0x10000001,
+    RegionEmpty = 0x10000002,
+    RegionInfinite = 0x10000003,
+};
+
+// FillClosedCurve: W, fill by the winding rule.
+constexpr quint16 WindingFill = 0x2000;
+
+// Gradient brush data flags, in the order their optional fields follow.
+namespace brushdata {
+constexpr quint32 Path = 0x0001; // path gradient boundary as a path
+constexpr quint32 Transform = 0x0002;
+constexpr quint32 PresetColors = 0x0004;
+constexpr quint32 BlendFactorsH = 0x0008;
+constexpr quint32 BlendFactorsV = 0x0010;
+constexpr quint32 FocusScales = 0x0040;
+} // namespace brushdata
+
+// Custom line caps.
+enum CustomCapType : quint32 { CustomCapDefault = 0, CustomCapArrow = 1 };
+constexpr quint32 CapFillPath = 0x0001, CapLinePath = 0x0002;
 
 // Text: font style, string format and driver string flags.
 namespace text {

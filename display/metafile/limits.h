@@ -19,6 +19,11 @@ constexpr qint64 MaxBitmapPixels = 64ll * 1024 * 1024;
 constexpr qint64 MaxBitmapPixelsTotal = 256ll * 1024 * 1024;
 constexpr qint64 MaxTextChars = 500'000;
 constexpr int MaxRegionRects = 20'000;
+// EMF+ regions: nodes of one region and how deeply they nest.
+constexpr int MaxRegionNodes = 4096;
+constexpr int MaxRegionDepth = 64;
+// Points of a custom line cap's outline.
+constexpr qint64 MaxCapPoints = 1024;
 // Painted area summed over all drawing calls, in multiples of the picture.
 constexpr qint64 MaxPaintedPictures = 4000;
 
