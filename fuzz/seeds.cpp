@@ -170,15 +170,17 @@ QByteArray emfPlusSeed()
 {
     namespace ep = metafile::gdi::emfplus;
     EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
-    QByteArray path = le32s({0xDBC01002, 4, 0}) + floats({10, 10, 200, 10, 200, 150, 10, 150});
-    path += QByteArray("\x00\x01\x01\x81", 4);
+    QByteArray path
+            = le32s({ep::GraphicsVersion, 4, 0}) + floats({10, 10, 200, 10, 200, 150, 10, 150});
+    path.append(char(ep::PointStart)).append(char(ep::PointLine)).append(char(ep::PointLine));
+    path.append(char(ep::PointLine | ep::PointCloseSubpath));
     QByteArray records = plusHeader(true);
     records += plusRecord(ep::SetPageTransform, ep::UnitMillimeter, floats({0.5f}));
     records += plusRecord(ep::Object, ep::BrushObject << 8, plusSolidBrush(0xFF336699));
     records += plusRecord(ep::Object, (ep::BrushObject << 8) | 1,
-                          le32s({0xDBC01002, ep::HatchBrush, 4, 0xFF000000, 0xFFFFFFFF}));
+                          le32s({ep::GraphicsVersion, ep::HatchBrush, 4, 0xFF000000, 0xFFFFFFFF}));
     records += plusRecord(ep::Object, (ep::BrushObject << 8) | 2,
-                          le32s({0xDBC01002, ep::LinearGradientBrush, 0, 0})
+                          le32s({ep::GraphicsVersion, ep::LinearGradientBrush, 0, 0})
                                   + floats({0, 0, 100, 50}) + le32s({0xFFFF0000, 0xFF0000FF}));
     records += plusRecord(ep::Object, (ep::PenObject << 8) | 3, plusPen(2, 0xFF000000, 3));
     records += plusRecord(ep::Object, (ep::PathObject << 8) | 4, path);

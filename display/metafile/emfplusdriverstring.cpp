@@ -25,7 +25,7 @@ constexpr qint64 MatrixSize = 24;
 
 void EmfPlusPlayer::drawDriverString(quint16 flags, const ByteReader &r)
 {
-    const quint8 fontId = flags & 0xFF;
+    const quint8 fontId = ep::objectId(flags);
     const quint32 brushField = r.u32(0), options = r.u32(4);
     const bool hasMatrix = r.u32(8) != 0;
     const qint64 count = r.u32(12);

@@ -93,7 +93,7 @@ bool EmfPlusPlayer::decodeRelativePoints(const ByteReader &r, qint64 at, qint64 
 
 void EmfPlusPlayer::playGeometry(quint16 type, quint16 flags, const ByteReader &r)
 {
-    const quint8 low = flags & 0xFF;
+    const quint8 low = ep::objectId(flags);
     QVector<QPointF> points;
     QPainterPath path;
     switch (type) {
@@ -108,7 +108,7 @@ void EmfPlusPlayer::playGeometry(quint16 type, quint16 flags, const ByteReader &
             if (r.has(0, 4))
                 fill(path, flags, r.u32(0));
         } else {
-            setClip(path, (flags >> 8) & 0xF);
+            setClip(path, ep::combineMode(flags));
         }
         break;
     }

@@ -168,10 +168,10 @@ bool EmfPlusPlayer::readTextureBrush(const ByteReader &r, qint64 at, Object *o) 
 void EmfPlusPlayer::imageRecord(quint16 type, quint16 flags, const ByteReader &r)
 {
     if (type == ep::SetInterpolationMode) {
-        m_state.smoothImages = (flags & 0xFF) != ep::InterpolationNearestNeighbor;
+        m_state.smoothImages = quint8(flags & 0xFF) != ep::InterpolationNearestNeighbor;
         return;
     }
-    const quint8 id = flags & 0xFF;
+    const quint8 id = ep::objectId(flags);
     if (id > ep::MaxObjectId || m_objects[id].type != ep::ImageObject || !m_objects[id].image
         || !r.has(0, DestAt))
         return;

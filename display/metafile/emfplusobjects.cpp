@@ -98,7 +98,8 @@ bool EmfPlusPlayer::readBrush(const ByteReader &r, qint64 at, Object *o) const
                 = {Qt::HorPattern,   Qt::VerPattern,   Qt::FDiagPattern,
                    Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         const quint32 style = r.u32(at + 8);
-        o->brush = QBrush(argb(r.u32(at + 12)), style < 6 ? styles[style] : Qt::Dense4Pattern);
+        o->brush = QBrush(argb(r.u32(at + 12)),
+                          style < ep::BasicHatchStyles ? styles[style] : Qt::Dense4Pattern);
         break;
     }
     case ep::LinearGradientBrush: {
@@ -205,11 +206,11 @@ void EmfPlusPlayer::readObject(quint16 flags, const ByteReader &data)
     ByteReader r;
     if (!gatherObject(flags, data, &store, &r))
         return;
-    const quint8 id = flags & 0xFF;
+    const quint8 id = ep::objectId(flags);
     if (id > ep::MaxObjectId)
         return;
     Object o;
-    o.type = (flags >> 8) & 0x7F;
+    o.type = ep::objectType(flags);
     bool ok = false;
     switch (o.type) {
     case ep::BrushObject:

@@ -67,7 +67,9 @@ bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
     pen.setJoinStyle(Qt::MiterJoin);
     qint64 at = 20;
     auto capStyle = [](quint32 cap) {
-        return cap == 1 ? Qt::SquareCap : cap == 2 ? Qt::RoundCap : Qt::FlatCap;
+        return cap == ep::CapSquare  ? Qt::SquareCap
+               : cap == ep::CapRound ? Qt::RoundCap
+                                     : Qt::FlatCap;
     };
     if (flags & ep::pen::Transform)
         at += 24;
@@ -79,7 +81,9 @@ bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
         at += 4;
     if (flags & ep::pen::Join) {
         const quint32 join = r.u32(at);
-        pen.setJoinStyle(join == 1 ? Qt::BevelJoin : join == 2 ? Qt::RoundJoin : Qt::MiterJoin);
+        pen.setJoinStyle(join == ep::JoinBevel   ? Qt::BevelJoin
+                         : join == ep::JoinRound ? Qt::RoundJoin
+                                                 : Qt::MiterJoin);
         at += 4;
     }
     if (flags & ep::pen::MiterLimit) {
@@ -137,19 +141,19 @@ bool EmfPlusPlayer::readPen(const ByteReader &r, Object *o) const
         }
     }
     switch (lineStyle) {
-    case 1:
+    case ep::DashDash:
         pen.setDashPattern({3, 1});
         break;
-    case 2:
+    case ep::DashDot:
         pen.setDashPattern({1, 1});
         break;
-    case 3:
+    case ep::DashDashDot:
         pen.setDashPattern({3, 1, 1, 1});
         break;
-    case 4:
+    case ep::DashDashDotDot:
         pen.setDashPattern({3, 1, 1, 1, 1, 1});
         break;
-    case 5:
+    case ep::DashCustom:
         if (dashes.size() % 2)
             dashes += QVector<qreal>(dashes);
         if (!dashes.isEmpty())

@@ -79,7 +79,7 @@ bool EmfPlusPlayer::readPoints(const ByteReader &r, qint64 at, qint64 count, qui
 void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
 {
     const bool compressed = flags & ep::Compressed;
-    const quint8 low = flags & 0xFF;
+    const quint8 low = ep::objectId(flags);
     QVector<QPointF> points;
     QPainterPath path;
     switch (type) {
@@ -268,12 +268,12 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
     case ep::SetClipRect:
         if (r.has(0, 16)) {
             path.addRect(readRect(r, 0, false));
-            setClip(path, (flags >> 8) & 0xF);
+            setClip(path, ep::combineMode(flags));
         }
         break;
     case ep::SetClipPath:
         if (low <= ep::MaxObjectId && m_objects[low].type == ep::PathObject)
-            setClip(m_objects[low].path, (flags >> 8) & 0xF);
+            setClip(m_objects[low].path, ep::combineMode(flags));
         break;
     case ep::OffsetClip:
         if (r.has(0, 8) && m_state.hasClip) {

@@ -192,7 +192,7 @@ void EmfPlusPlayer::playText(quint16 type, quint16 flags, const ByteReader &r)
 
 void EmfPlusPlayer::drawString(quint16 flags, const ByteReader &r)
 {
-    const quint8 fontId = flags & 0xFF;
+    const quint8 fontId = ep::objectId(flags);
     const quint32 brushField = r.u32(0), formatId = r.u32(4);
     const qint64 length = r.u32(8);
     const QRectF rect = readRect(r, 12, false);

@@ -91,6 +91,23 @@ constexpr quint32 Triangle = 2;
 // EMF+ (GDI+ records carried in EMF comments).
 namespace emfplus {
 constexpr quint32 Signature = 0x2B464D45; // "EMF+"
+// The graphics version objects and headers carry (GDI+ 1.1).
+constexpr quint32 GraphicsVersion = 0xDBC01002;
+
+// What a record's flags word holds for records naming an object (its low
+// byte) and for the Object record (its type), or a clip combine mode.
+constexpr quint8 objectId(quint16 flags)
+{
+    return quint8(flags & 0xFF);
+}
+constexpr quint8 objectType(quint16 flags)
+{
+    return quint8((flags >> 8) & 0x7F);
+}
+constexpr quint8 combineMode(quint16 flags)
+{
+    return quint8((flags >> 8) & 0xF);
+}
 
 enum Record : quint16 {
     Header = 0x4001,
@@ -175,6 +192,20 @@ enum BrushType : quint32 {
     TextureBrush = 2,
     PathGradientBrush = 3,
     LinearGradientBrush = 4
+};
+// Hatch styles past the first six are drawn with one dense pattern.
+constexpr quint32 BasicHatchStyles = 6;
+
+// Line caps, joins and dash styles of pens.
+enum LineCap : quint32 { CapFlat = 0, CapSquare = 1, CapRound = 2 };
+enum LineJoin : quint32 { JoinMiter = 0, JoinBevel = 1, JoinRound = 2 };
+enum DashStyle : quint32 {
+    DashSolid = 0,
+    DashDash = 1,
+    DashDot = 2,
+    DashDashDot = 3,
+    DashDashDotDot = 4,
+    DashCustom = 5
 };
 
 // Pen data flags, in the order their optional fields follow.

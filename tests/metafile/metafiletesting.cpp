@@ -148,7 +148,7 @@ QByteArray withBitmaps(QByteArray fixed, const QVector<int> &bitmapFields,
 
 namespace ep = metafile::gdi::emfplus;
 
-constexpr qint64 PlusVersion = 0xDBC01002;
+constexpr qint64 PlusVersion = ep::GraphicsVersion;
 
 QByteArray plusRecord(quint16 type, quint16 flags, const QByteArray &data)
 {

@@ -154,7 +154,7 @@ QByteArray EmfWriter::finish(bool withEof) const
 
 QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &family)
 {
-    constexpr quint32 Version = 0xDBC01002;
+    constexpr quint32 Version = metafile::gdi::emfplus::GraphicsVersion;
     QByteArray out = le32s({Version}) + floats({emSize}) + le32s({unit, style, 0, family.size()});
     for (QChar c : family)
         out += le16s({c.unicode()});
@@ -163,7 +163,7 @@ QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &fa
 
 QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignment)
 {
-    constexpr quint32 Version = 0xDBC01002;
+    constexpr quint32 Version = metafile::gdi::emfplus::GraphicsVersion;
     // Language, digit substitution and language, first tab, hotkey prefix,
     // margins of 1/6 em, tracking 1, trimming, no tab stops or ranges.
     return le32s({Version, flags, 0, alignment, lineAlignment, 0, 0}) + floats({0}) + le32s({0})
@@ -172,7 +172,7 @@ QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignm
 
 namespace {
 namespace ep = metafile::gdi::emfplus;
-constexpr qint64 PlusObjectVersion = 0xDBC01002;
+constexpr qint64 PlusObjectVersion = metafile::gdi::emfplus::GraphicsVersion;
 } // namespace
 
 QByteArray plusPixelImage(QSize size, qint64 stride, quint32 pixelFormat, const QByteArray &pixels,

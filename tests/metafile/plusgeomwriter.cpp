@@ -9,7 +9,7 @@ namespace ep = metafile::gdi::emfplus;
 
 namespace {
 
-constexpr qint64 PlusVersion = 0xDBC01002;
+constexpr qint64 PlusVersion = ep::GraphicsVersion;
 
 QByteArray rectFloats(QRectF r)
 {

@@ -30,7 +30,7 @@ void gdiRect(EmfWriter &w, int handle, QColor color, QRect r)
 
 QByteArray pathObject(const QVector<QPointF> &points, const QVector<quint8> &types)
 {
-    QByteArray out = le32s({0xDBC01002, points.size(), 0});
+    QByteArray out = le32s({ep::GraphicsVersion, points.size(), 0});
     for (const QPointF &p : points)
         out += floats({float(p.x()), float(p.y())});
     for (quint8 t : types)

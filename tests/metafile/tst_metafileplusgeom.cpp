@@ -164,7 +164,7 @@ void TestMetafilePlusGeom::drawing_data()
         // World units of an inch (100 pixels): the pen's gradient follows.
         EmfWriter w = emf400();
         const QByteArray pen
-                = le32s({0xDBC01002, 0, 0, ep::UnitWorld}) + floats({0.2f})
+                = le32s({ep::GraphicsVersion, 0, 0, ep::UnitWorld}) + floats({0.2f})
                   + plusLinearPreset(QRectF(0, 0, 4, 4), {0, 0.5f, 1}, {Red, Green, Blue});
         w.add(mf::GDICOMMENT,
               plusComment(plusHeader(false, 100)
@@ -219,7 +219,8 @@ void TestMetafilePlusGeom::relativePointsMatchAbsolute()
     QVERIFY(near(a.pixel(200, 180), Qt::red));
     QCOMPARE(b, a);
     // A path object with relative points.
-    QByteArray path = le32s({0xDBC01002, points.size(), ep::PathRelative}) + relativePoints(points);
+    QByteArray path = le32s({ep::GraphicsVersion, points.size(), ep::PathRelative})
+                      + relativePoints(points);
     for (qsizetype i = 0; i < points.size(); ++i)
         path.append(char(i == 0                  ? ep::PointStart
                          : i + 1 < points.size() ? ep::PointLine
@@ -279,10 +280,10 @@ void TestMetafilePlusGeom::hostile_data()
                        + plusRecord(ep::FillRegion, ep::ColorBrush | 3, le32s({Red}));
     QTest::newRow("path gradient without colours or with a boundary past the data")
             << object(ep::BrushObject, 1,
-                      le32s({0xDBC01002, ep::PathGradientBrush, 0, 0, Red}) + floats({0, 0})
-                              + le32s({0}))
+                      le32s({ep::GraphicsVersion, ep::PathGradientBrush, 0, 0, Red})
+                              + floats({0, 0}) + le32s({0}))
                        + object(ep::BrushObject, 2,
-                                le32s({0xDBC01002, ep::PathGradientBrush, 0, 0, Red})
+                                le32s({ep::GraphicsVersion, ep::PathGradientBrush, 0, 0, Red})
                                         + floats({0, 0}) + le32s({1, Blue, 0x10000000}))
                        + fillRect(1, 0, QRectF(0, 0, 400, 400))
                        + fillRect(2, 0, QRectF(0, 0, 400, 400));

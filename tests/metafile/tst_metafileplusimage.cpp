@@ -419,8 +419,9 @@ void TestMetafilePlusImage::hostile_data()
                                     le32s({8}) + red2x2)
                        + plusRecord(ep::Object, ep::ImageObject << 8, red2x2.mid(8)) + draw;
     QTest::newRow("metafile image past its data, or of the wrong kind")
-            << imageObject(0, le32s({0xDBC01002, ep::ImageMetafile, ep::MetafileEmf, 1 << 30})
-                                      + quarterEmf(Qt::red))
+            << imageObject(0,
+                           le32s({ep::GraphicsVersion, ep::ImageMetafile, ep::MetafileEmf, 1 << 30})
+                                   + quarterEmf(Qt::red))
                        + draw
                        + imageObject(1, plusMetafileImage(ep::MetafileWmf, quarterEmf(Qt::red)))
                        + drawImage(1, QRectF(0, 0, 400, 400), QRectF(0, 0, 400, 400));
