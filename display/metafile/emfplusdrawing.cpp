@@ -13,25 +13,32 @@ namespace metafile {
 
 namespace ep = gdi::emfplus;
 
+double emfPlusUnitPixels(quint32 unit, double dpi)
+{
+    switch (unit) {
+    case ep::UnitDisplay:
+    case ep::UnitPixel:
+        return 1;
+    case ep::UnitPoint:
+        return dpi / 72;
+    case ep::UnitInch:
+        return dpi;
+    case ep::UnitDocument:
+        return dpi / 300;
+    case ep::UnitMillimeter:
+        return dpi / 25.4;
+    default:
+        return 0;
+    }
+}
+
 QTransform EmfPlusPlayer::total() const
 {
-    double unitX = 1, unitY = 1; // device pixels per page unit
-    switch (m_state.pageUnit) {
-    case ep::UnitPoint:
-        unitX = m_dpiX / 72, unitY = m_dpiY / 72;
-        break;
-    case ep::UnitInch:
-        unitX = m_dpiX, unitY = m_dpiY;
-        break;
-    case ep::UnitDocument:
-        unitX = m_dpiX / 300, unitY = m_dpiY / 300;
-        break;
-    case ep::UnitMillimeter:
-        unitX = m_dpiX / 25.4, unitY = m_dpiY / 25.4;
-        break;
-    default:
-        break;
-    }
+    // Device pixels per page unit; the world, display and pixel units are one.
+    double unitX = emfPlusUnitPixels(m_state.pageUnit, m_dpiX);
+    double unitY = emfPlusUnitPixels(m_state.pageUnit, m_dpiY);
+    if (unitX <= 0 || unitY <= 0)
+        unitX = unitY = 1;
     const QTransform page
             = QTransform::fromScale(unitX * m_state.pageScale, unitY * m_state.pageScale);
     return m_state.world * m_state.base * page * m_canvas->deviceToImage();

@@ -28,18 +28,8 @@ constexpr double MaxEmbeddedPixels = 4096.0 * 4096.0;
 
 double pixelsPerUnit(quint32 unit, double dpi)
 {
-    switch (unit) {
-    case ep::UnitPoint:
-        return dpi / 72;
-    case ep::UnitInch:
-        return dpi;
-    case ep::UnitDocument:
-        return dpi / 300;
-    case ep::UnitMillimeter:
-        return dpi / 25.4;
-    default:
-        return 1;
-    }
+    const double pixels = emfPlusUnitPixels(unit, dpi);
+    return pixels > 0 ? pixels : 1;
 }
 
 // The tile mirrored along the axes the wrap mode flips.

@@ -29,6 +29,10 @@ struct EmfPlusScan
     bool unsupported = false; // drawing this player leaves out
 };
 
+// Device pixels per EMF+ unit at the given resolution; 0 for the world
+// unit, which depends on the transforms, and for units that do not exist.
+double emfPlusUnitPixels(quint32 unit, double dpi);
+
 // Plays the EMF+ records found in EMF comments onto the canvas's picture,
 // with their own objects, transforms and clip. Only a first set is drawn
 // (rectangles, ellipses, pies, arcs, polygons, lines, beziers, paths and

@@ -99,25 +99,6 @@ QString shownText(const QString &source, const TextFont &tf)
     return out;
 }
 
-double emfPlusUnitPixels(quint8 unit, double dpi)
-{
-    switch (unit) {
-    case ep::UnitDisplay:
-    case ep::UnitPixel:
-        return 1;
-    case ep::UnitPoint:
-        return dpi / 72;
-    case ep::UnitInch:
-        return dpi;
-    case ep::UnitDocument:
-        return dpi / 300;
-    case ep::UnitMillimeter:
-        return dpi / 25.4;
-    default:
-        return 0;
-    }
-}
-
 bool readEmfPlusFont(const ByteReader &r, EmfPlusFont *font)
 {
     const double em = r.f32(4);

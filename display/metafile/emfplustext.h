@@ -35,10 +35,6 @@ struct EmfPlusStringFormat
 bool readEmfPlusFont(const ByteReader &data, EmfPlusFont *font);
 bool readEmfPlusStringFormat(const ByteReader &data, EmfPlusStringFormat *format);
 
-// Device pixels per unit (at the given resolution); 0 for the world unit,
-// which depends on the transforms, and for units that do not exist.
-double emfPlusUnitPixels(quint8 unit, double dpi);
-
 // The font drawn for an EMF+ font at a size: text is laid out in text
 // pixels, perWorld of them to a world unit.
 struct TextFont
