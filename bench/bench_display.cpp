@@ -12,15 +12,19 @@
 #include "display/painttarget.h"
 #include "display/picturebox.h"
 #include "display/picturecache.h"
+#include "display/picturedisplay.h"
 #include "display/pictureloader.h"
 #include "display/pictureservice.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProcess>
+#include <QThread>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +42,8 @@ const QSize Photo24MP(6000, 4000);
 const QSize MainPaintSize(638, 425);
 
 constexpr double StepFloorMs = 16.0;
+constexpr double QuickStepsFloor = 1.3; // times one cold decode
+constexpr double WithdrawFloorMs = 20.0;
 constexpr double BlockFloorMs = 50.0;
 constexpr double PeakMemoryFloorMiB = 400.0;
 
@@ -167,6 +173,113 @@ void BM_GuiBlockWhileDecoding(benchmark::State &state)
 }
 BENCHMARK(BM_GuiBlockWhileDecoding)->Iterations(3)->Unit(benchmark::kMillisecond);
 
+// Names linked to a few photos, each a picture of its own for the cache (and
+// cold there), the same file for the system's page cache.
+QStringList linkedPhotos(const QString &subfolder, int count, bool progressive)
+{
+    const QString folder = QDir(benchpictures::folder()).filePath(subfolder);
+    QDir().mkpath(folder);
+    QStringList photos;
+    for (int v = 0; v < 4; ++v)
+        photos << benchpictures::photoJpeg(Photo24MP, progressive, v + 1);
+    QStringList names;
+    for (int i = 0; i < count; ++i) {
+        const QString name = QStringLiteral("p%1.jpg").arg(i, 3, 10, QLatin1Char('0'));
+        const QString linked = QDir(folder).filePath(name);
+        if (!QFileInfo::exists(linked)
+            && ::link(QFile::encodeName(photos.at(i % 4)).constData(),
+                      QFile::encodeName(linked).constData())
+                       != 0)
+            qFatal("cannot link %s", qPrintable(linked));
+        names << name;
+    }
+    return names;
+}
+
+// Runs the event loop for ms, or until the display has painted what it was
+// last asked for when untilPainted.
+void runEvents(PictureDisplay &display, int ms, bool untilPainted)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    if (untilPainted) {
+        if (!display.isPending())
+            return;
+        QObject::connect(&display, &PictureDisplay::pictureReady, &loop, &QEventLoop::quit);
+    }
+    loop.exec();
+}
+
+// 20 steps 50 ms apart over cold progressive photos: from the last click to
+// the last picture painted, against one cold display of such a photo. The
+// reads withdrawn on the way stop, and never hold up the last one.
+void BM_QuickStepsOverColdPhotos(benchmark::State &state)
+{
+    constexpr int Steps = 20;
+    const QStringList names = linkedPhotos(QStringLiteral("steps"), Steps + 1, true);
+    DisplayHarness harness(QDir(benchpictures::folder()).filePath(QStringLiteral("steps")));
+    PictureDisplay &display = *harness.view().display;
+    std::vector<double> lastMs, oneMs;
+    for (auto _ : state) {
+        harness.service().cache().clear();
+        state.PauseTiming();
+        // One cold display alone: the last name, never stepped over.
+        oneMs.push_back(millisecondsOf([&] { harness.show(names.last()); }));
+        harness.service().cache().clear();
+        state.ResumeTiming();
+        ViewerState &viewer = harness.state();
+        viewer.ImageNames = names;
+        viewer.ImageNames.append(QString());
+        for (int i = 0; i < Steps; ++i) {
+            viewer.CurrentIndex = i;
+            ShowCurrentImage(viewer, harness.view());
+            if (i + 1 < Steps)
+                runEvents(display, 50, false);
+        }
+        lastMs.push_back(millisecondsOf([&] { runEvents(display, 60000, true); }));
+        harness.service().finishAllReads();
+    }
+    const double ratio = median(lastMs) / median(oneMs);
+    state.counters["last_click_to_painted_ms"] = median(lastMs);
+    state.counters["one_cold_display_ms"] = median(oneMs);
+    state.counters["x_one_decode"] = ratio;
+    state.counters["ratio_to_floor"] = ratio / QuickStepsFloor;
+    state.SetLabel("20 steps 50 ms apart, last click to painted (<= 1.3x one cold decode)");
+}
+BENCHMARK(BM_QuickStepsOverColdPhotos)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A cold progressive photo withdrawn half way through its read: from the
+// withdrawal to its thread being free again.
+void BM_WithdrawnReadFreesItsThread(benchmark::State &state)
+{
+    const QStringList names = linkedPhotos(QStringLiteral("withdrawn"), 1, true);
+    DisplayHarness harness(QDir(benchpictures::folder()).filePath(QStringLiteral("withdrawn")));
+    // Half of one cold read, measured first.
+    harness.service().cache().clear();
+    const double oneMs = millisecondsOf([&] { harness.show(names.first()); });
+    std::vector<double> freedMs;
+    for (auto _ : state) {
+        harness.service().cache().clear();
+        const PictureRequest request
+                = pictureRequestFor(harness.state(), harness.view(), names.first());
+        const quint64 id = harness.service().request(request);
+        QThread::msleep(static_cast<unsigned long>(oneMs / 2));
+        QElapsedTimer clock;
+        clock.start();
+        harness.service().withdraw(id);
+        while (harness.service().threadsBusy() > 0)
+            QThread::usleep(100);
+        freedMs.push_back(clock.nsecsElapsed() / 1e6);
+        harness.service().finishAllReads();
+    }
+    state.counters["withdraw_to_free_ms"] = median(freedMs);
+    state.counters["longest_ms"] = *std::max_element(freedMs.begin(), freedMs.end());
+    state.counters["one_cold_display_ms"] = oneMs;
+    state.counters["ratio_to_floor"] = median(freedMs) / WithdrawFloorMs;
+    state.SetLabel("withdrawn 24 MP progressive read, withdraw to thread free (< 20 ms)");
+}
+BENCHMARK(BM_WithdrawnReadFreesItsThread)->Iterations(9)->Unit(benchmark::kMillisecond);
+
 // 200 slides of 24 MP photos at 0.1 s, in a process of its own that reports
 // its own peak resident memory.
 void BM_SlideshowPeakMemory(benchmark::State &state)
@@ -226,7 +339,6 @@ void BM_FullDecodeThenScale(benchmark::State &state)
     const QString path = benchpictures::photoJpeg(Photo24MP, false);
     for (auto _ : state) {
         QImageReader reader(path);
-        reader.setAllocationLimit(0);
         const QImage full = reader.read();
         QImage image = full.scaled(MainPaintSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         benchmark::DoNotOptimize(image.constBits());

@@ -4,6 +4,8 @@
 
 #include "app/viewerstate.h"
 #include "browser/filelist.h"
+#include "display/pictureservice.h"
+#include "display/showcurrentimage.h"
 
 #include <QLabel>
 
@@ -29,6 +31,8 @@ void frmMain::cmdLast_Click()
 
 void frmMain::cmdViewReload_Click()
 {
+    // The user asks for the file as it is now, whatever was kept of it.
+    m_pictures->readAfresh(picturePath(mainView().folder, m_state.nameAt(m_state.CurrentIndex)));
     showPicture();
 }
 

@@ -4,21 +4,30 @@
 #include "display/painttarget.h"
 #include "display/pictureloader.h"
 
+#include <new>
+
 DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
                              const std::atomic<bool> *cancel)
 {
     DecodedPicture out;
-    PictureFile picture(path);
-    if (!picture.isOpen()) {
+    try {
+        PictureFile picture(path, cancel);
+        out.format = picture.format();
+        if (picture.isOpen()) {
+            out.himetric = picture.himetricSize();
+            out.pixelSize = picture.pixelSize();
+            const metafile::CancelScope scope(cancel);
+            out.image = picture.decode(target.paintPixels(out.himetric));
+        }
         out.error = picture.error();
-        return out;
+        // Cut off by the flag: a reader may have made a picture of what it
+        // had, or called the file damaged; neither is the truth.
+        out.stopped = picture.stopped() || (picture.isVector() && cancel && cancel->load());
+    } catch (const std::bad_alloc &) {
+        out = DecodedPicture {};
+        out.error = PictureFile::outOfMemoryReason();
     }
-    out.himetric = picture.himetricSize();
-    out.pixelSize = picture.pixelSize();
-    out.format = picture.format();
-    const metafile::CancelScope scope(cancel);
-    out.image = picture.decode(target.paintPixels(out.himetric));
-    if (out.image.isNull())
-        out.error = picture.error();
+    if (!out.error.isEmpty() || out.stopped)
+        out.image = QImage();
     return out;
 }

@@ -22,14 +22,18 @@ struct DecodedPicture
     QByteArray format;
     // Why it cannot be shown; empty when all is well.
     QString error;
+    // The read was told to stop and did: what it holds is not the picture,
+    // to be neither shown nor kept.
+    bool stopped = false;
 
-    [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull(); }
+    [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull() && !stopped; }
 };
 
 // Reads the picture at path through the one loader: its natural size first,
 // then its pixels at the size target paints that size at. Safe on any
-// thread; touches no widget. A set cancel flag stops a metafile between its
-// records (the result is then not to be shown).
+// thread; touches no widget. A set cancel flag makes every further read of
+// the file fail and stops a metafile between its records; the result then
+// says it stopped.
 [[nodiscard]] DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
                                            const std::atomic<bool> *cancel = nullptr);
 

@@ -7,7 +7,7 @@ QString shortReason(const QString &reason)
 {
     // The loader's reasons start with these words; what follows them in
     // brackets (the size, the permission) stays for the tooltip.
-    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 9> Short {{
+    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 11> Short {{
             {QLatin1StringView("the file is missing"), QLatin1StringView("file missing")},
             {QLatin1StringView("it is not a file"), QLatin1StringView("not a file")},
             {QLatin1StringView("it is a folder"), QLatin1StringView("a folder")},
@@ -15,6 +15,9 @@ QString shortReason(const QString &reason)
             {QLatin1StringView("it is not a picture"), QLatin1StringView("not a picture")},
             {QLatin1StringView("the picture is damaged"), QLatin1StringView("damaged picture")},
             {QLatin1StringView("the picture is too large"), QLatin1StringView("too large")},
+            {QLatin1StringView("the picture has too many scans"),
+             QLatin1StringView("too many scans")},
+            {QLatin1StringView("not enough memory"), QLatin1StringView("not enough memory")},
             {QLatin1StringView("the picture could not be read"), QLatin1StringView("unreadable")},
             {QLatin1StringView("the file list has no file"), QLatin1StringView("no file there")},
     }};

@@ -6,6 +6,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -87,7 +88,7 @@ int depthOfFormat(QImage::Format format)
 
 } // namespace
 
-int selectLargestIconImage(QImageReader &reader)
+IconChoice chooseIconImage(QImageReader &reader, qint64 maxBytes)
 {
     QByteArray format = reader.format().toLower();
     if (format.isEmpty())
@@ -96,10 +97,8 @@ int selectLargestIconImage(QImageReader &reader)
     if (format != "ico" && format != "cur") {
         QIODevice *device = reader.device();
         if (!device || !device->isOpen() || iconDirectoryType(readDirectory(device)) == 0)
-            return 0;
+            return {};
     }
-    if (count <= 1)
-        return 0;
 
     const QByteArray dir = readDirectory(reader.device());
     const int dirType = iconDirectoryType(dir);
@@ -107,17 +106,18 @@ int selectLargestIconImage(QImageReader &reader)
     // Only entries the file really holds are looked at: a directory may
     // claim 65535 of them in a file of a hundred bytes.
     const int present = dirType ? qMin<int>(entries, int((dir.size() - 6) / 16)) : count;
-    const int looked = qMin(count, qMax(present, 1));
+    const int looked = qMax(qMin(count, present), 1);
 
     struct Candidate
     {
         int index;
+        QSize size;
         qint64 area;
         int depth;
     };
     QVector<Candidate> candidates;
     for (int i = 0; i < looked; ++i) {
-        if (!reader.jumpToImage(i))
+        if (count > 1 && !reader.jumpToImage(i))
             continue;
         QSize size = reader.size();
         int depth = depthOfFormat(reader.imageFormat());
@@ -141,21 +141,47 @@ int selectLargestIconImage(QImageReader &reader)
             }
         }
         const qint64 area = size.isValid() ? qint64(size.width()) * size.height() : 0;
-        candidates.append({i, area, depth});
+        candidates.append({i, size, area, depth});
     }
     std::stable_sort(candidates.begin(), candidates.end(),
                      [](const Candidate &a, const Candidate &b) {
                          return a.area != b.area ? a.area > b.area : a.depth > b.depth;
                      });
+    IconChoice choice;
+    if (!candidates.isEmpty()) {
+        choice.index = candidates.first().index;
+        choice.size = candidates.first().size;
+    }
+    // The largest image goes through the memory check before anything is
+    // decoded: one too large is refused as such, not traded for a smaller.
+    if (choice.size.isValid() && candidates.first().area * 4 > maxBytes) {
+        reader.jumpToImage(choice.index);
+        return choice;
+    }
     // Damaged entries exist (broken PNG data, absurd depths): take the
     // largest one Qt can really decode.
-    int best = candidates.isEmpty() ? 0 : candidates.first().index;
     for (qsizetype k = 0; k < candidates.size() && k < MaxDecodeTries; ++k) {
-        if (reader.jumpToImage(candidates[k].index) && !reader.read().isNull()) {
-            best = candidates[k].index;
-            break;
+        if (count > 1 && !reader.jumpToImage(candidates[k].index))
+            continue;
+        QImage image = reader.read();
+        if (!image.isNull()) {
+            choice.index = candidates[k].index;
+            choice.size = candidates[k].size;
+            choice.image = std::move(image);
+            return choice;
         }
+        if (count <= 1)
+            break; // a single image cannot be read twice
     }
-    reader.jumpToImage(best);
-    return best;
+    reader.jumpToImage(choice.index);
+    return choice;
+}
+
+int selectLargestIconImage(QImageReader &reader)
+{
+    if (reader.imageCount() <= 1)
+        return 0;
+    const IconChoice choice = chooseIconImage(reader, std::numeric_limits<qint64>::max());
+    reader.jumpToImage(choice.index);
+    return choice.index;
 }

@@ -3,6 +3,9 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -10,6 +13,7 @@ constexpr quint8 MarkerPrefix = 0xFF;
 constexpr quint8 StartOfImage = 0xD8;
 constexpr quint8 StartOfScan = 0xDA;
 constexpr quint8 EndOfImage = 0xD9;
+constexpr quint8 Stuffed = 0x00; // an 0xFF byte of entropy-coded data
 constexpr quint8 FirstRestart = 0xD0; // RST0..RST7 and TEM stand alone
 constexpr quint8 LastRestart = 0xD7;
 constexpr quint8 Tem = 0x01;
@@ -23,7 +27,10 @@ constexpr quint8 DefineArithmetic = 0xCC;
 constexpr int MaxComponents = 4;
 constexpr int BlockSide = 8;
 constexpr qint64 BytesPerBlock = 64 * 2; // 64 coefficients of 16 bits
-constexpr int MaxMarkers = 10'000;
+// Markers looked at before giving up on the file; the scans are limited by
+// the caller, far below it.
+constexpr int MaxMarkers = 100'000;
+constexpr qint64 ChunkBytes = 64 * 1024;
 
 bool isFrame(quint8 m)
 {
@@ -36,104 +43,210 @@ bool isProgressive(quint8 m)
     return m == 0xC2 || m == 0xC6 || m == 0xCA || m == 0xCE;
 }
 
+bool standsAlone(int m)
+{
+    return (m >= FirstRestart && m <= LastRestart) || m == Tem;
+}
+
 qint64 ceilDiv(qint64 a, qint64 b)
 {
     return (a + b - 1) / b;
 }
 
-struct Reader
+// Reads the device in chunks: entropy-coded data is searched for the next
+// marker a chunk at a time, not byte by byte.
+class Reader
 {
-    QIODevice *device;
-    bool ok = true;
+public:
+    explicit Reader(QIODevice *device)
+        : m_device(device)
+    { }
+
+    bool ok() const { return m_ok; }
 
     int byte()
     {
-        char c = 0;
-        if (!ok || !device->getChar(&c))
-            ok = false;
-        return ok ? int(quint8(c)) : -1;
+        if (m_at == m_end && !fill())
+            return -1;
+        return int(quint8(m_buffer[size_t(m_at++)]));
     }
     int u16()
     {
         const int hi = byte();
         const int lo = byte();
-        return ok ? (hi << 8) | lo : -1;
+        return m_ok ? (hi << 8) | lo : -1;
     }
     void skip(qint64 n)
     {
-        if (ok && !device->seek(device->pos() + n))
-            ok = false;
+        if (n < 0) {
+            m_ok = false;
+            return;
+        }
+        const qint64 inBuffer = m_end - m_at;
+        if (n <= inBuffer) {
+            m_at += n;
+            return;
+        }
+        m_at = m_end = 0;
+        m_filePos += n - inBuffer;
+        if (m_filePos > m_device->size())
+            m_ok = false;
     }
+    // Moves past entropy-coded data to the next marker that is not a
+    // restart: returns its code, the prefix taken, or -1 at the end.
+    int nextMarker()
+    {
+        while (m_ok) {
+            if (m_at == m_end && !fill())
+                return -1;
+            const char *from = m_buffer.data() + m_at;
+            const void *found = std::memchr(from, MarkerPrefix, size_t(m_end - m_at));
+            if (!found) {
+                m_at = m_end;
+                continue;
+            }
+            m_at += static_cast<const char *>(found) - from + 1;
+            int m = byte();
+            while (m == MarkerPrefix)
+                m = byte(); // fill bytes
+            if (m < 0)
+                return -1;
+            if (m != Stuffed && !standsAlone(m))
+                return m;
+        }
+        return -1;
+    }
+
+private:
+    bool fill()
+    {
+        if (!m_ok)
+            return false;
+        if (!m_device->seek(m_filePos)) {
+            m_ok = false;
+            return false;
+        }
+        const qint64 got = m_device->read(m_buffer.data(), ChunkBytes);
+        if (got <= 0) {
+            m_ok = false;
+            return false;
+        }
+        m_filePos += got;
+        m_at = 0;
+        m_end = got;
+        return true;
+    }
+
+    QIODevice *m_device;
+    std::array<char, ChunkBytes> m_buffer {};
+    qint64 m_filePos = 0;
+    qint64 m_at = 0;
+    qint64 m_end = 0;
+    bool m_ok = true;
+};
+
+struct Component
+{
+    int id = 0;
+    int h = 1;
+    int v = 1;
+    qint64 blocks = 0; // 8 x 8 blocks the decoder keeps for it
 };
 
 } // namespace
 
-std::optional<JpegFrame> readJpegFrame(QIODevice *device)
+std::optional<JpegFrame> readJpegFrame(QIODevice *device, int maxScans, qint64 maxScanBlocks)
 {
     if (!device || device->isSequential())
         return std::nullopt;
     const qint64 start = device->pos();
-    if (!device->seek(0))
-        return std::nullopt;
-    Reader r {device};
+    auto reader = std::make_unique<Reader>(device);
+    Reader &r = *reader;
     std::optional<JpegFrame> frame;
-    int hs[MaxComponents] = {}, vs[MaxComponents] = {};
-    int components = 0;
+    std::array<Component, MaxComponents> components {};
+    int componentCount = 0;
     if (r.byte() == MarkerPrefix && r.byte() == StartOfImage) {
-        for (int n = 0; n < MaxMarkers && r.ok; ++n) {
-            int m = r.byte();
-            if (m != MarkerPrefix)
+        int m = -1;
+        for (int n = 0; n < MaxMarkers && r.ok(); ++n) {
+            if (m < 0) {
+                m = r.byte();
+                if (m != MarkerPrefix)
+                    break;
+                while (m == MarkerPrefix)
+                    m = r.byte(); // fill bytes
+            }
+            const int marker = m;
+            m = -1;
+            if (!r.ok() || marker == EndOfImage)
                 break;
-            while (m == MarkerPrefix)
-                m = r.byte(); // fill bytes
-            if (!r.ok || m == EndOfImage)
-                break;
-            if ((m >= FirstRestart && m <= LastRestart) || m == Tem)
+            if (standsAlone(marker))
                 continue;
             const int length = r.u16();
-            if (!r.ok || length < 2)
+            if (!r.ok() || length < 2)
                 break;
-            if (isFrame(quint8(m)) && !frame) {
+            if (isFrame(quint8(marker)) && !frame) {
                 r.byte(); // sample precision
                 JpegFrame f;
                 f.height = r.u16();
                 f.width = r.u16();
-                components = r.byte();
-                if (!r.ok || components < 1 || components > MaxComponents)
+                componentCount = r.byte();
+                if (!r.ok() || componentCount < 1 || componentCount > MaxComponents)
                     break;
-                for (int i = 0; i < components; ++i) {
-                    r.byte(); // component id
+                for (int i = 0; i < componentCount; ++i) {
+                    components[size_t(i)].id = r.byte();
                     const int sampling = r.byte();
                     r.byte(); // quantisation table
-                    hs[i] = std::clamp(sampling >> 4, 1, 4);
-                    vs[i] = std::clamp(sampling & 0x0F, 1, 4);
+                    components[size_t(i)].h = std::clamp(sampling >> 4, 1, 4);
+                    components[size_t(i)].v = std::clamp(sampling & 0x0F, 1, 4);
                 }
-                f.multiScan = isProgressive(quint8(m));
+                f.multiScan = isProgressive(quint8(marker));
                 frame = f;
-                r.skip(length - 2 - 6 - 3 * components);
+                r.skip(length - 2 - 6 - 3 * componentCount);
+                int hMax = 1;
+                int vMax = 1;
+                for (int i = 0; i < componentCount; ++i) {
+                    hMax = std::max(hMax, components[size_t(i)].h);
+                    vMax = std::max(vMax, components[size_t(i)].v);
+                }
+                for (int i = 0; i < componentCount; ++i) {
+                    Component &c = components[size_t(i)];
+                    const qint64 across = ceilDiv(qint64(f.width) * c.h, qint64(BlockSide) * hMax);
+                    const qint64 down = ceilDiv(qint64(f.height) * c.v, qint64(BlockSide) * vMax);
+                    c.blocks = ceilDiv(across, c.h) * c.h * ceilDiv(down, c.v) * c.v;
+                    frame->coefficientBytes += c.blocks * BytesPerBlock;
+                }
                 continue;
             }
-            if (m == StartOfScan) {
+            if (marker == StartOfScan) {
+                const int inScan = r.byte();
+                if (!frame || !r.ok())
+                    break;
+                ++frame->scans;
+                for (int i = 0; i < inScan && r.ok(); ++i) {
+                    const int id = r.byte();
+                    r.byte(); // tables
+                    for (int k = 0; k < componentCount; ++k) {
+                        if (components[size_t(k)].id == id)
+                            frame->scanBlocks += components[size_t(k)].blocks;
+                    }
+                }
+                r.skip(length - 2 - 1 - 2 * inScan);
                 // A first scan with fewer components than the frame means
                 // the others come in later scans.
-                const int inScan = r.byte();
-                if (frame && r.ok && inScan < components)
+                if (inScan < componentCount)
                     frame->multiScan = true;
-                break;
+                // One scan of every component is the whole picture.
+                if (!frame->multiScan || frame->scans > maxScans
+                    || frame->scanBlocks > maxScanBlocks)
+                    break;
+                m = r.nextMarker();
+                if (m < 0)
+                    break;
+                continue;
             }
             r.skip(length - 2);
         }
     }
     device->seek(start);
-    if (!frame)
-        return std::nullopt;
-    const int hMax = *std::max_element(hs, hs + components);
-    const int vMax = *std::max_element(vs, vs + components);
-    for (int i = 0; i < components; ++i) {
-        const qint64 across = ceilDiv(qint64(frame->width) * hs[i], qint64(BlockSide) * hMax);
-        const qint64 down = ceilDiv(qint64(frame->height) * vs[i], qint64(BlockSide) * vMax);
-        frame->coefficientBytes
-                += ceilDiv(across, hs[i]) * hs[i] * ceilDiv(down, vs[i]) * vs[i] * BytesPerBlock;
-    }
     return frame;
 }

@@ -6,8 +6,8 @@
 
 class QIODevice;
 
-// What a JPEG's frame header declares, read before any pixel is decoded, so
-// that pictures too large to decode are refused up front.
+// What a JPEG's markers declare, read before any pixel is decoded, so that
+// pictures too large or too much work to decode are refused up front.
 struct JpegFrame
 {
     int width = 0;
@@ -18,8 +18,16 @@ struct JpegFrame
     bool multiScan = false;
     // Memory the decoder's coefficient buffer takes when multiScan is set.
     qint64 coefficientBytes = 0;
+    // The scans in the file, and the 8 x 8 blocks they visit in all: the
+    // decoder walks every block of a scan's components, however little the
+    // scan holds. Counted up to just past the limits given to the reader.
+    int scans = 0;
+    qint64 scanBlocks = 0;
 };
 
-// Reads the markers from the start of the device up to the first scan and
-// puts the device back where it was. Nothing when there is no frame header.
-[[nodiscard]] std::optional<JpegFrame> readJpegFrame(QIODevice *device);
+// Reads the markers from the start of the device and puts the device back
+// where it was. A picture of one scan is read up to that scan; one of several
+// is followed through its data to count the scans, stopping as soon as
+// maxScans or maxScanBlocks is passed. Nothing when there is no frame header.
+[[nodiscard]] std::optional<JpegFrame> readJpegFrame(QIODevice *device, int maxScans = 1000,
+                                                     qint64 maxScanBlocks = qint64(1) << 40);

@@ -15,7 +15,9 @@ FileStamp fileStamp(const QString &path)
     if (::stat(encodeFileName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     return FileStamp {qint64(info.st_size),
-                      qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec};
+                      qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
+                      qint64(info.st_ctim.tv_sec) * 1'000'000'000 + info.st_ctim.tv_nsec,
+                      quint64(info.st_ino), quint64(info.st_dev)};
 }
 
 PictureCache::PictureCache(qint64 maxBytes)
@@ -68,11 +70,12 @@ void PictureCache::insert(const QString &path, FileStamp stamp, QSize paintPixel
     if (bytes > m_maxBytes)
         return;
     const QMutexLocker lock(&m_mutex);
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->path == path && it->stamp == stamp && it->paintPixels == paintPixels) {
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->path == path && (it->stamp != stamp || it->paintPixels == paintPixels)) {
             m_bytes -= it->bytes;
-            m_entries.erase(it);
-            break;
+            it = m_entries.erase(it);
+        } else {
+            ++it;
         }
     }
     m_entries.push_front(Entry {path, stamp, paintPixels, picture, bytes});
@@ -80,6 +83,19 @@ void PictureCache::insert(const QString &path, FileStamp stamp, QSize paintPixel
     while (m_bytes > m_maxBytes) {
         m_bytes -= m_entries.back().bytes;
         m_entries.pop_back();
+    }
+}
+
+void PictureCache::remove(const QString &path)
+{
+    const QMutexLocker lock(&m_mutex);
+    for (auto it = m_entries.begin(); it != m_entries.end();) {
+        if (it->path == path) {
+            m_bytes -= it->bytes;
+            it = m_entries.erase(it);
+        } else {
+            ++it;
+        }
     }
 }
 

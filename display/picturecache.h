@@ -12,12 +12,18 @@
 
 struct PaintTarget;
 
-// Which version of a file a picture was read from: its size and modification
-// time. A file written again gets another stamp, so it is read afresh.
+// Which version of a file a picture was read from. A file written again gets
+// another stamp, so it is read afresh: the size and modification time alone
+// miss a rewrite that keeps both (an uncompressed BMP never changes size, and
+// copying tools set the old time back), but the change time cannot be set
+// back, and a file replaced by another has another inode or device.
 struct FileStamp
 {
     qint64 size = -1;
     qint64 modifiedNs = 0;
+    qint64 changedNs = 0;
+    quint64 inode = 0;
+    quint64 device = 0;
 
     [[nodiscard]] bool isValid() const { return size >= 0; }
     friend bool operator==(const FileStamp &, const FileStamp &) = default;
@@ -46,10 +52,13 @@ public:
     // be shown at once while a worker checks that the file is unchanged.
     [[nodiscard]] std::optional<std::pair<DecodedPicture, FileStamp>> findLatest(
             const QString &path, const PaintTarget &target);
-    // Keeps a good picture painted at paintPixels; one larger than the whole
-    // bound is not kept.
+    // Keeps a good picture painted at paintPixels, in place of what was kept
+    // for that size and of every other version of the file; one larger than
+    // the whole bound is not kept. Charged the bytes of its pixels.
     void insert(const QString &path, FileStamp stamp, QSize paintPixels,
                 const DecodedPicture &picture);
+    // Drops everything kept of the file.
+    void remove(const QString &path);
     void clear();
 
     [[nodiscard]] qint64 bytes() const;

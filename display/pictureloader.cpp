@@ -3,6 +3,7 @@
 #include "app/numbertext.h"
 #include "app/safeopen.h"
 #include "display/builtinformats.h"
+#include "display/cancellabledevice.h"
 #include "display/iconframe.h"
 #include "display/jpegframe.h"
 
@@ -12,8 +13,28 @@
 #include <QtEndian>
 
 #include <array>
+#include <cstdlib>
 
 namespace {
+
+// Qt's readers refuse images past their own allocation limit; ours is the
+// one limit for both, so a picture we accept is not refused there. The
+// setting is the whole process's: made once, as the program loads, before
+// any thread reads a picture.
+const bool ReadersLimited = [] {
+    QImageReader::setAllocationLimit(int(PictureFile::MaxDecodedBytes / (1024 * 1024)));
+    return true;
+}();
+
+// Whether bytes more memory can be had now. Asked before decoding, and after
+// a failed decode to tell a lack of memory from damaged data (the readers
+// say only that they failed).
+bool memoryAvailable(qint64 bytes)
+{
+    void *block = std::malloc(size_t(std::max<qint64>(bytes, 1)));
+    std::free(block);
+    return block != nullptr;
+}
 
 QString readerFailure(const QImageReader &reader)
 {
@@ -47,17 +68,24 @@ QString tooLarge(QSize size)
 }
 
 // Why a JPEG cannot be decoded within our bounds, or nothing. Every pixel
-// the file declares is entropy-decoded even when the picture is reduced,
-// and a file of several scans keeps all its coefficients in memory.
-QString jpegTooLarge(QIODevice *device)
+// the file declares is entropy-decoded even when the picture is reduced, a
+// file of several scans keeps all its coefficients in memory, and each scan
+// walks all the blocks of its components. workBytes gets the memory of the
+// coefficients.
+QString jpegRefusal(QIODevice *device, qint64 *workBytes)
 {
-    const std::optional<JpegFrame> frame = readJpegFrame(device);
+    const std::optional<JpegFrame> frame
+            = readJpegFrame(device, PictureFile::MaxJpegScans, PictureFile::MaxJpegScanBlocks);
     if (!frame)
         return {};
     const QSize declared(frame->width, frame->height);
     if (qint64(frame->width) * frame->height > PictureFile::MaxDeclaredPixels
         || (frame->multiScan && frame->coefficientBytes > PictureFile::MaxDecodedBytes))
         return tooLarge(declared);
+    if (frame->scans > PictureFile::MaxJpegScans
+        || frame->scanBlocks > PictureFile::MaxJpegScanBlocks)
+        return QStringLiteral("the picture has too many scans to show");
+    *workBytes = frame->multiScan ? frame->coefficientBytes : 0;
     return {};
 }
 
@@ -127,21 +155,17 @@ QSize pixelsToHimetric(QSize pixels)
                  int(roundHalfEven(pixels.height() * 2540.0 / 96.0)));
 }
 
-PictureFile::PictureFile(const QString &path)
+PictureFile::PictureFile(const QString &path, const std::atomic<bool> *cancel)
 {
     registerBuiltInImageFormats();
-
-    // Qt's readers refuse images past their own allocation limit; ours is
-    // the one limit for both, so a picture we accept is not refused there.
-    QImageReader::setAllocationLimit(int(MaxDecodedBytes / (1024 * 1024)));
 
     OpenedFile opened = openRegularFile(path);
     if (!opened.file) {
         fail(opened.error);
         return;
     }
-    m_file = std::move(opened.file);
-    m_reader = std::make_unique<QImageReader>(m_file.get());
+    m_device = std::make_unique<CancellableDevice>(std::move(opened.file), cancel);
+    m_reader = std::make_unique<QImageReader>(m_device.get());
     m_reader->setDecideFormatFromContent(true);
     m_reader->setAutoTransform(true);
     m_format = m_reader->format();
@@ -149,23 +173,14 @@ PictureFile::PictureFile(const QString &path)
         fail(readerFailure(*m_reader));
         return;
     }
-    selectLargestIconImage(*m_reader);
+    IconChoice icon = chooseIconImage(*m_reader, MaxDecodedBytes);
     if (m_format == "ico" || m_format == "cur") {
-        // An icon's directory may state another size than its image has (a
-        // 512-pixel PNG entry is listed as 256): icons are small, so decode
-        // the chosen image now and take its true size.
-        m_icon = m_reader->read();
-        if (m_icon.isNull()) {
-            fail(readerFailure(*m_reader));
-            return;
-        }
-        m_pixelSize = m_icon.size();
-        m_himetric = pixelsToHimetric(m_pixelSize);
+        openIcon(std::move(icon));
         return;
     }
 
     if (m_format == "jpeg") {
-        const QString reason = jpegTooLarge(m_reader->device());
+        const QString reason = jpegRefusal(m_reader->device(), &m_workBytes);
         if (!reason.isEmpty()) {
             fail(reason);
             return;
@@ -199,6 +214,38 @@ PictureFile::PictureFile(const QString &path)
 
 PictureFile::~PictureFile() = default;
 
+void PictureFile::openIcon(IconChoice icon)
+{
+    // An icon's directory may state another size than its image has (a
+    // 512-pixel PNG entry is listed as 256): its PNG header tells the truth,
+    // and it is checked before anything is decoded. Icons are small as a
+    // rule, so the chosen image was decoded when it was chosen.
+    if (icon.image.isNull()) {
+        if (icon.size.isValid() && !fitsMemory(icon.size))
+            fail(tooLarge(icon.size));
+        else if (icon.size.isValid()
+                 && !memoryAvailable(qint64(icon.size.width()) * icon.size.height() * 4))
+            fail(outOfMemoryReason());
+        else
+            fail(readerFailure(*m_reader));
+        return;
+    }
+    m_icon = std::move(icon.image);
+    m_pixelSize = m_icon.size();
+    m_storedSize = m_pixelSize;
+    m_himetric = pixelsToHimetric(m_pixelSize);
+}
+
+bool PictureFile::stopped() const
+{
+    return m_device && m_device->stopped();
+}
+
+QString PictureFile::outOfMemoryReason()
+{
+    return QStringLiteral("not enough memory to show it");
+}
+
 bool PictureFile::isVector() const
 {
     return m_format == "wmf" || m_format == "emf";
@@ -214,8 +261,6 @@ QImage PictureFile::decode(QSize paintSize)
 {
     if (!isOpen())
         return {};
-    if (!m_icon.isNull())
-        return m_icon;
 
     // Decode at the painted size when that is smaller (vector pictures: at
     // any size, so they stay sharp). JPEG and our vector readers produce that
@@ -225,10 +270,24 @@ QImage PictureFile::decode(QSize paintSize)
                             || (paintSize.width() < m_pixelSize.width()
                                 && paintSize.height() < m_pixelSize.height()));
     const QSize target = wanted ? paintSize : m_pixelSize;
+    if (!m_icon.isNull()) {
+        // Reduced here, so that only what is painted is kept.
+        if (target == m_icon.size())
+            return m_icon;
+        QImage reduced = m_icon.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (reduced.isNull())
+            fail(outOfMemoryReason());
+        return reduced;
+    }
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
     const QSize decoded = reducesWhileDecoding ? target : m_storedSize;
     if (!fitsMemory(decoded)) {
         fail(tooLarge(m_pixelSize));
+        return {};
+    }
+    const qint64 needed = qint64(decoded.width()) * decoded.height() * 4 + m_workBytes;
+    if (!memoryAvailable(needed)) {
+        fail(outOfMemoryReason());
         return {};
     }
     if (target != m_storedSize)
@@ -236,7 +295,7 @@ QImage PictureFile::decode(QSize paintSize)
 
     QImage image = m_reader->read();
     if (image.isNull()) {
-        fail(readerFailure(*m_reader));
+        fail(memoryAvailable(needed) ? readerFailure(*m_reader) : outOfMemoryReason());
         return {};
     }
     return image;

@@ -5,9 +5,11 @@
 #include <QSize>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
-class QFile;
+class CancellableDevice;
+struct IconChoice;
 class QImageReader;
 
 // The one way into a picture file, for every format. Opening reads only the
@@ -19,13 +21,21 @@ class PictureFile
 public:
     // Pictures whose decoded pixels would need more memory than this are
     // refused rather than tried.
-    // The same limit is handed to Qt's own readers.
+    // The same limit is handed to Qt's own readers, once, at start-up.
     static constexpr qint64 MaxDecodedBytes = qint64(256) * 1024 * 1024;
     // A JPEG may declare at most this many pixels: each one is decoded,
     // even for a reduced picture (16384 x 16384).
     static constexpr qint64 MaxDeclaredPixels = qint64(16384) * 16384;
+    // A JPEG of several scans may have at most this many, and its scans may
+    // visit at most this many 8 x 8 blocks in all: the decoder walks every
+    // block of a scan's components however little the scan holds. Real
+    // photos have about ten scans, and visit a few million blocks (a 24
+    // megapixel one about 2.3 million).
+    static constexpr int MaxJpegScans = 300;
+    static constexpr qint64 MaxJpegScanBlocks = qint64(32) * 1024 * 1024;
 
-    explicit PictureFile(const QString &path);
+    // cancel may be null: the read is never told to stop.
+    explicit PictureFile(const QString &path, const std::atomic<bool> *cancel = nullptr);
     ~PictureFile();
     PictureFile(const PictureFile &) = delete;
     PictureFile &operator=(const PictureFile &) = delete;
@@ -47,10 +57,18 @@ public:
     // sets error() on failure.
     [[nodiscard]] QImage decode(QSize paintSize);
 
+    // The cancel flag cut the read short: error() and what decode() gave
+    // are not to be believed.
+    [[nodiscard]] bool stopped() const;
+
+    // The reason given when memory runs short.
+    [[nodiscard]] static QString outOfMemoryReason();
+
 private:
     void fail(const QString &reason);
+    void openIcon(IconChoice icon);
 
-    std::unique_ptr<QFile> m_file; // before the reader, which reads from it
+    std::unique_ptr<CancellableDevice> m_device; // before the reader, which reads from it
     std::unique_ptr<QImageReader> m_reader;
     QString m_error;
     QSize m_pixelSize;
@@ -58,6 +76,7 @@ private:
     QSize m_himetric;
     QByteArray m_format;
     QImage m_icon; // an icon's chosen image, decoded when opened
+    qint64 m_workBytes = 0; // memory the decoder needs beside the pixels
     bool m_swapsAxes = false;
 };
 

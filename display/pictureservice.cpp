@@ -7,6 +7,23 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <new>
+
+namespace {
+
+bool isVectorFormat(const QByteArray &format)
+{
+    return format == "wmf" || format == "emf";
+}
+
+DecodedPicture outOfMemory()
+{
+    DecodedPicture picture;
+    picture.error = QStringLiteral("not enough memory to show it");
+    return picture;
+}
+
+} // namespace
 
 PictureService::PictureService(QObject *parent, Decoder decoder,
                                std::shared_ptr<PictureCache> cache)
@@ -19,43 +36,67 @@ PictureService::PictureService(QObject *parent, Decoder decoder,
             return decodePicture(request.path, request.target, &cancel);
         };
     }
-    // Threads are started only by schedule(), which keeps within the bound;
-    // the one spare lets a new read start while a finished one winds up.
-    m_pool.setMaxThreadCount(MaxReads + 1);
+    // Threads are started only by schedule(), which keeps within the bounds,
+    // so the pool never queues a read behind another.
+    m_pool.setMaxThreadCount(MaxThreads);
     qRegisterMetaType<DecodedPicture>();
 }
 
 PictureService::~PictureService()
 {
     for (Job &job : m_jobs)
-        job.cancel->store(true);
+        job.flags->cancel.store(true);
     m_pool.waitForDone();
 }
 
 DecodedPicture PictureService::readThrough(const PictureRequest &request, const Decoder &decoder,
-                                           PictureCache &cache, const std::atomic<bool> &cancel)
+                                           PictureCache &cache, const ReadFlags &flags)
 {
-    const FileStamp stamp = fileStamp(request.path);
-    if (stamp.isValid()) {
-        if (std::optional<DecodedPicture> kept = cache.find(request.path, stamp, request.target))
-            return *kept;
+    DecodedPicture stopped;
+    stopped.stopped = true;
+    try {
+        const FileStamp stamp = fileStamp(request.path);
+        if (stamp.isValid()) {
+            if (std::optional<DecodedPicture> kept
+                = cache.find(request.path, stamp, request.target))
+                return *kept;
+        }
+        if (flags.cancel.load())
+            return stopped;
+        DecodedPicture picture = decoder(request, flags.cancel);
+        // A metafile stops between records while its flag is up and says
+        // nothing: once withdrawn, its drawing may lack some.
+        if (flags.withdrawn.load() && isVectorFormat(picture.format))
+            picture.stopped = true;
+        if (picture.stopped)
+            return stopped;
+        if (picture.ok() && flags.keep.load())
+            cache.insert(request.path, stamp, request.target.paintPixels(picture.himetric),
+                         picture);
+        return picture;
+    } catch (const std::bad_alloc &) {
+        return outOfMemory();
     }
-    if (cancel.load())
-        return DecodedPicture {};
-    DecodedPicture picture = decoder(request, cancel);
-    // A read told to stop may have stopped half way: never keep it.
-    if (picture.ok() && !cancel.load())
-        cache.insert(request.path, stamp, request.target.paintPixels(picture.himetric), picture);
-    return picture;
 }
 
 PictureService::Job *PictureService::jobFor(const PictureRequest &request)
 {
+    // A read withdrawn but still running is joined: it is told to go on.
     for (Job &job : m_jobs) {
-        if (job.request == request && !job.cancel->load() && !job.sentFrom.isValid())
+        if (job.request == request && !job.stale && !job.sentFrom.isValid()
+            && (job.running || !job.flags->cancel.load()))
             return &job;
     }
     return nullptr;
+}
+
+PictureService::Job *PictureService::newJob(const PictureRequest &request)
+{
+    Job job;
+    job.id = m_nextId++;
+    job.request = request;
+    m_jobs.push_back(std::move(job));
+    return &m_jobs.back();
 }
 
 quint64 PictureService::request(const PictureRequest &request)
@@ -68,29 +109,18 @@ quint64 PictureService::request(const PictureRequest &request)
 void PictureService::request(quint64 id, const PictureRequest &request)
 {
     if (auto kept = m_cache->findLatest(request.path, request.target)) {
-        m_jobs.push_back(Job {m_nextId++,
-                              request,
-                              std::make_shared<std::atomic<bool>>(false),
-                              {id},
-                              false,
-                              false,
-                              kept->second});
+        Job *check = newJob(request);
+        check->waiting = {id};
+        check->sentFrom = kept->second;
         schedule();
         // Last: whoever gets it may ask for more at once.
         Q_EMIT ready(id, kept->first);
         return;
     }
     Job *job = jobFor(request);
-    if (!job) {
-        m_jobs.push_back(Job {m_nextId++,
-                              request,
-                              std::make_shared<std::atomic<bool>>(false),
-                              {},
-                              false,
-                              false,
-                              {}});
-        job = &m_jobs.back();
-    }
+    if (!job)
+        job = newJob(request);
+    job->flags->cancel.store(false);
     job->waiting.append(id);
     schedule();
 }
@@ -103,8 +133,19 @@ void PictureService::withdraw(quint64 id)
             break;
         }
     }
-    std::erase_if(m_jobs, [](const Job &job) { return !job.running && job.cancel->load(); });
+    eraseUnwanted();
     schedule();
+}
+
+void PictureService::readAfresh(const QString &path)
+{
+    for (Job &job : m_jobs) {
+        if (job.request.path == path) {
+            job.stale = true;
+            job.flags->keep.store(false);
+        }
+    }
+    m_cache->remove(path);
 }
 
 void PictureService::readAhead(const QList<PictureRequest> &requests)
@@ -113,19 +154,13 @@ void PictureService::readAhead(const QList<PictureRequest> &requests)
         job.ahead = false;
         dropIfUnwanted(job);
     }
-    std::erase_if(m_jobs, [](const Job &job) { return !job.running && job.cancel->load(); });
+    eraseUnwanted();
     for (const PictureRequest &request : requests) {
-        if (Job *job = jobFor(request)) {
-            job->ahead = true;
-            continue;
-        }
-        m_jobs.push_back(Job {m_nextId++,
-                              request,
-                              std::make_shared<std::atomic<bool>>(false),
-                              {},
-                              true,
-                              false,
-                              {}});
+        Job *job = jobFor(request);
+        if (!job)
+            job = newJob(request);
+        job->flags->cancel.store(false);
+        job->ahead = true;
     }
     // Most wanted first: keep the list's order among the reads not started.
     std::stable_sort(m_jobs.begin(), m_jobs.end(), [&requests](const Job &a, const Job &b) {
@@ -140,9 +175,16 @@ void PictureService::readAhead(const QList<PictureRequest> &requests)
 void PictureService::dropIfUnwanted(Job &job)
 {
     // Nobody waits for it: a read under way is told to stop; one not started
-    // is marked so and removed by the caller.
-    if (job.waiting.isEmpty() && !job.ahead)
-        job.cancel->store(true);
+    // is marked so and removed by eraseUnwanted().
+    if (job.waiting.isEmpty() && !job.ahead) {
+        job.flags->withdrawn.store(true);
+        job.flags->cancel.store(true);
+    }
+}
+
+void PictureService::eraseUnwanted()
+{
+    std::erase_if(m_jobs, [](const Job &job) { return !job.running && job.flags->cancel.load(); });
 }
 
 int PictureService::running() const
@@ -151,26 +193,30 @@ int PictureService::running() const
                              [](const Job &job) { return job.running; }));
 }
 
+int PictureService::runningWanted() const
+{
+    return int(std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) {
+        return job.running && !job.flags->cancel.load();
+    }));
+}
+
 void PictureService::schedule()
 {
     // A picture to show starts at once beside reads nobody wants any more,
-    // up to the bound; past it only the newest waits (the displays withdraw
-    // the ones before), so quick steps never pile up.
+    // up to the bound of wanted reads; past it only the newest waits (the
+    // displays withdraw the ones before), so quick steps never pile up.
     for (Job &job : m_jobs) {
-        if (!job.running && !job.waiting.isEmpty() && running() < MaxReads)
+        if (!job.running && !job.waiting.isEmpty() && runningWanted() < MaxReads
+            && running() < MaxThreads)
             start(job);
     }
-    // Reading ahead: one at a time, and only while showing has room.
-    const bool aheadRunning = std::any_of(m_jobs.begin(), m_jobs.end(), [](const Job &job) {
-        return job.running && job.waiting.isEmpty();
-    });
-    if (aheadRunning || running() >= MaxReads / 2)
-        return;
+    // Reading ahead: in the list's order, while showing has room, and never
+    // beside a pile of reads that will not stop.
     for (Job &job : m_jobs) {
-        if (!job.running && job.ahead && !job.cancel->load()) {
-            start(job);
+        if (runningWanted() >= MaxReads / 2 || running() >= MaxReads)
             break;
-        }
+        if (!job.running && job.ahead && !job.flags->cancel.load())
+            start(job);
     }
 }
 
@@ -180,11 +226,11 @@ void PictureService::start(Job &job)
     const quint64 jobId = job.id;
     // The worker gets values and shared pointers only, never this object's
     // members; the result comes back as a queued call on the GUI thread.
-    m_pool.start([this, jobId, request = job.request, cancel = job.cancel, decoder = m_decoder,
+    m_pool.start([this, jobId, request = job.request, flags = job.flags, decoder = m_decoder,
                   cache = m_cache, sentFrom = job.sentFrom] {
         std::optional<DecodedPicture> picture;
         if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
-            picture = readThrough(request, decoder, *cache, *cancel);
+            picture = readThrough(request, decoder, *cache, *flags);
         QMetaObject::invokeMethod(
                 this, [this, jobId, picture = std::move(picture)] { finished(jobId, picture); },
                 Qt::QueuedConnection);
@@ -197,11 +243,19 @@ void PictureService::finished(quint64 jobId, const std::optional<DecodedPicture>
                                  [jobId](const Job &job) { return job.id == jobId; });
     if (it == m_jobs.end())
         return;
+    const bool wanted = !it->waiting.isEmpty() || it->ahead;
+    if (picture && picture->stopped && wanted) {
+        // Told to stop and asked for again too late: read it once more.
+        it->running = false;
+        it->flags = std::make_shared<ReadFlags>();
+        it->flags->keep.store(!it->stale);
+        schedule();
+        return;
+    }
     const QList<quint64> waiting = it->waiting;
-    const bool cancelled = it->cancel->load();
     m_jobs.erase(it);
     schedule();
-    if (cancelled || !picture)
+    if (!picture || picture->stopped)
         return;
     for (const quint64 id : waiting)
         Q_EMIT ready(id, *picture);

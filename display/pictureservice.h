@@ -29,14 +29,19 @@ struct PictureRequest
 // picture gets an id; the result comes with the ready signal, unless the
 // request was withdrawn first (a withdrawn request never hears back). One
 // picture is read once at a time, whoever asks for it: a second request joins
-// the read under way. Reads nobody waits for any more are told to stop where
-// the reader allows it (metafiles, between their records).
+// the read under way, even one withdrawn a moment ago that has not stopped
+// yet. Reads nobody waits for any more are told to stop: the file's reads
+// fail from then on, and a metafile stops between its records.
 //
-// Pictures to be shown next can be read ahead, one at a time and only while
-// a thread is free for showing; everything read goes into a cache bounded in
-// bytes. A picture found there is sent at once, inside request(), and a
-// worker then checks that the file is still the version read: if it was
-// written since, it is read afresh and sent again under the same id.
+// A picture to show always gets a thread of its own: reads withdrawn but
+// still winding down (or held in the kernel by a hung mount) never count
+// against the bound of reads wanted.
+//
+// Pictures to be shown next can be read ahead, while showing has room;
+// everything read goes into a cache bounded in bytes. A picture found there
+// is sent at once, inside request(), and a worker then checks that the file
+// is still the version read: if it was written since, it is read afresh and
+// sent again under the same id.
 class PictureService : public QObject
 {
     Q_OBJECT
@@ -59,22 +64,43 @@ public:
     void request(quint64 id, const PictureRequest &request);
     // Withdraws a request: its result will not be sent.
     void withdraw(quint64 id);
+    // Reads the file afresh at its next request, as Reload asks: what the
+    // cache holds of it is dropped, and a read of it under way is not joined
+    // (its result is not kept either).
+    void readAfresh(const QString &path);
     // The pictures to read ahead, most wanted first; replaces the last list.
     void readAhead(const QList<PictureRequest> &requests);
 
     [[nodiscard]] PictureCache &cache() { return *m_cache; }
     // Reads going on or waiting for a thread (for tests and the benchmark).
     [[nodiscard]] int readsInFlight() const { return int(m_jobs.size()); }
+    // Worker threads busy with a read, wanted or not (for tests and the
+    // benchmark).
+    [[nodiscard]] int threadsBusy() const { return m_pool.activeThreadCount(); }
     // Blocks until every read, ahead ones too, has finished and its result is
     // delivered, without running any other event (tests that run timer
     // handlers by hand).
     void finishAllReads();
 
+    // What a worker and the GUI thread share of one read.
+    struct ReadFlags
+    {
+        // Nobody wants it now: readers stop at their next look.
+        std::atomic<bool> cancel {false};
+        // It was withdrawn at some moment: a metafile may have skipped
+        // records then, even if it was asked for again since.
+        std::atomic<bool> withdrawn {false};
+        // Its picture may go into the cache (not after a Reload asked for
+        // the file afresh).
+        std::atomic<bool> keep {true};
+    };
+
     // The reading a worker does: the cache first, else the decoder, and a
-    // good result kept in the cache. Runs on any thread.
+    // good result kept in the cache. A read cut short by its flags comes back
+    // marked stopped. Runs on any thread.
     [[nodiscard]] static DecodedPicture readThrough(const PictureRequest &request,
                                                     const Decoder &decoder, PictureCache &cache,
-                                                    const std::atomic<bool> &cancel);
+                                                    const ReadFlags &flags);
 
 Q_SIGNALS:
     void ready(quint64 id, const DecodedPicture &picture);
@@ -84,26 +110,33 @@ private:
     {
         quint64 id = 0;
         PictureRequest request;
-        std::shared_ptr<std::atomic<bool>> cancel;
+        std::shared_ptr<ReadFlags> flags = std::make_shared<ReadFlags>();
         QList<quint64> waiting; // show requests waiting for it
         bool ahead = false; // on the read-ahead list
         bool running = false;
+        // Not to be joined: Reload asked for the file afresh since it began.
+        bool stale = false;
         // Set for a check of a picture already sent from the cache: the
         // version it was read from.
         FileStamp sentFrom;
     };
 
-    // Reads stopping, or left running after nobody wanted them, count against
-    // this bound only when it comes to reading ahead.
+    // Reads wanted (to show or ahead) at once.
     static constexpr int MaxReads = 4;
+    // Threads in all, withdrawn reads still winding down included: only a
+    // pile of reads held in the kernel (a hung mount) ever comes near it.
+    static constexpr int MaxThreads = 32;
 
     Job *jobFor(const PictureRequest &request);
+    Job *newJob(const PictureRequest &request);
     void start(Job &job);
     // No picture: the one already sent still stands.
     void finished(quint64 jobId, const std::optional<DecodedPicture> &picture);
     void dropIfUnwanted(Job &job);
+    void eraseUnwanted();
     void schedule();
     [[nodiscard]] int running() const;
+    [[nodiscard]] int runningWanted() const;
 
     Decoder m_decoder;
     std::shared_ptr<PictureCache> m_cache;

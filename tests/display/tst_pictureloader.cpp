@@ -1,3 +1,6 @@
+#include "display/decodedpicture.h"
+#include "display/failuretext.h"
+#include "display/painttarget.h"
 #include "display/pictureloader.h"
 #include "hostilepictures.h"
 #include "samplepictures.h"
@@ -9,7 +12,9 @@
 #include <QtEndian>
 
 #include <QTest>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -65,6 +70,27 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
         return length + typeAndData + crc;
     };
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk("IDAT") + chunk("IEND");
+}
+
+bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
+// The process's address space now, in bytes.
+qint64 addressSpaceBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
 } // namespace
@@ -174,6 +200,21 @@ private Q_SLOTS:
         QTest::newRow("cursor directory claiming 21777 entries")
                 << "many.cur" << hostile::cursorClaimingManyEntries()
                 << "the picture is damaged or incomplete" << QSize();
+        QTest::newRow("progressive JPEG of 2000 scans")
+                << "scans.jpg" << hostile::progressiveJpegWithScans(2000)
+                << "the picture has too many scans to show" << QSize();
+        QTest::newRow("progressive JPEG 8000 x 8000 of 100 scans over every luma block")
+                << "heavy.jpg" << hostile::progressiveJpegWithScans(100, 8000)
+                << "the picture has too many scans to show" << QSize();
+        QTest::newRow("progressive JPEG of 280 scans, under our limit")
+                << "many scans.jpg" << hostile::progressiveJpegWithScans(270) << QString()
+                << QSize(64, 48);
+        QTest::newRow("icon of one PNG declaring 9000 x 9000")
+                << "huge.ico" << hostile::iconHoldingPng(pngHeaderOnly(9000, 9000))
+                << "the picture is too large to show (9000 x 9000 pixels)" << QSize();
+        QTest::newRow("icon of one PNG of 8000 x 8000, under our limit")
+                << "large.ico" << hostile::iconHoldingPng(hostile::pngOfZeros(8000, 8000))
+                << QString() << QSize(8000, 8000);
         QTest::newRow("JPEG named .bmp")
                 << "photo.bmp" << testpictures::jpegOf(testpictures::pattern(QSize(30, 20)), false)
                 << QString() << QSize(30, 20);
@@ -190,6 +231,51 @@ private Q_SLOTS:
         QCOMPARE(image.isNull(), !reason.isEmpty());
         if (reason.isEmpty())
             QCOMPARE(picture.pixelSize(), pixels);
+        // What is larger than the box comes back at the painted size.
+        if (reason.isEmpty() && pixels.width() > 320 && pixels.height() > 240)
+            QCOMPARE(image.size(), QSize(320, 240));
+    }
+
+    // Once the flag is set, every format's reads fail: the result says it
+    // stopped and holds nothing to show.
+    void readToldToStopStops_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        for (const testpictures::Sample &sample : testpictures::samples())
+            QTest::newRow(qPrintable(sample.name)) << sample.name << sample.bytes;
+    }
+    void readToldToStopStops()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = writeBytes(m_dir.path(), name, bytes);
+        const std::atomic<bool> stop {true};
+        const DecodedPicture stopped = decodePicture(path, PaintTarget {}, &stop);
+        QVERIFY(stopped.stopped);
+        QVERIFY(stopped.image.isNull());
+        QVERIFY(!stopped.ok());
+    }
+
+    // Short of memory, the reason says so rather than "damaged".
+    void lackOfMemoryIsSaidSo()
+    {
+        if (underSanitizer())
+            QSKIP("The sanitizers reserve address space of their own");
+        const QString path = writeBytes(m_dir.path(), "big.bmp",
+                                        hostile::bmpRle8Large(5000)); // 100 MB of pixels
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        rlimit before = {};
+        QCOMPARE(::getrlimit(RLIMIT_AS, &before), 0);
+        rlimit tight = before;
+        tight.rlim_cur = rlim_t(addressSpaceBytes() + 32 * 1024 * 1024);
+        QCOMPARE(::setrlimit(RLIMIT_AS, &tight), 0);
+        const QImage image = picture.decode(QSize(5000, 5000));
+        ::setrlimit(RLIMIT_AS, &before);
+        QVERIFY(image.isNull());
+        QCOMPARE(picture.error(), QStringLiteral("not enough memory to show it"));
+        QCOMPARE(shortReason(picture.error()), QStringLiteral("not enough memory"));
     }
 
     // What a name stands for can change between listing and opening; the
@@ -296,7 +382,8 @@ private Q_SLOTS:
         PictureFile picture(writeBytes(m_dir.path(), "big.ico", ico + png));
         QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
         QCOMPARE(picture.pixelSize(), QSize(300, 300));
-        QCOMPARE(picture.decode(QSize(100, 100)).size(), QSize(300, 300));
+        // Reduced to the painted size before anyone keeps it.
+        QCOMPARE(picture.decode(QSize(100, 100)).size(), QSize(100, 100));
     }
 
     void reducedWhileDecoding()

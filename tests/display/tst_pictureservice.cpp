@@ -4,6 +4,7 @@
 #include "display/pictureloader.h"
 #include "display/pictureservice.h"
 #include "metafile/metafilewriter.h"
+#include "samplepictures.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -14,7 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <memory>
+#include <semaphore>
 
 namespace {
 
@@ -33,8 +36,19 @@ public:
     {
         return [this](const PictureRequest &request, const std::atomic<bool> &cancel) {
             m_started.release();
-            gate(request.path).acquire();
             DecodedPicture picture;
+            QSemaphore &wait = gate(request.path);
+            // Stopping as the file's reads stop: at the next look after the
+            // flag is set.
+            while (!wait.tryAcquire(1, 1)) {
+                if (m_stops && cancel.load()) {
+                    picture.stopped = true;
+                    m_stopped.release();
+                    const QMutexLocker lock(&m_mutex);
+                    m_calls.append(Call {request.path, true});
+                    return picture;
+                }
+            }
             picture.image = QImage(QSize(8, 6), QImage::Format_RGB32);
             picture.image.fill(Qt::green);
             picture.himetric = QSize(212, 159);
@@ -47,6 +61,10 @@ public:
     }
 
     void open(const QString &path) { gate(path).release(1000); }
+    // Reads stop when told to, instead of waiting at their gate.
+    void stopWhenTold() { m_stops = true; }
+    // Waits until a read has stopped on being told to.
+    bool stopped() { return m_stopped.tryAcquire(1, 10000); }
     // Waits until a read has entered the decoder.
     bool started() { return m_started.tryAcquire(1, 10000); }
     QList<Call> calls()
@@ -76,6 +94,8 @@ private:
     QHash<QString, std::shared_ptr<QSemaphore>> m_gates;
     QList<Call> m_calls;
     QSemaphore m_started;
+    QSemaphore m_stopped;
+    std::atomic<bool> m_stops {false};
 };
 
 DecodedPicture pictureOfBytes(qint64 bytes)
@@ -96,6 +116,7 @@ class tst_PictureService : public QObject
     std::unique_ptr<GatedDecoder> m_gates;
     std::unique_ptr<PictureService> m_service;
     QString a, b, c;
+    QStringList m_others; // names with no file: the fake decoder reads none
 
     PictureRequest req(const QString &path) const { return PictureRequest {path, PaintTarget {}}; }
 
@@ -107,10 +128,13 @@ private Q_SLOTS:
         a = testsupport::writeBytes(m_dir.path(), "a.jpg", "aaaa");
         b = testsupport::writeBytes(m_dir.path(), "b.jpg", "bbbb");
         c = testsupport::writeBytes(m_dir.path(), "c.jpg", "cccc");
+        m_others.clear();
+        for (int i = 0; i < 7; ++i)
+            m_others.append(QDir(m_dir.path()).filePath(QStringLiteral("other%1.jpg").arg(i)));
     }
     void cleanup()
     {
-        for (const QString &path : {a, b, c})
+        for (const QString &path : QStringList {a, b, c} + m_others)
             m_gates->open(path);
         m_service.reset();
         m_gates.reset();
@@ -136,6 +160,146 @@ private Q_SLOTS:
         QCOMPARE(ready.count(), 1);
         QCOMPARE(m_gates->callsFor(a), 1);
         QVERIFY(m_gates->calls().at(1).cancelledAtEnd);
+    }
+
+    // Next then Previous: the read withdrawn a moment ago goes on for the
+    // new request instead of a second read of the same file.
+    void withdrawnReadAskedForAgainIsJoined()
+    {
+        QSignalSpy ready(m_service.get(), &PictureService::ready);
+        const quint64 first = m_service->request(req(a));
+        QVERIFY(m_gates->started());
+        m_service->withdraw(first);
+        const quint64 again = m_service->request(req(a));
+        QCOMPARE(m_service->readsInFlight(), 1);
+        m_gates->open(a);
+        m_service->finishAllReads();
+        QCOMPARE(m_gates->callsFor(a), 1);
+        QVERIFY(!m_gates->calls().at(0).cancelledAtEnd);
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.at(0).at(0).value<quint64>(), again);
+        QVERIFY(ready.at(0).at(1).value<DecodedPicture>().ok());
+    }
+
+    // Asked for again after it had already stopped: what it stopped with is
+    // not shown, the file is read once more.
+    void stoppedReadAskedForAgainIsReadAgain()
+    {
+        m_gates->stopWhenTold();
+        QSignalSpy ready(m_service.get(), &PictureService::ready);
+        const quint64 first = m_service->request(req(a));
+        QVERIFY(m_gates->started());
+        m_service->withdraw(first);
+        QVERIFY(m_gates->stopped());
+        const quint64 again = m_service->request(req(a));
+        m_gates->open(a);
+        m_service->finishAllReads();
+        QCOMPARE(m_gates->callsFor(a), 2);
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(ready.at(0).at(0).value<quint64>(), again);
+        QVERIFY(ready.at(0).at(1).value<DecodedPicture>().ok());
+        QCOMPARE(m_service->cache().count(), 1);
+    }
+
+    // Reads nobody wants that do not stop (a file on a hung mount) never
+    // keep the picture asked for from a thread of its own.
+    void shownPictureGetsAThreadBesideReadsThatWillNotStop()
+    {
+        QSignalSpy ready(m_service.get(), &PictureService::ready);
+        for (int i = 0; i < 6; ++i) {
+            const quint64 id = m_service->request(req(m_others.at(i)));
+            QVERIFY(m_gates->started());
+            m_service->withdraw(id);
+        }
+        QCOMPARE(m_service->threadsBusy(), 6);
+        const quint64 wanted = m_service->request(req(a));
+        QVERIFY(m_gates->started());
+        m_gates->open(a);
+        QVERIFY(ready.wait(10000));
+        QCOMPARE(ready.at(0).at(0).value<quint64>(), wanted);
+        for (const QString &path : m_others)
+            m_gates->open(path);
+        m_service->finishAllReads();
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(m_service->threadsBusy(), 0);
+    }
+
+    // Reload: the file is read again although the cache holds it, and a
+    // read of it under way is not joined.
+    void readAfreshSkipsTheCacheAndTheReadUnderWay()
+    {
+        m_gates->open(a);
+        m_service->readAhead({req(a)});
+        m_service->finishAllReads();
+        QCOMPARE(m_service->cache().count(), 1);
+
+        QSignalSpy ready(m_service.get(), &PictureService::ready);
+        m_service->readAfresh(a);
+        QCOMPARE(m_service->cache().count(), 0);
+        m_service->request(req(a));
+        QCOMPARE(ready.count(), 0); // nothing sent from the cache
+        m_service->finishAllReads();
+        QCOMPARE(m_gates->callsFor(a), 2);
+        QCOMPARE(ready.count(), 1);
+        QCOMPARE(m_service->cache().count(), 1);
+
+        const quint64 first = m_service->request(req(b));
+        QVERIFY(m_gates->started());
+        m_service->readAfresh(b);
+        const quint64 second = m_service->request(req(b));
+        QCOMPARE(m_service->readsInFlight(), 2);
+        m_gates->open(b);
+        m_service->finishAllReads();
+        QCOMPARE(m_gates->callsFor(b), 2);
+        QCOMPARE(ready.count(), 3);
+        const QList<quint64> ids {ready.at(1).at(0).value<quint64>(),
+                                  ready.at(2).at(0).value<quint64>()};
+        QVERIFY(ids.contains(first) && ids.contains(second));
+    }
+
+    // A real read withdrawn between its header and its pixels: the file's
+    // reads fail from then on, the decoder gives up, nothing is sent or
+    // kept, and the thread is free.
+    void withdrawnReadStopsAndFreesItsThread_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        const QImage photo = testpictures::pattern(QSize(1200, 900));
+        QTest::newRow("progressive JPEG") << "p.jpg" << testpictures::jpegOf(photo, true);
+        QTest::newRow("baseline JPEG") << "b.jpg" << testpictures::jpegOf(photo, false);
+        QTest::newRow("BMP") << "b.bmp" << testpictures::bmpOf(photo);
+        QTest::newRow("GIF") << "g.gif" << testsupport::gifOfColour(QSize(900, 600), Qt::blue);
+    }
+    void withdrawnReadStopsAndFreesItsThread()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        const QString path = testsupport::writeBytes(m_dir.path(), name, bytes);
+        std::counting_semaphore<> opened(0);
+        std::counting_semaphore<> gate(0);
+        std::atomic<bool> stopped {false};
+        PictureService service(nullptr,
+                               [&](const PictureRequest &request, const std::atomic<bool> &cancel) {
+                                   PictureFile file(request.path, &cancel);
+                                   opened.release();
+                                   gate.acquire(); // withdrawn here
+                                   DecodedPicture out;
+                                   out.image = file.decode(QSize(120, 90));
+                                   out.error = file.error();
+                                   out.stopped = file.stopped();
+                                   stopped = out.stopped;
+                                   return out;
+                               });
+        QSignalSpy ready(&service, &PictureService::ready);
+        const quint64 id = service.request(req(path));
+        QVERIFY(opened.try_acquire_for(std::chrono::seconds(10)));
+        service.withdraw(id);
+        gate.release();
+        service.finishAllReads();
+        QVERIFY(stopped);
+        QCOMPARE(ready.count(), 0);
+        QCOMPARE(service.threadsBusy(), 0);
+        QCOMPARE(service.cache().count(), 0);
     }
 
     // Two requests for one picture share one read.
