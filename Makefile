@@ -10,7 +10,7 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
 BENCH_DEBS := libbenchmark-dev libjpeg-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test test-plain test-asan install uninstall package package-check corpus bench reference fuzz clean
+.PHONY: all deps build run test test-plain test-asan test-tsan install uninstall package package-check corpus bench reference fuzz clean
 
 all: build
 
@@ -51,6 +51,21 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The suite once more under ThreadSanitizer (any report in our code fails
+# the run). Qt's libraries are not built with it: the suppressions name what
+# it cannot see inside them, never our code.
+TSAN_BUILD ?= build-tsan
+TSAN := -fsanitize=thread -fno-omit-frame-pointer
+$(TSAN_BUILD)/build.ninja:
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_CXX_FLAGS="$(TSAN)" -DCMAKE_EXE_LINKER_FLAGS="$(TSAN)" $(CMAKE_ARGS)
+
+test-tsan: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS)
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+	  TSAN_OPTIONS=second_deadlock_stack=1:suppressions=$(abspath tests/sanitizers/tsan.supp) \
 	  ctest --output-on-failure -j $(JOBS)
 
 # Installs the program, its texts, menu entry, icons, AppStream file and man
@@ -115,4 +130,4 @@ fuzz:
 	cd build-fuzz && for t in $(FUZZ_TARGETS); do f=fuzz/fotrina_fuzz_$$t; mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 corpus-$$(basename $$f); done
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-bench build-fuzz
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-bench build-fuzz

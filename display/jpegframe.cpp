@@ -155,7 +155,7 @@ struct Component
 
 } // namespace
 
-std::optional<JpegFrame> readJpegFrame(QIODevice *device, int maxScans, qint64 maxScanBlocks)
+std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limits)
 {
     if (!device || device->isSequential())
         return std::nullopt;
@@ -215,6 +215,8 @@ std::optional<JpegFrame> readJpegFrame(QIODevice *device, int maxScans, qint64 m
                     c.blocks = ceilDiv(across, c.h) * c.h * ceilDiv(down, c.v) * c.v;
                     frame->coefficientBytes += c.blocks * BytesPerBlock;
                 }
+                if (qint64(f.width) * f.height > limits.pixels)
+                    break;
                 continue;
             }
             if (marker == StartOfScan) {
@@ -236,8 +238,8 @@ std::optional<JpegFrame> readJpegFrame(QIODevice *device, int maxScans, qint64 m
                 if (inScan < componentCount)
                     frame->multiScan = true;
                 // One scan of every component is the whole picture.
-                if (!frame->multiScan || frame->scans > maxScans
-                    || frame->scanBlocks > maxScanBlocks)
+                if (!frame->multiScan || frame->coefficientBytes > limits.coefficientBytes
+                    || frame->scans > limits.scans || frame->scanBlocks > limits.scanBlocks)
                     break;
                 m = r.nextMarker();
                 if (m < 0)

@@ -25,9 +25,19 @@ struct JpegFrame
     qint64 scanBlocks = 0;
 };
 
+// Where reading the markers may stop: as soon as one of these is passed,
+// the picture is refused whatever follows.
+struct JpegLimits
+{
+    qint64 pixels = qint64(1) << 40;
+    qint64 coefficientBytes = qint64(1) << 40; // of a picture of several scans
+    int scans = 1000;
+    qint64 scanBlocks = qint64(1) << 40;
+};
+
 // Reads the markers from the start of the device and puts the device back
 // where it was. A picture of one scan is read up to that scan; one of several
-// is followed through its data to count the scans, stopping as soon as
-// maxScans or maxScanBlocks is passed. Nothing when there is no frame header.
-[[nodiscard]] std::optional<JpegFrame> readJpegFrame(QIODevice *device, int maxScans = 1000,
-                                                     qint64 maxScanBlocks = qint64(1) << 40);
+// is followed through its data to count the scans, unless a limit is passed
+// first. Nothing when there is no frame header.
+[[nodiscard]] std::optional<JpegFrame> readJpegFrame(QIODevice *device,
+                                                     const JpegLimits &limits = {});

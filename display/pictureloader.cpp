@@ -74,8 +74,9 @@ QString tooLarge(QSize size)
 // coefficients.
 QString jpegRefusal(QIODevice *device, qint64 *workBytes)
 {
-    const std::optional<JpegFrame> frame
-            = readJpegFrame(device, PictureFile::MaxJpegScans, PictureFile::MaxJpegScanBlocks);
+    const std::optional<JpegFrame> frame = readJpegFrame(
+            device, JpegLimits {PictureFile::MaxDeclaredPixels, PictureFile::MaxDecodedBytes,
+                                PictureFile::MaxJpegScans, PictureFile::MaxJpegScanBlocks});
     if (!frame)
         return {};
     const QSize declared(frame->width, frame->height);

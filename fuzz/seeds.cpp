@@ -3,6 +3,7 @@
 // the fuzzers: fotrina_seeds WMF_DIR EMF_DIR [LOADER_DIR TEXT_DIR]
 
 #include "display/metafile/gdiconstants.h"
+#include "hostilepictures.h"
 #include "metafiletesting.h"
 #include "metafilewriter.h"
 #include "plusgeomwriter.h"
@@ -391,6 +392,15 @@ int main(int argc, char **argv)
         save(loaderDir, sample.name, sample.bytes);
     save(loaderDir, QStringLiteral("seed-placeable.wmf"), wmfSeed(true));
     save(loaderDir, QStringLiteral("seed.emf"), emfSeed());
+    // Progressive JPEGs of many scans, within the limit and past it.
+    save(loaderDir, QStringLiteral("seed-scans.jpg"), hostile::progressiveJpegWithScans(40));
+    save(loaderDir, QStringLiteral("seed-too-many-scans.jpg"),
+         hostile::progressiveJpegWithScans(400));
+    // Icons holding a PNG, whose header gives the true size.
+    save(loaderDir, QStringLiteral("seed-png.ico"),
+         hostile::iconHoldingPng(hostile::pngOfZeros(300, 200)));
+    save(loaderDir, QStringLiteral("seed-large-png.ico"),
+         hostile::iconHoldingPng(hostile::pngOfZeros(2000, 2000)));
     save(textDir, QStringLiteral("crlf.txt"), "How to\r\n\r\nStep one\r\nStep two");
     save(textDir, QStringLiteral("mixed.txt"), "a\rb\nc\r\n\r\rd");
     save(textDir, QStringLiteral("utf8.txt"), "caf\xc3\xa9 \xe2\x82\xac\n");

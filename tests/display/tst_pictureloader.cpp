@@ -93,6 +93,8 @@ qint64 addressSpaceBytes()
     return statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
 }
 
+const char *const SparseRow = "2 GiB sparse file behind a progressive 16384 x 16384 header";
+
 } // namespace
 
 class tst_PictureLoader : public QObject
@@ -215,6 +217,9 @@ private Q_SLOTS:
         QTest::newRow("icon of one PNG of 8000 x 8000, under our limit")
                 << "large.ico" << hostile::iconHoldingPng(hostile::pngOfZeros(8000, 8000))
                 << QString() << QSize(8000, 8000);
+        QTest::newRow(SparseRow) << "sparse.jpg" << hostile::progressiveJpegDeclaring(16384)
+                                 << "the picture is too large to show (16384 x 16384 pixels)"
+                                 << QSize();
         QTest::newRow("JPEG named .bmp")
                 << "photo.bmp" << testpictures::jpegOf(testpictures::pattern(QSize(30, 20)), false)
                 << QString() << QSize(30, 20);
@@ -225,7 +230,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, reason);
         QFETCH(QSize, pixels);
-        PictureFile picture(writeBytes(m_dir.path(), name, bytes));
+        const QString path = writeBytes(m_dir.path(), name, bytes);
+        if (QTest::currentDataTag() == QByteArray(SparseRow)) {
+            // Mostly a hole: 2 GiB on disk for a few bytes written.
+            QVERIFY(QFile::resize(path, qint64(2) << 30));
+        }
+        PictureFile picture(path);
         const QImage image = picture.decode(QSize(320, 240));
         QCOMPARE(picture.error(), reason);
         QCOMPARE(image.isNull(), !reason.isEmpty());
