@@ -36,6 +36,9 @@ using namespace testsupport;
 namespace {
 
 constexpr qint64 MaxPeakBytes = qint64(1) << 30;
+// The largest pictures here take seconds on a busy machine (a PNG icon of
+// 8000 x 8000 is inflated whole before it is reduced).
+constexpr int PictureWaitMs = 30000;
 const QString Shown; // an expectation: the picture shows
 
 struct Entry
@@ -218,7 +221,8 @@ private Q_SLOTS:
             if (!listed.contains(it.key()))
                 continue; // reported by everyFileIsListed
             click(it.key());
-            QTRY_COMPARE(m_main->panel(2)->text(), panelFor(it.key(), it.value()));
+            QTRY_COMPARE_WITH_TIMEOUT(m_main->panel(2)->text(), panelFor(it.key(), it.value()),
+                                      PictureWaitMs);
             QCOMPARE(m_main->picBoxMain->hasPicture(), it.value().isEmpty());
             // The program goes on: the next good picture shows.
             click(QStringLiteral("good.bmp"));
@@ -234,7 +238,8 @@ private Q_SLOTS:
         QStringList visited;
         for (qsizetype i = 0; i < listed.size(); ++i) {
             const QString name = listed.at(i);
-            QTRY_COMPARE(m_main->panel(2)->text(), panelFor(name, m_expected.value(name)));
+            QTRY_COMPARE_WITH_TIMEOUT(m_main->panel(2)->text(),
+                                      panelFor(name, m_expected.value(name)), PictureWaitMs);
             visited.append(name);
             if (!m_main->cmdNext->isEnabled())
                 break;
