@@ -1,5 +1,6 @@
 #include "app/appicon.h"
 #include "app/commandline.h"
+#include "app/safeopen.h"
 #include "app/viewerstate.h"
 #include "browser/frmmain.h"
 
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
     window.Form_Load();
     if (!path->isEmpty())
         window.openPath(*path);
+    else if (workingFolder().isEmpty())
+        window.openPath(QStringLiteral(".")); // says why the lists start at the root
     const int status = QApplication::exec();
     // Nothing is saved at the end, so nothing waits: a photo still being
     // read on a worker (it cannot be stopped mid-decode) would keep the

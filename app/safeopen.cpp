@@ -3,6 +3,9 @@
 #include "app/filenames.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +42,7 @@ OpenedFile openRegularFile(const QString &path)
     const QByteArray name = encodeFileName(path);
     int fd = -1;
     do {
-        fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        fd = openPath(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) {
         result.error = openFailure(errno);
@@ -71,4 +74,70 @@ OpenedFile openRegularFile(const QString &path)
     result.size = qint64(st.st_size);
     result.file = std::move(file);
     return result;
+}
+
+int openPath(const QByteArray &path, int flags)
+{
+    if (path.size() < PATH_MAX)
+        return ::open(path.constData(), flags);
+    // Each piece ends at a slash and stays under the limit; no name in a
+    // path is longer than NAME_MAX, so there always is such a slash.
+    int dir = AT_FDCWD;
+    qsizetype at = 0;
+    while (path.size() - at >= PATH_MAX) {
+        const qsizetype slash = path.lastIndexOf('/', at + PATH_MAX - 2);
+        if (slash <= at) {
+            if (dir != AT_FDCWD)
+                ::close(dir);
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const QByteArray piece = path.mid(at, slash - at + 1);
+        const int next = ::openat(dir, piece.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        const int error = errno;
+        if (dir != AT_FDCWD)
+            ::close(dir);
+        if (next < 0) {
+            errno = error;
+            return -1;
+        }
+        dir = next;
+        at = slash + 1;
+    }
+    const int fd = ::openat(dir, path.mid(at).constData(), flags);
+    const int error = errno;
+    if (dir != AT_FDCWD)
+        ::close(dir);
+    errno = error;
+    return fd;
+}
+
+int statPath(const QByteArray &path, struct stat *info)
+{
+    if (path.size() < PATH_MAX)
+        return ::stat(path.constData(), info);
+    const int fd = openPath(path, O_PATH | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const int result = ::fstat(fd, info);
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return result;
+}
+
+QString workingFolder(QString *why)
+{
+    // With no buffer of its own, the C library finds a folder of any depth.
+    char *here = ::getcwd(nullptr, 0);
+    if (!here) {
+        if (why) {
+            *why = errno == ENOENT ? QStringLiteral("it no longer exists")
+                                   : QString::fromLocal8Bit(std::strerror(errno)).toLower();
+        }
+        return {};
+    }
+    const QString folder = decodeFileName(QByteArray(here));
+    std::free(here);
+    return folder;
 }

@@ -1,6 +1,7 @@
 #include "app/startpath.h"
 
 #include "app/filenames.h"
+#include "app/safeopen.h"
 
 #include <QDir>
 
@@ -85,28 +86,36 @@ StartPath startPathFor(const QString &path, const QString &workingFolder)
     }
     if (local.isEmpty())
         return problem(QStringLiteral("the path"), QStringLiteral("it is empty"));
-    if (!local.startsWith(QLatin1Char('/')))
+    if (!local.startsWith(QLatin1Char('/'))) {
+        if (workingFolder.isEmpty()) {
+            QString why;
+            (void)::workingFolder(&why);
+            return problem(shown,
+                           QStringLiteral("the working folder cannot be found (%1)").arg(why));
+        }
         local = workingFolder + QLatin1Char('/') + local;
+    }
     local = QDir::cleanPath(local);
 
     // Only a file or a folder is opened, and without blocking: a FIFO or a
     // device on the command line must neither hang the start nor be touched.
     const QByteArray bytes = encodeFileName(local);
     struct stat info = {};
-    if (::stat(bytes.constData(), &info) != 0)
+    if (statPath(bytes, &info) != 0)
         return problem(shown, reasonFor(errno));
     const bool folder = S_ISDIR(info.st_mode);
     if (!folder && !S_ISREG(info.st_mode))
         return problem(shown, QStringLiteral("it is not a file or a folder"));
-    const int fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = openPath(bytes, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return problem(shown, reasonFor(errno));
+    // Listing a folder needs search permission as well as read.
+    const bool searchable = !folder || ::faccessat(fd, ".", X_OK, 0) == 0;
     ::close(fd);
 
     StartPath start;
     if (folder) {
-        // Listing a folder needs search permission as well as read.
-        if (::access(bytes.constData(), X_OK) != 0)
+        if (!searchable)
             return problem(shown, QStringLiteral("no permission to open the folder"));
         start.kind = StartPath::Kind::Folder;
         start.folder = local;

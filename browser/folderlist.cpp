@@ -1,6 +1,7 @@
 #include "browser/folderlist.h"
 
 #include "app/filenames.h"
+#include "app/safeopen.h"
 #include "browser/folderscan.h"
 #include "browser/listingpool.h"
 
@@ -21,7 +22,7 @@ bool isFolder(const QString &path)
     struct stat st
     {
     };
-    return ::stat(encodeFileName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return statPath(encodeFileName(path), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QString lastPart(const QString &path)

@@ -1,12 +1,14 @@
 #include "browser/folderscan.h"
 
 #include "app/filenames.h"
+#include "app/safeopen.h"
 #include "browser/namematcher.h"
 #include "browser/naturalsort.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -60,9 +62,14 @@ QString reasonFor(int error, const QString &folder)
 FolderScan scan(const QString &folder, Wanted wanted, const NameMatcher *matcher)
 {
     FolderScan result;
-    DIR *dir = ::opendir(encodeFileName(folder).constData());
+    // A folder of any depth: opened piece by piece past the limit on a path.
+    const int opened = openPath(encodeFileName(folder), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = opened >= 0 ? ::fdopendir(opened) : nullptr;
     if (!dir) {
-        result.error = reasonFor(errno, folder);
+        const int error = errno;
+        if (opened >= 0)
+            ::close(opened);
+        result.error = reasonFor(error, folder);
         return result;
     }
     const int fd = ::dirfd(dir);

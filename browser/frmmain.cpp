@@ -4,6 +4,7 @@
 #include "app/captionframe.h"
 #include "app/fonts.h"
 #include "app/placement.h"
+#include "app/safeopen.h"
 #include "app/togglecontrols.h"
 #include "app/twips.h"
 #include "app/viewerstate.h"
@@ -98,7 +99,10 @@ frmMain::frmMain(ViewerState &state, QWidget *parent)
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     // The lists start at the working folder, showing BMP, JPEG and GIF files.
-    const QString here = QDir::currentPath();
+    // A working folder that is gone leaves the lists at the root.
+    QString here = workingFolder();
+    if (here.isEmpty())
+        here = QStringLiteral("/");
     drvSelect->showVolumeOf(here);
     dirSelect->setKnownFolder(here);
     filSelect->setPattern(DesignPattern);

@@ -3,6 +3,7 @@
 #include "browser/frmmain.h"
 
 #include "app/filenames.h"
+#include "app/safeopen.h"
 #include "app/startpath.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
@@ -17,7 +18,7 @@
 
 void frmMain::openPath(const QString &path)
 {
-    const StartPath start = startPathFor(path, QDir::currentPath());
+    const StartPath start = startPathFor(path, workingFolder());
     if (start.kind == StartPath::Kind::Problem) {
         panel(1)->setText(start.problem);
         return;

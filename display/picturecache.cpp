@@ -1,9 +1,8 @@
 #include "display/picturecache.h"
 
 #include "app/filenames.h"
+#include "app/safeopen.h"
 #include "display/painttarget.h"
-
-#include <QMutexLocker>
 
 #include <sys/stat.h>
 
@@ -12,7 +11,7 @@ FileStamp fileStamp(const QString &path)
     struct stat info
     {
     };
-    if (::stat(encodeFileName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (statPath(encodeFileName(path), &info) != 0 || !S_ISREG(info.st_mode))
         return {};
     return FileStamp {qint64(info.st_size),
                       qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec,
@@ -27,7 +26,7 @@ PictureCache::PictureCache(qint64 maxBytes)
 std::optional<DecodedPicture> PictureCache::find(const QString &path, FileStamp stamp,
                                                  const PaintTarget &target)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->path != path) {
             ++it;
@@ -51,7 +50,7 @@ std::optional<DecodedPicture> PictureCache::find(const QString &path, FileStamp 
 std::optional<std::pair<DecodedPicture, FileStamp>> PictureCache::findLatest(
         const QString &path, const PaintTarget &target)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
         if (it->path == path && target.paintPixels(it->picture.himetric) == it->paintPixels) {
             m_entries.splice(m_entries.begin(), m_entries, it);
@@ -69,7 +68,7 @@ void PictureCache::insert(const QString &path, FileStamp stamp, QSize paintPixel
     const qint64 bytes = picture.image.sizeInBytes();
     if (bytes > m_maxBytes)
         return;
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->path == path && (it->stamp != stamp || it->paintPixels == paintPixels)) {
             m_bytes -= it->bytes;
@@ -88,7 +87,7 @@ void PictureCache::insert(const QString &path, FileStamp stamp, QSize paintPixel
 
 void PictureCache::remove(const QString &path)
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end();) {
         if (it->path == path) {
             m_bytes -= it->bytes;
@@ -101,19 +100,19 @@ void PictureCache::remove(const QString &path)
 
 void PictureCache::clear()
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     m_entries.clear();
     m_bytes = 0;
 }
 
 qint64 PictureCache::bytes() const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return m_bytes;
 }
 
 int PictureCache::count() const
 {
-    const QMutexLocker lock(&m_mutex);
+    const std::lock_guard lock(m_mutex);
     return int(m_entries.size());
 }

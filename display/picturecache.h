@@ -2,11 +2,11 @@
 
 #include "display/decodedpicture.h"
 
-#include <QMutex>
 #include <QSize>
 #include <QString>
 
 #include <list>
+#include <mutex>
 #include <optional>
 #include <utility>
 
@@ -76,7 +76,8 @@ private:
     };
 
     const qint64 m_maxBytes;
-    mutable QMutex m_mutex;
+    // A standard mutex rather than Qt's: ThreadSanitizer sees it.
+    mutable std::mutex m_mutex;
     std::list<Entry> m_entries; // most recently used first
     qint64 m_bytes = 0;
 };

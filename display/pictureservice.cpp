@@ -11,6 +11,25 @@
 
 namespace {
 
+// ThreadSanitizer does not see inside Qt's thread pool and event queue (Qt
+// is not built with it): the hand-over of a read to its worker, and of its
+// result back to the GUI thread, is told to it here.
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_acquire(void *addr);
+extern "C" void __tsan_release(void *addr);
+void handOver(void *token)
+{
+    __tsan_release(token);
+}
+void takeOver(void *token)
+{
+    __tsan_acquire(token);
+}
+#else
+void handOver(void *) { }
+void takeOver(void *) { }
+#endif
+
 bool isVectorFormat(const QByteArray &format)
 {
     return format == "wmf" || format == "emf";
@@ -226,13 +245,20 @@ void PictureService::start(Job &job)
     const quint64 jobId = job.id;
     // The worker gets values and shared pointers only, never this object's
     // members; the result comes back as a queued call on the GUI thread.
+    handOver(job.flags.get());
     m_pool.start([this, jobId, request = job.request, flags = job.flags, decoder = m_decoder,
                   cache = m_cache, sentFrom = job.sentFrom] {
+        takeOver(flags.get());
         std::optional<DecodedPicture> picture;
         if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
             picture = readThrough(request, decoder, *cache, *flags);
+        handOver(flags.get());
         QMetaObject::invokeMethod(
-                this, [this, jobId, picture = std::move(picture)] { finished(jobId, picture); },
+                this,
+                [this, jobId, flags, picture = std::move(picture)] {
+                    takeOver(flags.get());
+                    finished(jobId, picture);
+                },
                 Qt::QueuedConnection);
     });
 }

@@ -25,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
 #include <fcntl.h>
 #include <memory>
 #include <sys/resource.h>
@@ -299,6 +300,46 @@ private Q_SLOTS:
         QTRY_COMPARE(show.panel(2)->text(),
                      panelFor("p39999.bmp", "it is not a picture in a format this program shows"));
         show.close();
+    }
+
+    // Started in a working folder deeper than the limit on a path: the lists
+    // open there, and a name relative to it is shown.
+    void workingFolderDeeperThanPathMax()
+    {
+        const QByteArray before = QFile::encodeName(QDir::currentPath());
+        QVERIFY(::chdir(QFile::encodeName(m_dir.path()).constData()) == 0);
+        const QByteArray part(200, 'd');
+        QString deep = m_dir.path();
+        int levels = 0;
+        while (encodeFileName(deep).size() <= PATH_MAX) {
+            QVERIFY(::mkdir(part.constData(), 0755) == 0);
+            QVERIFY(::chdir(part.constData()) == 0);
+            deep += QLatin1Char('/') + QString::fromLatin1(part);
+            ++levels;
+        }
+        const QByteArray bmp = testpictures::bmpOf(testpictures::pattern(QSize(40, 30)));
+        const int fd = ::open("h.bmp", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, bmp.constData(), size_t(bmp.size())), ssize_t(bmp.size()));
+        ::close(fd);
+
+        ViewerState state;
+        frmMain window(state);
+        window.Form_Load();
+        window.show();
+        QVERIFY(waitForFileList(window));
+        window.openPath(QStringLiteral("h.bmp"));
+        QTRY_COMPARE_WITH_TIMEOUT(window.panel(2)->text(), QStringLiteral("h.bmp"), PictureWaitMs);
+        QVERIFY(window.picBoxMain->hasPicture());
+        QCOMPARE(window.dirSelect->path(), deep);
+        QCOMPARE(window.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
+
+        // Taken down the way it was built: the temporary folder's own removal
+        // stops at the limit.
+        QVERIFY(::unlink("h.bmp") == 0);
+        for (int level = 0; level < levels; ++level)
+            QVERIFY(::chdir("..") == 0 && ::rmdir(part.constData()) == 0);
+        QVERIFY(::chdir(before.constData()) == 0);
     }
 
     void peakMemoryStaysUnderOneGiB()

@@ -9,7 +9,6 @@
 
 #include <QFile>
 #include <QHash>
-#include <QMutex>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -17,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <mutex>
 #include <semaphore>
 
 namespace {
@@ -44,7 +44,7 @@ public:
                 if (m_stops && cancel.load()) {
                     picture.stopped = true;
                     m_stopped.release();
-                    const QMutexLocker lock(&m_mutex);
+                    const std::lock_guard lock(m_mutex);
                     m_calls.append(Call {request.path, true});
                     return picture;
                 }
@@ -54,7 +54,7 @@ public:
             picture.himetric = QSize(212, 159);
             picture.pixelSize = QSize(8, 6);
             picture.format = "fake";
-            const QMutexLocker lock(&m_mutex);
+            const std::lock_guard lock(m_mutex);
             m_calls.append(Call {request.path, cancel.load()});
             return picture;
         };
@@ -69,7 +69,7 @@ public:
     bool started() { return m_started.tryAcquire(1, 10000); }
     QList<Call> calls()
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         return m_calls;
     }
     int callsFor(const QString &path)
@@ -83,14 +83,14 @@ public:
 private:
     QSemaphore &gate(const QString &path)
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         auto &slot = m_gates[path];
         if (!slot)
             slot = std::make_shared<QSemaphore>(0);
         return *slot;
     }
 
-    QMutex m_mutex;
+    std::mutex m_mutex;
     QHash<QString, std::shared_ptr<QSemaphore>> m_gates;
     QList<Call> m_calls;
     QSemaphore m_started;
