@@ -247,20 +247,38 @@ void PictureService::start(Job &job)
     // members; the result comes back as a queued call on the GUI thread.
     handOver(job.flags.get());
     m_pool.start([this, jobId, request = job.request, flags = job.flags, decoder = m_decoder,
-                  cache = m_cache, sentFrom = job.sentFrom] {
+                  cache = m_cache, sentFrom = job.sentFrom, mailbox = m_mailbox] {
         takeOver(flags.get());
         std::optional<DecodedPicture> picture;
         if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
             picture = readThrough(request, decoder, *cache, *flags);
-        handOver(flags.get());
-        QMetaObject::invokeMethod(
-                this,
-                [this, jobId, flags, picture = std::move(picture)] {
-                    takeOver(flags.get());
-                    finished(jobId, picture);
-                },
-                Qt::QueuedConnection);
+        // The picture waits in the mailbox: the queued call carries the id
+        // only, so nothing of the picture is left for this thread to free.
+        mailbox->put(jobId, std::move(picture));
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection, Q_ARG(quint64, jobId));
     });
+}
+
+void PictureService::Mailbox::put(quint64 jobId, std::optional<DecodedPicture> picture)
+{
+    const std::lock_guard lock(mutex);
+    results[jobId] = std::move(picture);
+}
+
+std::optional<DecodedPicture> PictureService::Mailbox::take(quint64 jobId)
+{
+    const std::lock_guard lock(mutex);
+    const auto it = results.find(jobId);
+    if (it == results.end())
+        return std::nullopt;
+    std::optional<DecodedPicture> picture = std::move(it->second);
+    results.erase(it);
+    return picture;
+}
+
+void PictureService::deliver(quint64 jobId)
+{
+    finished(jobId, m_mailbox->take(jobId));
 }
 
 void PictureService::finished(quint64 jobId, const std::optional<DecodedPicture> &picture)

@@ -11,7 +11,9 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -106,6 +108,19 @@ Q_SIGNALS:
     void ready(quint64 id, const DecodedPicture &picture);
 
 private:
+    // Results from the workers, taken by the GUI thread when their queued
+    // call arrives.
+    struct Mailbox
+    {
+        std::mutex mutex;
+        std::map<quint64, std::optional<DecodedPicture>> results;
+
+        void put(quint64 jobId, std::optional<DecodedPicture> picture);
+        std::optional<DecodedPicture> take(quint64 jobId);
+    };
+
+    Q_INVOKABLE void deliver(quint64 jobId);
+
     struct Job
     {
         quint64 id = 0;
@@ -140,6 +155,7 @@ private:
 
     Decoder m_decoder;
     std::shared_ptr<PictureCache> m_cache;
+    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
     QThreadPool m_pool;
     std::vector<Job> m_jobs;
     quint64 m_nextId = 1;
