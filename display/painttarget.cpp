@@ -16,7 +16,7 @@ QSize devicePixelsFor(double width, double height, double unitX, double unitY,
 
 ImageFit PaintTarget::fitFor(QSize himetric) const
 {
-    return fitImage(double(roundHalfEven(himetric.width())),
+    return ComputeImageFit(double(roundHalfEven(himetric.width())),
                     double(roundHalfEven(himetric.height())), box, reduce);
 }
 
