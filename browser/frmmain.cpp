@@ -296,12 +296,8 @@ DisplayView frmMain::mainView() const
 {
     const QString folder
             = m_state.ImagesFolder.isEmpty() ? filSelect->path() : m_state.ImagesFolder;
-    return DisplayView {picBoxMain,
-                        panel(2),
-                        m_mainDisplay,
-                        folder,
-                        MainFitBox,
-                        chkViewScale1->isChecked()};
+    return DisplayView {picBoxMain, panel(2),   m_mainDisplay,
+                        folder,     MainFitBox, chkViewScale1->isChecked()};
 }
 
 void frmMain::Form_Load()

@@ -17,7 +17,7 @@ QSize devicePixelsFor(double width, double height, double unitX, double unitY,
 ImageFit PaintTarget::fitFor(QSize himetric) const
 {
     return ComputeImageFit(double(roundHalfEven(himetric.width())),
-                    double(roundHalfEven(himetric.height())), box, reduce);
+                           double(roundHalfEven(himetric.height())), box, reduce);
 }
 
 QSize PaintTarget::paintPixels(QSize himetric) const

@@ -38,8 +38,7 @@ QGroupBox *frame(QWidget *parent, int x, int y, int w, int h)
 
 } // namespace
 
-frmSlideShow::frmSlideShow(PictureService &pictures, const SlideShowSetup &setup,
-                           QWidget *parent)
+frmSlideShow::frmSlideShow(PictureService &pictures, const SlideShowSetup &setup, QWidget *parent)
     : QDialog(parent)
     , m_setup(setup)
     , m_show(new SlideShow(pictures, {}, this))
@@ -166,8 +165,8 @@ PictureDisplay *frmSlideShow::slideDisplay() const
 DisplayView frmSlideShow::slideView() const
 {
     // The slideshow reduces large pictures whatever AutoResize says.
-    return DisplayView {picBoxSlide, panel(2), m_show->display(), m_setup.folder, SlideFitBox,
-                        true};
+    return DisplayView {picBoxSlide,    panel(2),    m_show->display(),
+                        m_setup.folder, SlideFitBox, true};
 }
 
 void frmSlideShow::Form_Load()

@@ -22,9 +22,11 @@ QList<qint64> slidesFrom(qint64 from, qint64 count, bool loop, int depth)
 
 int readAheadDepth(qint64 longestWaitMs, qint64 delayMs, qint64 slideBytes, qint64 cacheBytes)
 {
+    const qint64 delay = std::max<qint64>(delayMs, 1);
+    // The slides the wait spans, rounded up, and the next one.
     qint64 depth = 1;
     if (longestWaitMs > 0)
-        depth = 1 + (longestWaitMs + std::max<qint64>(delayMs, 1) - 1) / std::max<qint64>(delayMs, 1);
+        depth = 1 + (longestWaitMs + delay - 1) / delay;
     depth = std::min<qint64>(depth, MaxSlidesAhead);
     while (depth > 1 && (depth + 1) * slideBytes > cacheBytes / 2)
         --depth;

@@ -101,8 +101,7 @@ private:
     void askFor(qint64 index);
     void onPicture(quint64 serial, qint64 index, const QString &name,
                    const DecodedPicture &picture);
-    void slideIn(quint64 serial, qint64 index, const QString &name,
-                 const DecodedPicture &picture);
+    void slideIn(quint64 serial, qint64 index, const QString &name, const DecodedPicture &picture);
     void setProgress(float value);
     [[nodiscard]] QString nameAt(qint64 index) const;
     [[nodiscard]] qint64 drawRandomIndex();

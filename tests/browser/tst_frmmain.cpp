@@ -7,8 +7,8 @@
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
 #include "listingwait.h"
-#include "slideshow/gateddecoder.h"
 #include "picturewait.h"
+#include "slideshow/gateddecoder.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -383,9 +383,12 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accepted");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("file") << "dropped/b.bmp" << true << "dropped" << "b.bmp";
-        QTest::newRow("folder") << "dropped" << true << "dropped" << "";
-        QTest::newRow("not local") << "http://example.org/b.bmp" << false << "" << "";
+        QTest::newRow("file") << "dropped/b.bmp" << true << "dropped"
+                              << "b.bmp";
+        QTest::newRow("folder") << "dropped" << true << "dropped"
+                                << "";
+        QTest::newRow("not local") << "http://example.org/b.bmp" << false << ""
+                                   << "";
     }
     void droppedPathOpens()
     {
@@ -438,9 +441,9 @@ private Q_SLOTS:
         display.request(PictureRequest {path, w.picBoxMain->paintTarget(MainFitBox, true)},
                         [](const DecodedPicture &) {});
         QTRY_COMPARE(w.cursor().shape(), Qt::BusyCursor);
-        for (QWidget *under : {static_cast<QWidget *>(w.cmdNext),
-                               static_cast<QWidget *>(w.filSelect->viewport()),
-                               static_cast<QWidget *>(w.picBoxMain)})
+        for (QWidget *under :
+             {static_cast<QWidget *>(w.cmdNext), static_cast<QWidget *>(w.filSelect->viewport()),
+              static_cast<QWidget *>(w.picBoxMain)})
             QCOMPARE(under->cursor().shape(), Qt::BusyCursor);
         gates.open(path);
         service.finishAllReads();

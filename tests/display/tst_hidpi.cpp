@@ -3,8 +3,8 @@
 
 #include "app/viewerstate.h"
 #include "browser/frmmain.h"
-#include "display/picturebox.h"
 #include "display/painttarget.h"
+#include "display/picturebox.h"
 #include "display/pictureloader.h"
 #include "display/showcurrentimage.h"
 #include "listingwait.h"

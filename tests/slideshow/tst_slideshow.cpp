@@ -164,11 +164,11 @@ void tst_SlideShow::slidesFrom_data()
     QTest::addColumn<int>("depth");
     QTest::addColumn<QList<qint64>>("slides");
     QTest::newRow("middle") << qint64(3) << qint64(10) << false << 3 << QList<qint64> {3, 4, 5};
-    QTest::newRow("stops at the end") << qint64(8) << qint64(10) << false << 3
-                                      << QList<qint64> {8, 9};
+    QTest::newRow("stops at the end")
+            << qint64(8) << qint64(10) << false << 3 << QList<qint64> {8, 9};
     QTest::newRow("loop wraps") << qint64(8) << qint64(10) << true << 3 << QList<qint64> {8, 9, 0};
-    QTest::newRow("one picture, loop") << qint64(0) << qint64(1) << true << 3
-                                       << QList<qint64> {0, 0, 0};
+    QTest::newRow("one picture, loop")
+            << qint64(0) << qint64(1) << true << 3 << QList<qint64> {0, 0, 0};
     QTest::newRow("past the end") << qint64(10) << qint64(10) << false << 2 << QList<qint64> {};
     QTest::newRow("empty show") << qint64(0) << qint64(0) << true << 3 << QList<qint64> {};
 }
@@ -192,8 +192,8 @@ void tst_SlideShow::readAheadDepth_data()
     QTest::addColumn<qint64>("cacheBytes");
     QTest::addColumn<int>("depth");
     QTest::newRow("never late") << qint64(0) << qint64(1000) << slide << cache << 1;
-    QTest::newRow("late by less than a delay") << qint64(800) << qint64(10000) << slide << cache
-                                               << 2;
+    QTest::newRow("late by less than a delay")
+            << qint64(800) << qint64(10000) << slide << cache << 2;
     QTest::newRow("decode 1.5 s at 1 s") << qint64(1500) << qint64(1000) << slide << cache << 3;
     QTest::newRow("decode 1.5 s at 0.1 s") << qint64(1500) << qint64(100) << slide << cache << 3;
     QTest::newRow("cache too small for three")
@@ -250,14 +250,14 @@ void tst_SlideShow::noSlideIsSkipped_data()
     QTest::addColumn<bool>("random");
     QTest::addColumn<double>("delay");
     QTest::addColumn<QString>("timing");
-    QTest::newRow("in order, every slide late") << false << qint64(2) << true << false << 1.0
-                                                << QStringLiteral("llllllllll");
+    QTest::newRow("in order, every slide late")
+            << false << qint64(2) << true << false << 1.0 << QStringLiteral("llllllllll");
     QTest::newRow("in order, mixed, loop")
             << false << qint64(3) << true << false << 0.1 << QStringLiteral("lolloolollol");
     QTest::newRow("from the first, one pass")
             << true << qint64(4) << false << false << 1.0 << QStringLiteral("loolll");
-    QTest::newRow("random, mixed") << false << qint64(0) << true << true << 0.1
-                                   << QStringLiteral("llollolllollo");
+    QTest::newRow("random, mixed")
+            << false << qint64(0) << true << true << 0.1 << QStringLiteral("llollolllollo");
 }
 
 void tst_SlideShow::noSlideIsSkipped()
