@@ -11,6 +11,7 @@ PictureBox::PictureBox(QWidget *parent, double unitTwipsX, double unitTwipsY)
     : QFrame(parent)
     , m_unitX(unitTwipsX)
     , m_unitY(unitTwipsY)
+    , m_screenProfile(colour::readScreenProfile())
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
@@ -40,7 +41,7 @@ QSize PictureBox::devicePixelsFor(double width, double height) const
 
 PaintTarget PictureBox::paintTarget(FitBox box, bool reduce) const
 {
-    return PaintTarget {box, reduce, m_unitX, m_unitY, devicePixelRatioF()};
+    return PaintTarget {box, reduce, m_unitX, m_unitY, devicePixelRatioF(), m_screenProfile};
 }
 
 void PictureBox::paintPicture(const QImage &image, double left, double top, double width,

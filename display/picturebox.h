@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/colour/screenprofile.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QRectF>
@@ -45,6 +47,9 @@ private:
 
     double m_unitX;
     double m_unitY;
+    // Read when the box is made: the main box at start-up, the slideshow's
+    // at each show.
+    colour::ScreenProfile m_screenProfile;
     QImage m_image;
     QRectF m_rect;
 };
