@@ -111,8 +111,8 @@ std::shared_ptr<const Transform> buildTransform(const QByteArray &source,
     cmsUInt32Number flags = cmsFLAGS_NOCACHE;
     if (!perceptual)
         flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
-    cmsHTRANSFORM handle = cmsCreateTransform(in.get(), inFormat, out.get(), Rgb32Format, intent,
-                                              flags);
+    cmsHTRANSFORM handle
+            = cmsCreateTransform(in.get(), inFormat, out.get(), Rgb32Format, intent, flags);
     if (!handle) {
         *why = QStringLiteral("the colour profile cannot be used");
         return {};
@@ -121,8 +121,7 @@ std::shared_ptr<const Transform> buildTransform(const QByteArray &source,
 }
 
 // The transform for this pair, built once and kept.
-std::shared_ptr<const Transform> transformFor(const QByteArray &source,
-                                              const ScreenProfile &screen,
+std::shared_ptr<const Transform> transformFor(const QByteArray &source, const ScreenProfile &screen,
                                               cmsUInt32Number inFormat, QString *why)
 {
     const QMutexLocker lock(&cacheMutex);
@@ -204,8 +203,7 @@ QString convertToScreen(QImage &image, const QByteArray &sourceIcc, const Screen
         return QStringLiteral("not enough memory to convert the colours");
     uchar *bits = image.bits();
     cmsDoTransformLineStride(transform->handle, bits, bits, cmsUInt32Number(image.width()),
-                             cmsUInt32Number(image.height()),
-                             cmsUInt32Number(image.bytesPerLine()),
+                             cmsUInt32Number(image.height()), cmsUInt32Number(image.bytesPerLine()),
                              cmsUInt32Number(image.bytesPerLine()), 0, 0);
     return {};
 }

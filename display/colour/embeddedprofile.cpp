@@ -268,7 +268,6 @@ EmbeddedProfile joinJpegChunks(std::vector<IccChunk> &chunks, bool cutShort)
     return checkedProfile(icc);
 }
 
-
 } // namespace
 
 EmbeddedProfile jpegProfile(QIODevice &device)
@@ -318,7 +317,7 @@ EmbeddedProfile jpegProfile(QIODevice &device)
                     break;
                 }
                 chunks.push_back(IccChunk {uchar(head[JpegIccTagBytes]),
-                                        uchar(head[JpegIccTagBytes + 1]), std::move(data)});
+                                           uchar(head[JpegIccTagBytes + 1]), std::move(data)});
                 continue;
             }
             if (!skip(device, payload - JpegIccChunkHeader))
@@ -477,8 +476,8 @@ EmbeddedProfile iconProfile(QIODevice &device, int index)
     if (!usable(device) || index < 0)
         return {};
     const KeepPosition keep(device);
-    const QByteArray entry =
-            readAt(device, IconDirectoryBytes + qint64(index) * IconEntryBytes, IconEntryBytes);
+    const QByteArray entry
+            = readAt(device, IconDirectoryBytes + qint64(index) * IconEntryBytes, IconEntryBytes);
     if (entry.size() != IconEntryBytes)
         return {};
     const qint64 offset = qFromLittleEndian<quint32>(entry.constData() + IconEntryOffsetAt);

@@ -8,17 +8,17 @@
 #include "display/colour/profilelimits.h"
 #include "display/colour/screenprofile.h"
 #include "display/decodedpicture.h"
+#include "display/painttarget.h"
 #include "display/picturebox.h"
 #include "display/picturecache.h"
-#include "display/painttarget.h"
 #include "display/pictureloader.h"
 #include "listingwait.h"
 #include "picturewait.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QtEndian>
+#include <QTest>
 
 #include <array>
 #include <cerrno>
@@ -111,12 +111,13 @@ QImage converted(const QImage &image, const QByteArray &from, const QByteArray &
 {
     cmsHPROFILE in = cmsOpenProfileFromMem(from.constData(), cmsUInt32Number(from.size()));
     cmsHPROFILE out = cmsOpenProfileFromMem(to.constData(), cmsUInt32Number(to.size()));
-    cmsHTRANSFORM t = cmsCreateTransform(in, TYPE_BGRA_8, out, TYPE_BGRA_8,
-                                         INTENT_RELATIVE_COLORIMETRIC,
-                                         cmsFLAGS_BLACKPOINTCOMPENSATION);
+    cmsHTRANSFORM t
+            = cmsCreateTransform(in, TYPE_BGRA_8, out, TYPE_BGRA_8, INTENT_RELATIVE_COLORIMETRIC,
+                                 cmsFLAGS_BLACKPOINTCOMPENSATION);
     QImage result = image.convertToFormat(QImage::Format_RGB32);
     for (int y = 0; y < result.height(); ++y)
-        cmsDoTransform(t, result.constScanLine(y), result.scanLine(y), cmsUInt32Number(result.width()));
+        cmsDoTransform(t, result.constScanLine(y), result.scanLine(y),
+                       cmsUInt32Number(result.width()));
     cmsDeleteTransform(t);
     cmsCloseProfile(in);
     cmsCloseProfile(out);
@@ -143,18 +144,23 @@ int sampleCmyk(const cmsUInt16Number in[], cmsUInt16Number out[], void *cargo)
 QByteArray cmykProfile()
 {
     cmsHPROFILE srgb = cmsCreate_sRGBProfile();
-    cmsHPROFILE lab = cmsCreateLab4Profile(nullptr);
-    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_Lab_16,
+    cmsHPROFILE lab = cmsCreateLab2Profile(nullptr);
+    cmsHTRANSFORM toLab = cmsCreateTransform(srgb, TYPE_RGB_16, lab, TYPE_LabV2_16,
                                              INTENT_RELATIVE_COLORIMETRIC, 0);
     cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
-    cmsSetProfileVersion(profile, 4.3);
+    // Version 2: its perceptual table is taken as it is (a version 4 one
+    // would be read as mapped to a reference medium's black).
+    cmsSetProfileVersion(profile, 2.1);
     cmsSetDeviceClass(profile, cmsSigOutputClass);
     cmsSetColorSpace(profile, cmsSigCmykData);
     cmsSetPCS(profile, cmsSigLabData);
     cmsPipeline *lut = cmsPipelineAlloc(nullptr, 4, 3);
     cmsStage *table = cmsStageAllocCLut16bit(nullptr, 11, 4, 3, nullptr);
     cmsStageSampleCLut16bit(table, sampleCmyk, toLab, 0);
-    cmsPipelineInsertStage(lut, cmsAT_BEGIN, table);
+    // Curves, the table, curves (identities).
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, table);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
     cmsWriteTag(profile, cmsSigAToB0Tag, lut);
     cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
     cmsPipelineFree(lut);
@@ -167,13 +173,15 @@ QByteArray cmykProfile()
 // ---- the sRGB original ------------------------------------------------
 
 // Flat 16 x 16 patches (so that JPEG keeps them nearly exact): saturated
-// primaries, skin, foliage, greys.
+// colours, skin, foliage, greys. The saturated ones stay a little inside
+// sRGB's corners: 8 bits of ProPhoto cannot hold a channel of exactly 0
+// there (pure sRGB blue comes back with red 8, through JPEG 14).
 QImage original()
 {
-    const std::array<QRgb, 12> colours = {
-            qRgb(255, 0, 0),     qRgb(0, 255, 0),   qRgb(0, 0, 255),    qRgb(255, 255, 0),
-            qRgb(0, 255, 255),   qRgb(255, 0, 255), qRgb(224, 172, 140), qRgb(60, 130, 50),
-            qRgb(128, 128, 128), qRgb(250, 250, 250), qRgb(24, 24, 24), qRgb(255, 128, 0)};
+    const std::array<QRgb, 12> colours
+            = {qRgb(230, 30, 25),   qRgb(40, 200, 45),   qRgb(35, 45, 215),   qRgb(240, 220, 30),
+               qRgb(30, 210, 220),  qRgb(215, 40, 200),  qRgb(224, 172, 140), qRgb(60, 130, 50),
+               qRgb(128, 128, 128), qRgb(250, 250, 250), qRgb(24, 24, 24),    qRgb(250, 130, 20)};
     QImage image(64, 48, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -223,8 +231,14 @@ enum class Tagging {
     Linked, // BMP V5: a path to a profile file elsewhere
 };
 
-void put16le(QByteArray &b, int at, quint16 v) { qToLittleEndian(v, b.data() + at); }
-void put32le(QByteArray &b, int at, quint32 v) { qToLittleEndian(v, b.data() + at); }
+void put16le(QByteArray &b, int at, quint16 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
+void put32le(QByteArray &b, int at, quint32 v)
+{
+    qToLittleEndian(v, b.data() + at);
+}
 
 struct JpegErrors
 {
@@ -250,8 +264,9 @@ QByteArray writeJpeg(const QImage &rgb, const std::vector<uchar> *cmyk, bool ycc
     info.input_components = 4;
     info.in_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_set_defaults(&info);
-    if (cmyk)
-        jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK);
+    // RGB pictures are stored as RGB, not YCbCr: the rounding of that
+    // conversion, amplified by 8-bit ProPhoto, would swamp what is measured.
+    jpeg_set_colorspace(&info, cmyk ? (ycck ? JCS_YCCK : JCS_CMYK) : JCS_RGB);
     jpeg_set_quality(&info, 100, TRUE);
     for (int c = 0; c < info.num_components; ++c) {
         info.comp_info[c].h_samp_factor = 1;
@@ -259,7 +274,8 @@ QByteArray writeJpeg(const QImage &rgb, const std::vector<uchar> *cmyk, bool ycc
     }
     jpeg_start_compress(&info, TRUE);
     for (const QByteArray &payload : app2)
-        jpeg_write_marker(&info, JPEG_APP0 + 2, reinterpret_cast<const JOCTET *>(payload.constData()),
+        jpeg_write_marker(&info, JPEG_APP0 + 2,
+                          reinterpret_cast<const JOCTET *>(payload.constData()),
                           unsigned(payload.size()));
     while (info.next_scanline < info.image_height) {
         const uchar *line = cmyk ? cmyk->data() + std::size_t(info.next_scanline) * rgb.width() * 4
@@ -274,9 +290,11 @@ QByteArray writeJpeg(const QImage &rgb, const std::vector<uchar> *cmyk, bool ycc
     return bytes;
 }
 
-// The APP2 payloads carrying icc, `pieces` chunks.
+// The APP2 payloads carrying icc, in `pieces` chunks or as many more as a
+// marker's length needs.
 std::vector<QByteArray> iccChunks(const QByteArray &icc, int pieces)
 {
+    pieces = std::max(pieces, int(icc.size() / 65000) + 1);
     std::vector<QByteArray> out;
     const qsizetype step = (icc.size() + pieces - 1) / pieces;
     for (int i = 0; i < pieces; ++i) {
@@ -310,7 +328,7 @@ QByteArray jpegTagged(const QImage &pixels, const QByteArray &icc, Tagging taggi
     case Tagging::Oversized: {
         QByteArray big = icc + QByteArray(colour::MaxProfileBytes, '\0');
         qToBigEndian(quint32(big.size()), big.data());
-        chunks = iccChunks(big, int(big.size() / 65000) + 1);
+        chunks = iccChunks(big, 1);
         break;
     }
     }
@@ -394,7 +412,8 @@ std::array<std::array<double, 3>, 3> primariesXyz(Gamut gamut)
     auto xyz = [](const cmsCIExyY &c) {
         return std::array<double, 3> {c.x / c.y, 1.0, (1 - c.x - c.y) / c.y};
     };
-    const std::array<std::array<double, 3>, 3> m = {xyz(p.rgb.Red), xyz(p.rgb.Green), xyz(p.rgb.Blue)};
+    const std::array<std::array<double, 3>, 3> m
+            = {xyz(p.rgb.Red), xyz(p.rgb.Green), xyz(p.rgb.Blue)};
     const std::array<double, 3> w = xyz(p.white);
     // Solve m^T s = w (Cramer's rule).
     auto det = [](const std::array<std::array<double, 3>, 3> &a) {
@@ -475,8 +494,9 @@ QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
     const QByteArray body = type + data;
     out.append(body);
     QByteArray crc(4, '\0');
-    qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
-                 crc.data());
+    qToBigEndian(
+            quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
+            crc.data());
     return out + crc;
 }
 
@@ -589,7 +609,8 @@ private Q_SLOTS:
                 << Format::BmpV4Calibrated << Gamut::AdobeLike << Tagging::Whole;
         QTest::newRow("bmp v4 calibrated prophoto")
                 << Format::BmpV4Calibrated << Gamut::ProPhotoLike << Tagging::Whole;
-        QTest::newRow("png in icon, adobe") << Format::PngInIcon << Gamut::AdobeLike << Tagging::Whole;
+        QTest::newRow("png in icon, adobe")
+                << Format::PngInIcon << Gamut::AdobeLike << Tagging::Whole;
     }
 
     void wideGamutShownAsMade()
@@ -628,7 +649,8 @@ private Q_SLOTS:
         QTest::newRow("jpeg damaged tags") << Format::Jpeg << garbage << Tagging::Whole;
         QTest::newRow("jpeg grey profile on colour")
                 << Format::Jpeg << greyProfile() << Tagging::Whole;
-        QTest::newRow("jpeg cmyk profile on rgb") << Format::Jpeg << cmykProfile() << Tagging::Whole;
+        QTest::newRow("jpeg cmyk profile on rgb")
+                << Format::Jpeg << cmykProfile() << Tagging::Whole;
         QTest::newRow("gif truncated") << Format::Gif << adobe << Tagging::Truncated;
         QTest::newRow("bmp truncated") << Format::BmpV5 << adobe << Tagging::Truncated;
         QTest::newRow("bmp damaged tags") << Format::BmpV5 << garbage << Tagging::Whole;
@@ -642,8 +664,8 @@ private Q_SLOTS:
         QFETCH(Format, format);
         QFETCH(QByteArray, icc);
         QFETCH(Tagging, tagging);
-        const QImage stored = converted(original(), rgbProfile(Gamut::Srgb),
-                                        rgbProfile(Gamut::AdobeLike));
+        const QImage stored
+                = converted(original(), rgbProfile(Gamut::Srgb), rgbProfile(Gamut::AdobeLike));
         const QString path = save(pictureFile(format, stored, icc, tagging), format);
         PictureFile picture(path);
         QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
@@ -672,10 +694,10 @@ private Q_SLOTS:
             QByteArray bytes = pictureFile(c.format, pixels, adobe, c.tagging);
             QBuffer buffer(&bytes);
             QVERIFY(buffer.open(QIODevice::ReadOnly));
-            const QByteArray format = c.format == Format::Jpeg  ? "jpeg"
-                                      : c.format == Format::Gif ? "gif"
+            const QByteArray format = c.format == Format::Jpeg    ? "jpeg"
+                                      : c.format == Format::Gif   ? "gif"
                                       : c.format == Format::BmpV5 ? "bmp"
-                                                                 : "ico";
+                                                                  : "ico";
             const colour::EmbeddedProfile found = colour::embeddedProfile(buffer, format, 0);
             QVERIFY(!found.found());
             QVERIFY2(found.reason.contains(QLatin1String(c.reason)), qPrintable(found.reason));
@@ -707,14 +729,15 @@ private Q_SLOTS:
                 std::array<int, 3> model {};
                 std::array<int, 3> plain {};
                 for (int c = 0; c < 3; ++c) {
-                    model[std::size_t(c)] = int(std::lround(
-                            255 * inkModel(ink[std::size_t(c)] / 255.0, k / 255.0)));
+                    model[std::size_t(c)] = int(
+                            std::lround(255 * inkModel(ink[std::size_t(c)] / 255.0, k / 255.0)));
                     plain[std::size_t(c)] = (255 - ink[std::size_t(c)]) * (255 - k) / 255;
                 }
                 expected.setPixel(x, y, qRgb(model[0], model[1], model[2]));
                 naive.setPixel(x, y, qRgb(plain[0], plain[1], plain[2]));
                 for (int c = 0; c < 4; ++c) // stored inverted, as Adobe does
-                    cmyk[std::size_t((y * layout.width() + x) * 4 + c)] = uchar(255 - ink[std::size_t(c)]);
+                    cmyk[std::size_t((y * layout.width() + x) * 4 + c)]
+                            = uchar(255 - ink[std::size_t(c)]);
             }
         }
         QVERIFY(errorBetween(expected, naive).mean > 4);
@@ -739,12 +762,12 @@ private Q_SLOTS:
         // for a writer for ever.
         const QString fifo = QDir(m_dir.path()).filePath(QStringLiteral("profile.icc"));
         QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        const QImage stored = converted(original(), rgbProfile(Gamut::Srgb),
-                                        rgbProfile(Gamut::AdobeLike));
+        const QImage stored
+                = converted(original(), rgbProfile(Gamut::Srgb), rgbProfile(Gamut::AdobeLike));
         QByteArray link = QFile::encodeName(fifo);
         link.append('\0');
-        const QString path = save(pictureFile(Format::BmpV5, stored, link, Tagging::Linked),
-                                  Format::BmpV5);
+        const QString path
+                = save(pictureFile(Format::BmpV5, stored, link, Tagging::Linked), Format::BmpV5);
         const QImage shown = decoded(path);
         // Shown as sRGB: the numbers as they are.
         QCOMPARE(errorBetween(shown, stored).max, 0);
@@ -820,8 +843,8 @@ private Q_SLOTS:
     // Pictures kept for one screen profile are not shown for another.
     void cacheKeepsScreenProfilesApart()
     {
-        const QString path = save(pictureFile(Format::Jpeg, original(), rgbProfile(Gamut::AdobeLike)),
-                                  Format::Jpeg);
+        const QString path = save(
+                pictureFile(Format::Jpeg, original(), rgbProfile(Gamut::AdobeLike)), Format::Jpeg);
         PaintTarget srgb;
         PaintTarget wide;
         wide.screen = colour::screenProfileFrom(rgbProfile(Gamut::ProPhotoLike));
