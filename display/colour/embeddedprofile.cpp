@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <vector>
 
 namespace colour {
@@ -63,6 +64,8 @@ constexpr int BmpProfileSizeAt = BmpFileHeaderBytes + 116;
 constexpr quint32 LcsCalibratedRgb = 0;
 constexpr quint32 ProfileLinked = 0x4C494E4B; // 'LINK'
 constexpr quint32 ProfileEmbedded = 0x4D424544; // 'MBED'
+constexpr double ChromaticityTolerance = 1e-3;
+constexpr cmsCIExyY D65 {0.3127, 0.3290, 1.0};
 
 // PNG
 constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
@@ -209,6 +212,14 @@ EmbeddedProfile calibratedRgbProfile(const QByteArray &head)
     cmsCIExyY whitePoint {};
     cmsXYZ2xyY(&whitePoint, &white);
     whitePoint.Y = 1.0;
+    // Some writers store each primary's chromaticity (x, y and z adding up
+    // to 1) instead of its XYZ: the white point is then not given, and the
+    // usual D65 is taken.
+    const bool chromaticities = std::all_of(xyz.begin(), xyz.end(), [](const cmsCIEXYZ &v) {
+        return std::abs(v.X + v.Y + v.Z - 1.0) < ChromaticityTolerance;
+    });
+    if (chromaticities)
+        whitePoint = D65;
     for (cmsCIExyY *p : out)
         p->Y = 1.0;
     std::array<cmsToneCurve *, 3> curves {};

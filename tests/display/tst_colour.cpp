@@ -229,6 +229,7 @@ enum class Tagging {
     Truncated, // the profile cut short of its declared size
     Oversized, // a profile larger than the loader takes
     Linked, // BMP V5: a path to a profile file elsewhere
+    Chromaticities, // BMP V4: each primary's x, y, z in place of its XYZ (white: D65)
 };
 
 void put16le(QByteArray &b, int at, quint16 v)
@@ -312,6 +313,7 @@ QByteArray jpegTagged(const QImage &pixels, const QByteArray &icc, Tagging taggi
     switch (tagging) {
     case Tagging::Whole:
     case Tagging::Linked:
+    case Tagging::Chromaticities:
         chunks = iccChunks(icc, 1);
         break;
     case Tagging::ChunksReversed:
@@ -459,7 +461,13 @@ QByteArray bmpTagged(const QImage &pixels, const QByteArray &icc, Tagging taggin
     put32le(out, 42, 2835);
     if (v4) {
         put32le(out, 14 + 56, 0); // calibrated RGB
-        const auto xyz = primariesXyz(gamut);
+        auto xyz = primariesXyz(gamut);
+        if (tagging == Tagging::Chromaticities) {
+            const Primaries p = primariesOf(gamut);
+            for (const auto &[c, xy] :
+                 {std::pair {0, p.rgb.Red}, std::pair {1, p.rgb.Green}, std::pair {2, p.rgb.Blue}})
+                xyz[std::size_t(c)] = {xy.x, xy.y, 1 - xy.x - xy.y};
+        }
         for (int c = 0; c < 3; ++c)
             for (int k = 0; k < 3; ++k)
                 put32le(out, 14 + 60 + 12 * c + 4 * k,
@@ -609,6 +617,8 @@ private Q_SLOTS:
                 << Format::BmpV4Calibrated << Gamut::AdobeLike << Tagging::Whole;
         QTest::newRow("bmp v4 calibrated prophoto")
                 << Format::BmpV4Calibrated << Gamut::ProPhotoLike << Tagging::Whole;
+        QTest::newRow("bmp v4 calibrated adobe, as chromaticities")
+                << Format::BmpV4Calibrated << Gamut::AdobeLike << Tagging::Chromaticities;
         QTest::newRow("png in icon, adobe")
                 << Format::PngInIcon << Gamut::AdobeLike << Tagging::Whole;
     }
