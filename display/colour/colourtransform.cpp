@@ -3,6 +3,7 @@
 #include "display/colour/profilelimits.h"
 #include "display/colour/screenprofile.h"
 
+#include <QCryptographicHash>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -50,7 +51,7 @@ struct Transform
 
 struct CacheEntry
 {
-    QByteArray source;
+    QByteArray sourceDigest; // of the profile, not the profile: up to 4 MiB each
     quint64 screen = 0;
     cmsUInt32Number inFormat = 0;
     std::shared_ptr<const Transform> transform; // null: the pair cannot be converted
@@ -124,9 +125,10 @@ std::shared_ptr<const Transform> buildTransform(const QByteArray &source,
 std::shared_ptr<const Transform> transformFor(const QByteArray &source, const ScreenProfile &screen,
                                               cmsUInt32Number inFormat, QString *why)
 {
+    const QByteArray digest = QCryptographicHash::hash(source, QCryptographicHash::Sha256);
     const QMutexLocker lock(&cacheMutex);
     for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->screen == screen.id && it->inFormat == inFormat && it->source == source) {
+        if (it->screen == screen.id && it->inFormat == inFormat && it->sourceDigest == digest) {
             cache.splice(cache.begin(), cache, it);
             *why = cache.front().failure;
             return cache.front().transform;
@@ -134,7 +136,7 @@ std::shared_ptr<const Transform> transformFor(const QByteArray &source, const Sc
     }
     QString failure;
     std::shared_ptr<const Transform> made = buildTransform(source, screen, inFormat, &failure);
-    cache.push_front(CacheEntry {source, screen.id, inFormat, made, failure});
+    cache.push_front(CacheEntry {digest, screen.id, inFormat, made, failure});
     if (cache.size() > MaxCachedTransforms)
         cache.pop_back();
     *why = failure;
