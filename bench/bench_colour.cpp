@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <benchmark/benchmark.h>
@@ -27,6 +28,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -111,8 +114,7 @@ void BM_ColourStep(benchmark::State &state)
     const bool tagged = state.range(0) != 0;
     const QString plain = benchpictures::photoJpeg(Photo24MP, false);
     const QString path
-            = tagged ? withSegments(plain,
-                                    app2Icc(QColorSpace(QColorSpace::AdobeRgb).iccProfile()),
+            = tagged ? withSegments(plain, app2Icc(QColorSpace(QColorSpace::AdobeRgb).iccProfile()),
                                     QStringLiteral("photo_adobe.jpg"))
                      : plain;
     PictureFile picture(path);
@@ -120,14 +122,12 @@ void BM_ColourStep(benchmark::State &state)
     QFile file(path);
     file.open(QIODevice::ReadOnly);
     const colour::PictureSource source {&file, "jpeg", -1, {}};
-    double display = 0;
+    // What a cold display of the untagged photo takes, to set the step against.
+    const double display = coldInTurns(plain, plain, 3).first;
     for (auto _ : state) {
         QImage shown = colour::toScreenColours(decoded, source, colour::ScreenProfile {});
         benchmark::DoNotOptimize(shown.constBits());
     }
-    state.PauseTiming();
-    display = coldInTurns(plain, plain, 3).first;
-    state.ResumeTiming();
     state.counters["display_ms"] = display;
     state.SetLabel(tagged ? "Adobe RGB photo to an sRGB screen, 638x425"
                           : "sRGB photo on an sRGB screen: markers read, no transform");
@@ -139,8 +139,8 @@ QByteArray tabledAdobeRgb()
 {
     QList<uint16_t> table(1500);
     for (qsizetype i = 0; i < table.size(); ++i)
-        table[i] = uint16_t(std::lround(
-                65535 * std::pow(double(i) / double(table.size() - 1), 563.0 / 256.0)));
+        table[i] = uint16_t(
+                std::lround(65535 * std::pow(double(i) / double(table.size() - 1), 563.0 / 256.0)));
     return QColorSpace(QColorSpace::Primaries::AdobeRgb, table).iccProfile();
 }
 
@@ -210,7 +210,8 @@ void BM_ColdDisplay444IccExif(benchmark::State &state)
         harness.service().cache().clear();
         shown.push_back(msOf([&] { harness.show(QFileInfo(path).fileName()); }));
         state.PauseTiming();
-        alone.push_back(msOf([&] { benchmark::DoNotOptimize(decodeWithLibjpeg(path, MainPaintSize)); }));
+        alone.push_back(
+                msOf([&] { benchmark::DoNotOptimize(decodeWithLibjpeg(path, MainPaintSize)); }));
         state.ResumeTiming();
     }
     const double x = medianOf(shown) / medianOf(alone);
@@ -224,5 +225,48 @@ void BM_ColdDisplay444IccExif(benchmark::State &state)
                           : "4:4:4 plain vs libjpeg-turbo");
 }
 BENCHMARK(BM_ColdDisplay444IccExif)->Arg(1)->Arg(0)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+double threadCpuMs()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+double cpuMsOf(const std::function<void()> &work)
+{
+    const double start = threadCpuMs();
+    work();
+    return threadCpuMs() - start;
+}
+
+// Where a 4:4:4 photo's time goes, in CPU time of this thread: libjpeg-turbo
+// alone, Qt's reader alone at the painted size, and the whole loader (open,
+// size checks, decode, colour step).
+void BM_Jpeg444Parts(benchmark::State &state)
+{
+    const QString path = smooth444(state.range(0) != 0);
+    std::vector<double> floor, reader, loader;
+    for (auto _ : state) {
+        floor.push_back(
+                cpuMsOf([&] { benchmark::DoNotOptimize(decodeWithLibjpeg(path, MainPaintSize)); }));
+        reader.push_back(cpuMsOf([&] {
+            QImageReader r(path);
+            r.setAutoTransform(true);
+            r.setScaledSize(MainPaintSize);
+            benchmark::DoNotOptimize(r.read().constBits());
+        }));
+        loader.push_back(cpuMsOf([&] {
+            PictureFile picture(path);
+            benchmark::DoNotOptimize(picture.decode(MainPaintSize).constBits());
+        }));
+    }
+    state.counters["libjpeg_cpu_ms"] = medianOf(floor);
+    state.counters["qtreader_cpu_ms"] = medianOf(reader);
+    state.counters["loader_cpu_ms"] = medianOf(loader);
+    state.counters["x_libjpeg"] = medianOf(loader) / medianOf(floor);
+    state.SetLabel(state.range(0) ? "4:4:4 with ICC and EXIF" : "4:4:4 plain");
+}
+BENCHMARK(BM_Jpeg444Parts)->Arg(1)->Arg(0)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
