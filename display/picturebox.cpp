@@ -1,6 +1,7 @@
 #include "display/picturebox.h"
 
 #include "app/twips.h"
+#include "display/colour/screenprofilewatch.h"
 #include "display/painttarget.h"
 
 #include <QPainter>
@@ -17,6 +18,10 @@ PictureBox::PictureBox(QWidget *parent, double unitTwipsX, double unitTwipsY)
     setLineWidth(2);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Pictures asked for after a colour manager changes the screen's
+    // profile are converted to the new one.
+    connect(new colour::ScreenProfileWatch(this), &colour::ScreenProfileWatch::changed, this,
+            [this] { m_screenProfile = colour::readScreenProfile(); });
 }
 
 void PictureBox::clearPicture()

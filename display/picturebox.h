@@ -47,8 +47,7 @@ private:
 
     double m_unitX;
     double m_unitY;
-    // Read when the box is made: the main box at start-up, the slideshow's
-    // at each show.
+    // Read when the box is made, and again when the screen's profile changes.
     colour::ScreenProfile m_screenProfile;
     QImage m_image;
     QRectF m_rect;
