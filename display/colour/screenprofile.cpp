@@ -9,6 +9,7 @@
 #include <lcms2.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstring>
 
 namespace colour {

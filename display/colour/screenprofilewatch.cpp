@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace colour {
