@@ -17,7 +17,8 @@ DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
             out.himetric = picture.himetricSize();
             out.pixelSize = picture.pixelSize();
             const metafile::CancelScope scope(cancel);
-            out.image = picture.decode(target.paintPixels(out.himetric));
+            out.screenProfile = target.screen.id;
+            out.image = picture.decode(target.paintPixels(out.himetric), target.screen);
         }
         out.error = picture.error();
         // Cut off by the flag: a reader may have made a picture of what it

@@ -25,6 +25,8 @@ struct DecodedPicture
     // The read was told to stop and did: what it holds is not the picture,
     // to be neither shown nor kept.
     bool stopped = false;
+    // The id of the screen profile its colours were converted to.
+    quint64 screenProfile = 0;
 
     [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull() && !stopped; }
 };

@@ -4,6 +4,7 @@
 #include "app/safeopen.h"
 #include "display/builtinformats.h"
 #include "display/cancellabledevice.h"
+#include "display/colour/screencolours.h"
 #include "display/iconframe.h"
 #include "display/jpegframe.h"
 
@@ -175,6 +176,7 @@ PictureFile::PictureFile(const QString &path, const std::atomic<bool> *cancel)
         return;
     }
     IconChoice icon = chooseIconImage(*m_reader, MaxDecodedBytes);
+    m_iconIndex = icon.index;
     if (m_format == "ico" || m_format == "cur") {
         openIcon(std::move(icon));
         return;
@@ -258,7 +260,7 @@ void PictureFile::fail(const QString &reason)
         m_error = reason;
 }
 
-QImage PictureFile::decode(QSize paintSize)
+QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
 {
     if (!isOpen())
         return {};
@@ -274,11 +276,13 @@ QImage PictureFile::decode(QSize paintSize)
     if (!m_icon.isNull()) {
         // Reduced here, so that only what is painted is kept.
         if (target == m_icon.size())
-            return m_icon;
+            return inScreenColours(m_icon, screen);
         QImage reduced = m_icon.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        if (reduced.isNull())
+        if (reduced.isNull()) {
             fail(outOfMemoryReason());
-        return reduced;
+            return {};
+        }
+        return inScreenColours(std::move(reduced), screen);
     }
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
     const QSize decoded = reducesWhileDecoding ? target : m_storedSize;
@@ -299,5 +303,13 @@ QImage PictureFile::decode(QSize paintSize)
         fail(memoryAvailable(needed) ? readerFailure(*m_reader) : outOfMemoryReason());
         return {};
     }
-    return image;
+    return inScreenColours(std::move(image), screen);
+}
+
+QImage PictureFile::inScreenColours(QImage image, const colour::ScreenProfile &screen)
+{
+    return colour::toScreenColours(std::move(image),
+                                   colour::PictureSource {m_device.get(), m_format, m_iconIndex,
+                                                          m_reader->transformation()},
+                                   screen);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/colour/screenprofile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -53,9 +55,10 @@ public:
 
     // Decodes the picture for painting at paintSize device pixels. A raster
     // picture is decoded reduced when paintSize is smaller than its pixel size,
-    // else at its own size (the painter stretches it). Returns a null image and
-    // sets error() on failure.
-    [[nodiscard]] QImage decode(QSize paintSize);
+    // else at its own size (the painter stretches it), and converted from the
+    // colours its file names to the screen's. Returns a null image and sets
+    // error() on failure.
+    [[nodiscard]] QImage decode(QSize paintSize, const colour::ScreenProfile &screen = {});
 
     // The cancel flag cut the read short: error() and what decode() gave
     // are not to be believed.
@@ -67,6 +70,7 @@ public:
 private:
     void fail(const QString &reason);
     void openIcon(IconChoice icon);
+    [[nodiscard]] QImage inScreenColours(QImage image, const colour::ScreenProfile &screen);
 
     std::unique_ptr<CancellableDevice> m_device; // before the reader, which reads from it
     std::unique_ptr<QImageReader> m_reader;
@@ -78,6 +82,7 @@ private:
     QImage m_icon; // an icon's chosen image, decoded when opened
     qint64 m_workBytes = 0; // memory the decoder needs beside the pixels
     bool m_swapsAxes = false;
+    int m_iconIndex = -1; // the icon or cursor image shown
 };
 
 // Pixels at the screen's 96 per inch as HIMETRIC, rounded.
