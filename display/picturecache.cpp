@@ -72,7 +72,9 @@ void PictureCache::insert(const QString &path, FileStamp stamp, QSize paintPixel
         return;
     const std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end();) {
-        if (it->path == path && (it->stamp != stamp || it->paintPixels == paintPixels)) {
+        const bool sameKey = it->paintPixels == paintPixels
+                             && it->picture.screenProfile == picture.screenProfile;
+        if (it->path == path && (it->stamp != stamp || sameKey)) {
             m_bytes -= it->bytes;
             it = m_entries.erase(it);
         } else {

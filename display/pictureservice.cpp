@@ -172,8 +172,8 @@ void PictureService::readAhead(const QList<PictureRequest> &requests)
     // A read still on the list goes on: it is marked before the others are
     // dropped, or it would be stopped and started again.
     for (Job &job : m_jobs) {
-        job.ahead
-                = !job.cancel->load() && !job.sentFrom.isValid() && requests.contains(job.request);
+        job.ahead = !job.flags->cancel.load() && !job.sentFrom.isValid()
+                    && requests.contains(job.request);
         dropIfUnwanted(job);
     }
     eraseUnwanted();
