@@ -48,6 +48,11 @@ bool readWmf(const ByteReader &r, MetafileInfo *info, QString *error)
                                 QSize(std::abs(right - left), std::abs(bottom - top)));
         headerAt = wmf::PlaceableHeaderSize;
     }
+    // GDI+ writes the placeable header padded to 24 bytes: a zero word, then
+    // the standard header.
+    if (info->wmfPlaceable && r.has(headerAt, wmf::PlaceablePadding + wmf::HeaderSize)
+        && r.u16(headerAt) == 0 && isWmfStandardHeader(r, headerAt + wmf::PlaceablePadding))
+        headerAt += wmf::PlaceablePadding;
     if (!isWmfStandardHeader(r, headerAt) || !r.has(headerAt, wmf::HeaderSize)) {
         *error = QStringLiteral("Not a Windows metafile: the header is missing or damaged");
         return false;

@@ -314,6 +314,11 @@ void TestMetafilePlusImage::drawing_data()
                 << emfPlusFile(imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, padded))
                                + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
                 << probes;
+        // Typed as a plain WMF, its bytes still say placeable and padded.
+        QTest::newRow("embedded wmf, placeable and padded")
+                << emfPlusFile(imageObject(0, plusMetafileImage(ep::MetafileWmf, padded))
+                               + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
+                << probes;
     }
     {
         // Texels 50 pixels wide through the world transform; flipped

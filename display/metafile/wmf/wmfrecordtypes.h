@@ -84,6 +84,8 @@ constexpr qint64 RecordHeaderSize = 6;
 // File headers.
 constexpr quint32 PlaceableKey = 0x9AC6CDD7;
 constexpr qint64 PlaceableHeaderSize = 22;
+// The zero word some writers put between the placeable and the standard header.
+constexpr qint64 PlaceablePadding = 2;
 constexpr qint64 HeaderSize = 18;
 constexpr quint16 HeaderWords = 9;
 constexpr quint16 MemoryMetafile = 1;

@@ -24,8 +24,6 @@ constexpr qint64 BitmapDataAt = ImageDataAt + 20;
 // Metafile: kind, size, then the metafile itself.
 constexpr qint64 MetafileDataAt = ImageDataAt + 8;
 constexpr int MaxPaletteEntries = 256;
-constexpr quint32 PlaceableKey = 0x9AC6CDD7;
-constexpr quint16 WmfHeaderWords = 9;
 
 QRgb rgb16(quint16 v, quint32 format)
 {
@@ -47,18 +45,6 @@ QRectF metafileBounds(const MetafileInfo &info)
     return QRectF(info.wmfBounds);
 }
 
-// GDI+ writes two bytes of padding after the 22-byte placeable header of an
-// embedded WMF; the standard header (type 1 or 2, nine words) follows.
-void dropPlaceablePadding(QByteArray *wmf)
-{
-    constexpr qsizetype PlaceableSize = 22, Padding = 2;
-    const ByteReader r(*wmf);
-    const quint16 type = r.u16(PlaceableSize + Padding);
-    if (r.u32(0) == PlaceableKey && r.u16(PlaceableSize) == 0 && (type == 1 || type == 2)
-        && r.u16(PlaceableSize + Padding + 2) == WmfHeaderWords)
-        wmf->remove(PlaceableSize, Padding);
-}
-
 Parsed<std::shared_ptr<const EmfPlusImage>> readMetafileImage(const ByteReader &r)
 {
     const quint32 kind = r.u32(ImageDataAt);
@@ -69,8 +55,6 @@ Parsed<std::shared_ptr<const EmfPlusImage>> readMetafileImage(const ByteReader &
         return readFailure("unknown metafile image type");
     auto image = std::make_shared<EmfPlusImage>();
     image->metafile = QByteArray(r.data() + MetafileDataAt, size);
-    if (kind == ep::MetafileWmfPlaceable)
-        dropPlaceablePadding(&image->metafile);
     QString error;
     if (!readMetafileInfo(image->metafile, &image->info, &error))
         return ReadFailure {error};
