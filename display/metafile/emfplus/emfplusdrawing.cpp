@@ -71,7 +71,8 @@ void EmfPlusPlayer::end()
     m_canvas->invalidateClip();
 }
 
-bool EmfPlusPlayer::brushFor(quint16 flags, quint32 field, QBrush *brush, bool *inWorld) const
+bool EmfPlusPlayer::brushFor(quint16 flags, quint32 field, QBrush *brush, bool *inWorld,
+                             QPainterPath *boundary) const
 {
     *inWorld = false;
     if (flags & ep::ColorBrush) {
@@ -83,6 +84,8 @@ bool EmfPlusPlayer::brushFor(quint16 flags, quint32 field, QBrush *brush, bool *
         return false;
     *brush = object->brush;
     *inWorld = object->gradientInWorld;
+    if (boundary)
+        *boundary = object->boundary;
     return true;
 }
 
@@ -90,12 +93,20 @@ void EmfPlusPlayer::fill(const QPainterPath &world, quint16 flags, quint32 brush
 {
     QBrush brush;
     bool inWorld = false;
-    if (!brushFor(flags, brushField, &brush, &inWorld))
+    QPainterPath boundary;
+    if (!brushFor(flags, brushField, &brush, &inWorld, &boundary))
         return;
     const QTransform t = total();
     if (!finiteTransform(t))
         return;
-    const QPainterPath image = t.map(world);
+    QPainterPath image = t.map(world);
+    if (!boundary.isEmpty()) {
+        // Boolean operations cost more than the paths' size: a long path
+        // is charged for the work first.
+        if (!m_canvas->chargeWork(double(image.elementCount()) * boundary.elementCount()))
+            return;
+        image = image.intersected(t.map(boundary));
+    }
     if (!m_canvas->charge(image.controlPointRect()) || !begin())
         return;
     if (inWorld)

@@ -83,7 +83,10 @@ private:
                     QVector<QPointF> *points);
 
     QTransform total() const; // world units to picture pixels
-    bool brushFor(quint16 flags, quint32 field, QBrush *brush, bool *inWorld) const;
+    // The brush a fill names: a colour or an object; a path gradient's
+    // boundary (world units) limits what it paints.
+    bool brushFor(quint16 flags, quint32 field, QBrush *brush, bool *inWorld,
+                  QPainterPath *boundary = nullptr) const;
     void fill(const QPainterPath &world, quint16 flags, quint32 brushField);
     void stroke(const QPainterPath &world, quint32 penId);
     bool begin(); // painter set for EMF+ drawing; false when nothing may be drawn

@@ -108,16 +108,18 @@ Parsed<EmfPlusBrush> readPathGradient(const ByteReader &r, qint64 at)
     qint64 p = at + 32 + colors * 4;
     // The boundary: a path, or a list of points.
     QRectF extent;
+    QPainterPath boundary;
     const qint64 n = r.u32(p);
     if (!r.ok())
         return readFailure("path gradient boundary missing");
     if (flags & bd::Path) {
         if (!r.has(p + 4, n))
             return readFailure("path gradient boundary cut short");
-        const Parsed<EmfPlusPath> boundary = readEmfPlusPath(r.sub(p + 4, n));
-        if (!boundary)
-            return ReadFailure {boundary.reason()};
-        extent = boundary->path.controlPointRect();
+        const Parsed<EmfPlusPath> path = readEmfPlusPath(r.sub(p + 4, n));
+        if (!path)
+            return ReadFailure {path.reason()};
+        boundary = path->path;
+        extent = boundary.controlPointRect();
         p += 4 + n;
     } else {
         if (n > limits::MaxPointsPerCall || !r.has(p + 4, n * 8))
@@ -126,6 +128,8 @@ Parsed<EmfPlusBrush> readPathGradient(const ByteReader &r, qint64 at)
         for (qint64 i = 0; i < n; ++i)
             polygon.append(QPointF(r.f32(p + 4 + 8 * i), r.f32(p + 8 + 8 * i)));
         extent = polygon.boundingRect();
+        boundary.addPolygon(polygon);
+        boundary.closeSubpath();
         p += 4 + n * 8;
     }
     const double rx = std::max(centre.x() - extent.left(), extent.right() - centre.x());
@@ -157,6 +161,7 @@ Parsed<EmfPlusBrush> readPathGradient(const ByteReader &r, qint64 at)
     out.brush.setTransform(QTransform::fromScale(rx, ry)
                            * QTransform::fromTranslate(centre.x(), centre.y()) * matrix);
     out.gradientInWorld = true;
+    out.boundary = boundary;
     if (!r.ok())
         return readFailure("path gradient cut short");
     return out;

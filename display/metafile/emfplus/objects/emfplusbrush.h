@@ -15,6 +15,8 @@ struct EmfPlusBrush
 {
     QBrush brush;
     bool gradientInWorld = false; // brush geometry in world units
+    // A path gradient paints inside its boundary only (world units).
+    QPainterPath boundary;
     // A texture brush's image, mirrored by wrap and placed by placed; the
     // brush itself is made from it by whoever draws (a metafile image is
     // played at its own size first).
