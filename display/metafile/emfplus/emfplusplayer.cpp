@@ -167,12 +167,12 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
         break;
     }
     case ep::FillPath:
-        if (const EmfPlusPath *path = object<EmfPlusPath>(low); path && r.has(0, 4))
-            fill(path->path, flags, r.u32(0));
+        if (const EmfPlusPath *stored = object<EmfPlusPath>(low); stored && r.has(0, 4))
+            fill(stored->path, flags, r.u32(0));
         break;
     case ep::DrawPath:
-        if (const EmfPlusPath *path = object<EmfPlusPath>(low); path && r.has(0, 4))
-            stroke(path->path, r.u32(0));
+        if (const EmfPlusPath *stored = object<EmfPlusPath>(low); stored && r.has(0, 4))
+            stroke(stored->path, r.u32(0));
         break;
     case ep::SetAntiAliasMode:
         m_state.antiAlias = flags & ep::AntiAlias;
@@ -253,8 +253,8 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
         }
         break;
     case ep::SetClipPath:
-        if (const EmfPlusPath *path = object<EmfPlusPath>(low))
-            setClip(path->path, ep::combineMode(flags));
+        if (const EmfPlusPath *stored = object<EmfPlusPath>(low))
+            setClip(stored->path, ep::combineMode(flags));
         break;
     case ep::OffsetClip:
         if (r.has(0, 8) && m_state.hasClip) {

@@ -13,7 +13,6 @@ namespace metafile {
 class ClipArea
 {
 public:
-    bool isSet() const { return m_kind != None; }
     // Nothing at all would be drawn.
     bool isEmpty() const;
     void reset();
