@@ -154,6 +154,10 @@ void TestMetafileText::symbolFonts_data()
             << "Wingdings" << quint16(0xF06E) << QStringLiteral("\u25A0") << "DejaVu Sans";
     QTest::newRow("symbol alpha") << "Symbol" << quint16(0x61) << QStringLiteral("\u03B1")
                                   << "Liberation Sans";
+    QTest::newRow("wingdings 2 circled one")
+            << "Wingdings 2" << quint16(0x6A) << QStringLiteral("\u2460") << "DejaVu Sans";
+    QTest::newRow("wingdings 3 up triangle, private-use code")
+            << "Wingdings 3" << quint16(0xF070) << QStringLiteral("\u25B2") << "DejaVu Sans";
 }
 
 void TestMetafileText::symbolFonts()

@@ -34,10 +34,12 @@ struct EmfPlusScan
 double emfPlusUnitPixels(quint32 unit, double dpi);
 
 // Plays the EMF+ records found in EMF comments onto the canvas's picture,
-// with their own objects, transforms and clip. Only a first set is drawn
-// (rectangles, ellipses, pies, arcs, polygons, lines, beziers, paths and
-// images with solid, hatch, linear-gradient and texture brushes and pens);
-// scan() tells which files hold more.
+// with their own object table (objects/), transforms, page units and clip:
+// shapes, paths, curves and regions filled and stroked with every brush
+// kind, dashed, compound and capped pens, text (strings and driver strings)
+// and images, bitmaps or embedded metafiles. scan() tells which files draw
+// with records this player leaves out, so that a dual file falls back to
+// its GDI records.
 class EmfPlusPlayer
 {
 public:

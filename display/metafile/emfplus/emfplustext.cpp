@@ -63,7 +63,7 @@ bool makeTextFont(const EmfPlusFont &f, double emWorld, double imagePerWorld, bo
                           ? symbol
                           : SymbolFont::None;
     QString family = f.family;
-    if (out->symbol == SymbolFont::Wingdings)
+    if (out->symbol != SymbolFont::None && out->symbol != SymbolFont::Symbol)
         family = QStringLiteral("DejaVu Sans"); // has most of the dingbats
     else if (family.isEmpty() || out->symbol == SymbolFont::Symbol)
         family = QStringLiteral("Liberation Sans");

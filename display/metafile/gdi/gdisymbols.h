@@ -5,7 +5,7 @@
 namespace metafile {
 
 // The symbol fonts pictures name whose codes are not Unicode.
-enum class SymbolFont { None, Symbol, Wingdings };
+enum class SymbolFont { None, Symbol, Wingdings, Wingdings2, Wingdings3 };
 
 // Which symbol font a face name is, whatever the character set says.
 SymbolFont symbolFontFor(const QString &face);
