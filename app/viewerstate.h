@@ -4,8 +4,11 @@
 #include <QStringList>
 #include <QtGlobal>
 
-// Everything the windows share lives here, for the whole run. The windows get
-// a reference to one ViewerState; a test makes a fresh one.
+// What the windows share lives here, for the whole run: the file list as last
+// counted and copied, the position in it and the delay the slideshow options
+// set. The windows get a reference to one ViewerState; a test makes a fresh
+// one. The slideshow keeps its own counters (see SlideShow), and a picture's
+// fitted layout is the value ComputeImageFit returns.
 struct ViewerState
 {
     // The pattern list last built by SET.
@@ -19,24 +22,11 @@ struct ViewerState
     // The folder ImageNames were copied from: Reload and the steps show the
     // chosen pictures even after the lists moved to another folder.
     QString ImagesFolder;
-    // Index in ImageNames of the picture shown (in a slideshow: of the next).
+    // Index in ImageNames of the picture shown in the main window. A
+    // slideshow starts from it and leaves it as it was.
     qint64 CurrentIndex = 0;
-    qint64 ShowStartIndex = 0;
-    qint64 SlidesLeft = 0;
-    // Seconds each slide stays on screen.
+    // Seconds each slide stays on screen, as the delay box and slider set it.
     double SlideDelay = 0.0;
-    int ShowPaused = 0;
-    // Natural size of the picture being shown, then its fitted size, in the
-    // display box's units.
-    double ImageWidth = 0.0;
-    double ImageHeight = 0.0;
-    double WidthRatio = 0.0;
-    double HeightRatio = 0.0;
-    double FitRatio = 0.0;
-    // 0: the main window's box, 1: the slideshow's box.
-    int DisplayTarget = 0;
-    double ImageLeft = 0.0;
-    double ImageTop = 0.0;
     // Clicks on the bare main window since start or since the hidden dialog
     // was last closed.
     int FormClickCount = 0;

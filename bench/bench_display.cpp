@@ -133,7 +133,7 @@ void BM_DecodedAheadStep(benchmark::State &state)
     double total = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        harness.service().readAhead({pictureRequestFor(harness.state(), harness.view(), name)});
+        harness.service().readAhead({pictureRequestFor(harness.view(), name)});
         harness.service().finishAllReads();
         state.ResumeTiming();
         const double ms = millisecondsOf([&] { harness.show(name); });

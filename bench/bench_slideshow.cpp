@@ -1,5 +1,6 @@
-// A slide whose picture was read during the slide before: from its tick to
-// the slide painted on screen, in the real windows.
+// Slideshows in the real windows: a slide whose picture was read during the
+// slide before, from its tick to the slide painted on screen; and whole
+// shows of large progressive photos, whose every slide must be shown.
 
 #include "benchpictures.h"
 
@@ -7,10 +8,14 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
+#include "display/decodedpicture.h"
+#include "display/painttarget.h"
 #include "display/picturebox.h"
+#include "display/picturecache.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
 #include "slideshow/frmslideshow.h"
+#include "slideshow/slideshow.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -19,12 +24,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <vector>
 
 #include <unistd.h>
 
@@ -54,7 +61,7 @@ void BM_SlideReadAheadOnTime(benchmark::State &state)
     main.filSelect->setListIndex(0);
     Q_EMIT main.filSelect->Click();
     viewer.SlideDelay = 10; // the real timer stays out of the way
-    frmSlideShow show(main);
+    frmSlideShow show(main.pictures(), main.slideShowSetup(), &main);
     show.Form_Load();
     show.show();
     auto tick = [&show] {
@@ -62,7 +69,7 @@ void BM_SlideReadAheadOnTime(benchmark::State &state)
         QObject::connect(show.slideDisplay(), &PictureDisplay::pictureReady, &loop,
                          &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        QMetaObject::invokeMethod(&show, "tmrSlideShow_Timer", Qt::DirectConnection);
+        QMetaObject::invokeMethod(show.slideShow(), "tmrSlideShow_Timer", Qt::DirectConnection);
         if (show.slideDisplay()->isPending())
             loop.exec();
         show.picBoxSlide->repaint();
@@ -87,5 +94,124 @@ void BM_SlideReadAheadOnTime(benchmark::State &state)
     state.SetLabel("slide read ahead, tick to painted (< 16 ms)");
 }
 BENCHMARK(BM_SlideReadAheadOnTime)->Iterations(12)->Unit(benchmark::kMillisecond);
+
+constexpr int ShowSlides = 40;
+
+// A folder of 40 slides: links to four 24 MP progressive photos, each link a
+// file of its own to the program, so that every slide is read cold.
+QString showFolder()
+{
+    const QString folder = QDir(benchpictures::folder()).filePath(QStringLiteral("show40"));
+    QDir().mkpath(folder);
+    for (int i = 0; i < ShowSlides; ++i) {
+        const QString photo = benchpictures::photoJpeg(QSize(6000, 4000), true, i % 4 + 1);
+        const QString slide
+                = QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
+        if (!QFileInfo::exists(slide)
+            && ::link(QFile::encodeName(photo).constData(), QFile::encodeName(slide).constData())
+                       != 0)
+            qFatal("cannot link %s", qPrintable(slide));
+    }
+    return folder;
+}
+
+double medianOf(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A one-pass show of 40 cold 24 MP progressive photos at 1 s and at 0.1 s a
+// slide (range(0) in ms). Every listed picture must be painted, in order; at
+// 1 s a slide should stay its delay; and the whole show should take about
+// 40 x max(delay, one decode).
+void BM_ShowOfProgressivePhotos(benchmark::State &state)
+{
+    const int delayMs = int(state.range(0));
+    const QString folder = showFolder();
+    ViewerState viewer;
+    frmMain main(viewer);
+    main.Form_Load();
+    main.dirSelect->setKnownFolder(folder);
+    while (main.filSelect->isListing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    main.filSelect->setListIndex(0);
+    Q_EMIT main.filSelect->Click();
+    main.optSlideFirst->setChecked(true);
+    main.chkSlideRepeat->setChecked(false);
+    // The slider's 0 runs the show at a tenth of a second.
+    viewer.SlideDelay = delayMs >= 1000 ? delayMs / 1000 : 0;
+
+    // One cold decode at the slide's size, on this machine as loaded now.
+    const PaintTarget slideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0};
+    QElapsedTimer decodeClock;
+    decodeClock.start();
+    const DecodedPicture one
+            = decodePicture(QDir(folder).filePath(QStringLiteral("p00.jpg")), slideTarget);
+    const double decodeMs = decodeClock.nsecsElapsed() / 1e6;
+    if (!one.ok())
+        qFatal("cannot read the slides");
+
+    double share = 0;
+    double median = 0;
+    double showMs = 0;
+    for (auto _ : state) {
+        main.pictures().finishAllReads();
+        main.pictures().cache().clear();
+        frmSlideShow show(main.pictures(), main.slideShowSetup(), &main);
+        QStringList painted;
+        std::vector<double> paintedAt;
+        QElapsedTimer clock;
+        // Connected after the window's own handler: the slide is painted.
+        QObject::connect(show.slideShow(), &SlideShow::slideArrived, &show,
+                         [&](qint64, const QString &name) {
+                             show.picBoxSlide->repaint();
+                             painted.append(name);
+                             paintedAt.push_back(clock.nsecsElapsed() / 1e6);
+                         });
+        clock.start();
+        show.Form_Load();
+        show.show();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (show.slideShow()->isEnded() && !show.slideDisplay()->isPending())
+                loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+        loop.exec();
+        // The last slide stays its delay too.
+        showMs = clock.nsecsElapsed() / 1e6 + show.slideShow()->delay() * 1000;
+        int inOrder = 0;
+        for (int i = 0; i < std::min<int>(int(painted.size()), ShowSlides); ++i)
+            inOrder += painted.at(i) == viewer.nameAt(i) ? 1 : 0;
+        // A slide missing, or one shown twice, makes it less than 1.
+        share = double(inOrder) / std::max<int>(ShowSlides, int(painted.size()));
+        std::vector<double> onScreen;
+        for (size_t i = 1; i < paintedAt.size(); ++i)
+            onScreen.push_back(paintedAt[i] - paintedAt[i - 1]);
+        median = medianOf(onScreen);
+        show.close();
+    }
+    const double delay = delayMs;
+    const double ideal = ShowSlides * std::max(delay, decodeMs);
+    state.counters["painted_in_order_share"] = share;
+    state.counters["one_decode_ms"] = decodeMs;
+    state.counters["show_ms"] = showMs;
+    state.counters["show_vs_40_max_delay_decode"] = showMs / ideal;
+    state.counters["median_on_screen_ms"] = median;
+    state.counters["median_vs_delay"] = median / delay;
+    state.SetLabel(delayMs >= 1000 ? "40 slides at 1 s: share 1.0, median within 5 % of the delay"
+                                   : "40 slides at 0.1 s: share 1.0");
+}
+BENCHMARK(BM_ShowOfProgressivePhotos)
+        ->Arg(1000)
+        ->Arg(100)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -27,7 +27,7 @@ DisplayHarness::~DisplayHarness() = default;
 
 DisplayView DisplayHarness::view() const
 {
-    return DisplayView {m_box, m_panel, m_display, m_folder, true};
+    return DisplayView {m_box, m_panel, m_display, m_folder, MainFitBox, true};
 }
 
 void DisplayHarness::show(const QString &name)

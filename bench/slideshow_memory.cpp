@@ -8,6 +8,7 @@
 #include "browser/frmmain.h"
 #include "display/picturedisplay.h"
 #include "slideshow/frmslideshow.h"
+#include "slideshow/slideshow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -41,7 +42,7 @@ int main(int argc, char **argv)
     main.chkSlideRepeat->setChecked(false);
     state.SlideDelay = 0;
 
-    frmSlideShow show(main);
+    frmSlideShow show(main.pictures(), main.slideShowSetup(), &main);
     int painted = 0;
     QObject::connect(show.slideDisplay(), &PictureDisplay::pictureReady, [&painted] { ++painted; });
     QElapsedTimer clock;

@@ -16,6 +16,10 @@ namespace {
 // A listing that takes longer than this says so.
 constexpr int SlowListingMs = 150;
 
+// Rows laid out at a time: a folder of a hundred thousand files is laid out
+// in short steps between other events, not in one long one.
+constexpr int LayoutBatchRows = 4000;
+
 FolderScan listMatching(const QString &folder, const QString &pattern)
 {
     return scanFiles(folder, NameMatcher(pattern));
@@ -31,6 +35,12 @@ FileList::FileList(QWidget *parent)
     setAccessibleName(QStringLiteral("Files"));
     setModel(m_model);
     setUniformItemSizes(true);
+    // The arrival of a large listing holds the window in short steps only:
+    // rows are laid out in batches, and the scroll bar goes by pixels (by
+    // items it is worked out over every row each time it is set).
+    setLayoutMode(QListView::Batched);
+    setBatchSize(LayoutBatchRows);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_slow.setSingleShot(true);
@@ -92,6 +102,18 @@ void FileList::setListIndex(qint64 index)
         scrollTo(at);
     }
     m_byProgram = false;
+}
+
+void FileList::scrollTo(const QModelIndex &index, ScrollHint hint)
+{
+    // A row beyond the batches laid out so far has no place yet: lay them
+    // all out now (a file chosen by the program right after listing).
+    if (index.isValid() && !visualRect(index).isValid()) {
+        setLayoutMode(QListView::SinglePass);
+        doItemsLayout();
+        setLayoutMode(QListView::Batched);
+    }
+    QListView::scrollTo(index, hint);
 }
 
 QRect FileList::rowRect(int row)

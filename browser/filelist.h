@@ -51,6 +51,10 @@ public:
     // Replaces the way folders are read (a test makes a slow one).
     void setLister(Lister lister);
 
+    // Scrolls to the entry, laying out the rows up to it first if the list
+    // has not got that far yet.
+    void scrollTo(const QModelIndex &index, ScrollHint hint = EnsureVisible) override;
+
 Q_SIGNALS:
     void Click();
     // The names of the folder asked for last are in.

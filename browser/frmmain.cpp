@@ -86,6 +86,7 @@ frmMain::frmMain(ViewerState &state, QWidget *parent)
     m_surface->setFixedSize(twips::size(14700, 9915));
     m_surface->installEventFilter(this);
     setCentralWidget(m_surface);
+    setAcceptDrops(true);
 
     m_pictures = new PictureService(this);
     buildLeftColumn(m_surface);
@@ -295,12 +296,12 @@ DisplayView frmMain::mainView() const
 {
     const QString folder
             = m_state.ImagesFolder.isEmpty() ? filSelect->path() : m_state.ImagesFolder;
-    return DisplayView {picBoxMain, panel(2), m_mainDisplay, folder, chkViewScale1->isChecked()};
+    return DisplayView {picBoxMain, panel(2),   m_mainDisplay,
+                        folder,     MainFitBox, chkViewScale1->isChecked()};
 }
 
 void frmMain::Form_Load()
 {
-    m_state.DisplayTarget = 0;
     m_state.FormClickCount = 0;
     // Centred on the screen when first shown.
     adjustSize();

@@ -12,6 +12,8 @@ class PictureDisplay;
 class PictureService;
 class QAction;
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -22,6 +24,7 @@ class QRadioButton;
 class QSlider;
 class QStatusBar;
 struct DisplayView;
+struct SlideShowSetup;
 struct ViewerState;
 
 // The main window: drive, folder and file lists on the left, the display box
@@ -41,6 +44,10 @@ public:
     // The main window's display: its box, panel 2, the folder the names of
     // the last file click are in, and the AutoResize check box.
     [[nodiscard]] DisplayView mainView() const;
+    // What Start SlideShow gives the show, read from this window once: the
+    // names of the last file click, their folder, the file list's folder,
+    // the selected index, the start and loop options and the delay.
+    [[nodiscard]] SlideShowSetup slideShowSetup() const;
 
     // Reads the pictures for this window and the slideshow.
     [[nodiscard]] PictureService &pictures() { return *m_pictures; }
@@ -53,7 +60,8 @@ public:
     // Opens what the command line names: a folder as if the user had chosen
     // it, a file as if the user had then clicked its name (ticking its format
     // and pressing SET first when the list leaves it out). A path that cannot
-    // be opened leaves the window as it started, and panel 1 says why.
+    // be opened leaves the window as it started, and panel 1 says why. A file
+    // or folder dropped on the window opens the same way.
     void openPath(const QString &path);
 
 public Q_SLOTS:
@@ -116,6 +124,8 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private Q_SLOTS:
     void Form_Click();
@@ -199,4 +209,6 @@ private:
     // Panel 1's text from before the note that the list has changed, given
     // back by the next step that works.
     QString m_countText;
+    // While the slideshow is open it reads its own slides ahead.
+    bool m_slideShowOpen = false;
 };

@@ -14,14 +14,14 @@ void frmMain::showPicture()
 
 void frmMain::readNeighboursAhead()
 {
-    // The slideshow reads its own next slide.
-    if (m_state.DisplayTarget != 0)
+    // The slideshow reads its own next slides.
+    if (m_slideShowOpen)
         return;
     QList<PictureRequest> ahead;
     const DisplayView view = mainView();
     for (const qint64 index : {m_state.CurrentIndex + 1, m_state.CurrentIndex - 1}) {
         if (m_state.hasName(index))
-            ahead.append(pictureRequestFor(m_state, view, m_state.nameAt(index)));
+            ahead.append(pictureRequestFor(view, m_state.nameAt(index)));
     }
     m_pictures->readAhead(ahead);
 }

@@ -1,4 +1,5 @@
-// Opening the file or folder named on the command line.
+// Opening the file or folder named on the command line, or dropped on the
+// window.
 
 #include "browser/frmmain.h"
 
@@ -11,7 +12,11 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
+#include <QUrl>
 
 #include <utility>
 
@@ -39,6 +44,41 @@ void frmMain::openPath(const QString &path)
     // The name is chosen once the folder's listing is in (filSelect_Listed).
     if (!filSelect->isListing())
         selectPendingFile();
+}
+
+namespace {
+
+// The first local file or folder a drag carries, or an empty text.
+QString droppedPath(const QMimeData *data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            return url.toLocalFile();
+    }
+    return {};
+}
+
+} // namespace
+
+void frmMain::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (droppedPath(event->mimeData()).isEmpty()) {
+        event->ignore(); // nothing this window can open
+        return;
+    }
+    event->acceptProposedAction();
+}
+
+void frmMain::dropEvent(QDropEvent *event)
+{
+    const QString path = droppedPath(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // As `fotrina PATH` opens it: a folder is chosen, a file also shown.
+    openPath(path);
 }
 
 void frmMain::showFormatOf(const QString &name)

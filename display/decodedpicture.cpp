@@ -17,7 +17,8 @@ DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
     out.pixelSize = picture.pixelSize();
     out.format = picture.format();
     const metafile::CancelScope scope(cancel);
-    out.image = picture.decode(target.paintPixels(out.himetric));
+    out.screenProfile = target.screen.id;
+    out.image = picture.decode(target.paintPixels(out.himetric), target.screen);
     if (out.image.isNull())
         out.error = picture.error();
     return out;

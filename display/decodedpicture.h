@@ -22,6 +22,8 @@ struct DecodedPicture
     QByteArray format;
     // Why it cannot be shown; empty when all is well.
     QString error;
+    // The id of the screen profile its colours were converted to.
+    quint64 screenProfile = 0;
 
     [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull(); }
 };

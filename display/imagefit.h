@@ -1,7 +1,5 @@
 #pragma once
 
-struct ViewerState;
-
 // The box a picture is fitted into, in the box's own units, border included.
 struct FitBox
 {
@@ -25,19 +23,12 @@ struct ImageFit
     double widthRatio = 0.0;
     double heightRatio = 0.0;
     double fitRatio = 0.0;
+
+    friend bool operator==(const ImageFit &, const ImageFit &) = default;
 };
 
-// The fitting itself, without state or widgets (safe on any thread): reduces
-// a picture of width x height larger than the box when reduce is set, keeping
-// the aspect ratio, and centres it. Reduce only, never enlarge.
-[[nodiscard]] ImageFit fitImage(double width, double height, FitBox box, bool reduce);
-
-// The fitting box for the state's current display target.
-[[nodiscard]] FitBox fitBoxFor(int displayTarget);
-
-// Reduces width and height to fit the current target's box when allowed
-// (the main box only when AutoResize is on, the slideshow box always), keeping
-// the aspect ratio, and centres the result: fills left and top. Reduce only,
-// never enlarge. Records the ratios in the state.
-void ComputeImageFit(ViewerState &state, bool autoResize, double &width, double &height,
-                     double &left, double &top);
+// Fits a picture of width x height (its natural size) into the box: when
+// reduce is set and it is larger than the box, reduces it keeping the aspect
+// ratio (each side rounded down), then centres it. Reduce only, never enlarge.
+// Pure: no state, no widgets, safe on any thread.
+[[nodiscard]] ImageFit ComputeImageFit(double width, double height, FitBox box, bool reduce);

@@ -16,8 +16,8 @@ QSize devicePixelsFor(double width, double height, double unitX, double unitY,
 
 ImageFit PaintTarget::fitFor(QSize himetric) const
 {
-    return fitImage(double(roundHalfEven(himetric.width())),
-                    double(roundHalfEven(himetric.height())), box, reduce);
+    return ComputeImageFit(double(roundHalfEven(himetric.width())),
+                           double(roundHalfEven(himetric.height())), box, reduce);
 }
 
 QSize PaintTarget::paintPixels(QSize himetric) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "display/colour/screenprofile.h"
 #include "display/imagefit.h"
 
 #include <QSize>
@@ -16,6 +17,8 @@ struct PaintTarget
     double unitX = 1.0;
     double unitY = 1.0;
     double devicePixelRatio = 1.0;
+    // The screen's colours, which pictures are converted to.
+    colour::ScreenProfile screen;
 
     // Where a picture of this natural size (HIMETRIC) lands, in box units.
     [[nodiscard]] ImageFit fitFor(QSize himetric) const;

@@ -1,6 +1,7 @@
 #include "display/picturebox.h"
 
 #include "app/twips.h"
+#include "display/colour/screenprofilewatch.h"
 #include "display/painttarget.h"
 
 #include <QPainter>
@@ -11,11 +12,16 @@ PictureBox::PictureBox(QWidget *parent, double unitTwipsX, double unitTwipsY)
     : QFrame(parent)
     , m_unitX(unitTwipsX)
     , m_unitY(unitTwipsY)
+    , m_screenProfile(colour::readScreenProfile())
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Pictures asked for after a colour manager changes the screen's
+    // profile are converted to the new one.
+    connect(new colour::ScreenProfileWatch(this), &colour::ScreenProfileWatch::changed, this,
+            [this] { m_screenProfile = colour::readScreenProfile(); });
 }
 
 void PictureBox::clearPicture()
@@ -40,7 +46,7 @@ QSize PictureBox::devicePixelsFor(double width, double height) const
 
 PaintTarget PictureBox::paintTarget(FitBox box, bool reduce) const
 {
-    return PaintTarget {box, reduce, m_unitX, m_unitY, devicePixelRatioF()};
+    return PaintTarget {box, reduce, m_unitX, m_unitY, devicePixelRatioF(), m_screenProfile};
 }
 
 void PictureBox::paintPicture(const QImage &image, double left, double top, double width,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/colour/screenprofile.h"
+
 #include <QFrame>
 #include <QImage>
 #include <QRectF>
@@ -45,6 +47,8 @@ private:
 
     double m_unitX;
     double m_unitY;
+    // Read when the box is made, and again when the screen's profile changes.
+    colour::ScreenProfile m_screenProfile;
     QImage m_image;
     QRectF m_rect;
 };

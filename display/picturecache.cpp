@@ -37,7 +37,8 @@ std::optional<DecodedPicture> PictureCache::find(const QString &path, FileStamp 
             it = m_entries.erase(it);
             continue;
         }
-        if (target.paintPixels(it->picture.himetric) == it->paintPixels) {
+        if (target.paintPixels(it->picture.himetric) == it->paintPixels
+            && it->picture.screenProfile == target.screen.id) {
             m_entries.splice(m_entries.begin(), m_entries, it);
             return m_entries.front().picture;
         }
@@ -51,7 +52,8 @@ std::optional<std::pair<DecodedPicture, FileStamp>> PictureCache::findLatest(
 {
     const QMutexLocker lock(&m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->path == path && target.paintPixels(it->picture.himetric) == it->paintPixels) {
+        if (it->path == path && target.paintPixels(it->picture.himetric) == it->paintPixels
+            && it->picture.screenProfile == target.screen.id) {
             m_entries.splice(m_entries.begin(), m_entries, it);
             return std::make_pair(m_entries.front().picture, m_entries.front().stamp);
         }

@@ -1,11 +1,11 @@
 #include "display/picturedisplay.h"
 
-#include "display/picturebox.h"
 #include "display/pictureservice.h"
 
 #include <QTimer>
+#include <QWidget>
 
-PictureDisplay::PictureDisplay(PictureService &service, PictureBox *box, QObject *parent)
+PictureDisplay::PictureDisplay(PictureService &service, QWidget *box, QObject *parent)
     : QObject(parent)
     , m_service(service)
     , m_box(box)
@@ -72,8 +72,16 @@ void PictureDisplay::setBusy(bool busy)
 {
     if (!busy)
         m_busyTimer->stop();
-    if (busy)
-        m_box->setCursor(Qt::BusyCursor);
-    else
-        m_box->unsetCursor();
+    if (busy == m_busy)
+        return;
+    m_busy = busy;
+    // The whole window: the user's mouse is over the buttons or the list as
+    // often as over the box.
+    if (QWidget *window = m_box ? m_box->window() : nullptr) {
+        if (busy)
+            window->setCursor(Qt::BusyCursor);
+        else
+            window->unsetCursor();
+    }
+    Q_EMIT busyChanged(busy);
 }

@@ -3,6 +3,7 @@
 #include "app/numbertext.h"
 #include "app/safeopen.h"
 #include "display/builtinformats.h"
+#include "display/colour/screencolours.h"
 #include "display/iconframe.h"
 #include "display/jpegframe.h"
 
@@ -149,7 +150,7 @@ PictureFile::PictureFile(const QString &path)
         fail(readerFailure(*m_reader));
         return;
     }
-    selectLargestIconImage(*m_reader);
+    m_iconIndex = selectLargestIconImage(*m_reader);
     if (m_format == "ico" || m_format == "cur") {
         // An icon's directory may state another size than its image has (a
         // 512-pixel PNG entry is listed as 256): icons are small, so decode
@@ -210,12 +211,12 @@ void PictureFile::fail(const QString &reason)
         m_error = reason;
 }
 
-QImage PictureFile::decode(QSize paintSize)
+QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
 {
     if (!isOpen())
         return {};
     if (!m_icon.isNull())
-        return m_icon;
+        return inScreenColours(m_icon, screen);
 
     // Decode at the painted size when that is smaller (vector pictures: at
     // any size, so they stay sharp). JPEG and our vector readers produce that
@@ -239,5 +240,13 @@ QImage PictureFile::decode(QSize paintSize)
         fail(readerFailure(*m_reader));
         return {};
     }
-    return image;
+    return inScreenColours(std::move(image), screen);
+}
+
+QImage PictureFile::inScreenColours(QImage image, const colour::ScreenProfile &screen)
+{
+    return colour::toScreenColours(std::move(image),
+                                   colour::PictureSource {m_file.get(), m_format, m_iconIndex,
+                                                          m_reader->transformation()},
+                                   screen);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/colour/screenprofile.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -43,12 +45,14 @@ public:
 
     // Decodes the picture for painting at paintSize device pixels. A raster
     // picture is decoded reduced when paintSize is smaller than its pixel size,
-    // else at its own size (the painter stretches it). Returns a null image and
-    // sets error() on failure.
-    [[nodiscard]] QImage decode(QSize paintSize);
+    // else at its own size (the painter stretches it), and converted from the
+    // colours its file names to the screen's. Returns a null image and sets
+    // error() on failure.
+    [[nodiscard]] QImage decode(QSize paintSize, const colour::ScreenProfile &screen = {});
 
 private:
     void fail(const QString &reason);
+    [[nodiscard]] QImage inScreenColours(QImage image, const colour::ScreenProfile &screen);
 
     std::unique_ptr<QFile> m_file; // before the reader, which reads from it
     std::unique_ptr<QImageReader> m_reader;
@@ -59,6 +63,7 @@ private:
     QByteArray m_format;
     QImage m_icon; // an icon's chosen image, decoded when opened
     bool m_swapsAxes = false;
+    int m_iconIndex = -1; // the icon or cursor image shown
 };
 
 // Pixels at the screen's 96 per inch as HIMETRIC, rounded.

@@ -109,8 +109,11 @@ void PictureService::withdraw(quint64 id)
 
 void PictureService::readAhead(const QList<PictureRequest> &requests)
 {
+    // A read still on the list goes on: it is marked before the others are
+    // dropped, or it would be stopped and started again.
     for (Job &job : m_jobs) {
-        job.ahead = false;
+        job.ahead
+                = !job.cancel->load() && !job.sentFrom.isValid() && requests.contains(job.request);
         dropIfUnwanted(job);
     }
     std::erase_if(m_jobs, [](const Job &job) { return !job.running && job.cancel->load(); });

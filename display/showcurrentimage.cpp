@@ -1,11 +1,9 @@
 #include "display/showcurrentimage.h"
 
 #include "app/filenames.h"
-#include "app/numbertext.h"
 #include "app/viewerstate.h"
 #include "display/decodedpicture.h"
 #include "display/failuretext.h"
-#include "display/imagefit.h"
 #include "display/painttarget.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
@@ -21,13 +19,12 @@ void refuse(const DisplayView &view, const QString &shown, const QString &reason
     view.namePanel->setText(cannotShowText(shown, reason));
 }
 
-void refuseMissingName(const ViewerState &state, const DisplayView &view)
-{
-    refuse(view, QStringLiteral("picture %1").arg(state.CurrentIndex + 1),
-           QStringLiteral("the file list has no file at that place"));
-}
-
 } // namespace
+
+PaintTarget DisplayView::paintTarget() const
+{
+    return box->paintTarget(fitBox, reduce);
+}
 
 QString picturePath(const QString &folder, const QString &name)
 {
@@ -36,66 +33,60 @@ QString picturePath(const QString &folder, const QString &name)
     return folder + QLatin1Char('/') + name;
 }
 
-PictureRequest pictureRequestFor(const ViewerState &state, const DisplayView &view,
-                                 const QString &name)
+PictureRequest pictureRequestFor(const DisplayView &view, const QString &name)
 {
-    // The slideshow reduces large pictures whatever AutoResize says.
-    const bool reduce = state.DisplayTarget == 1 || (state.DisplayTarget == 0 && view.autoResize);
-    return PictureRequest {picturePath(view.folder, name),
-                           view.box->paintTarget(fitBoxFor(state.DisplayTarget), reduce)};
+    return PictureRequest {picturePath(view.folder, name), view.paintTarget()};
 }
 
-bool paintDecodedPicture(ViewerState &state, const DisplayView &view, const QString &name,
-                         const PaintTarget &target, const DecodedPicture &picture)
+void showMissingPicture(const DisplayView &view, qint64 index)
 {
-    if (picture.himetric.isValid()) {
-        // The natural size in HIMETRIC, rounded, fitted as ComputeImageFit fits.
-        const ImageFit fit = target.fitFor(picture.himetric);
-        state.WidthRatio = fit.widthRatio;
-        state.HeightRatio = fit.heightRatio;
-        state.FitRatio = fit.fitRatio;
-        state.ImageWidth = fit.width;
-        state.ImageHeight = fit.height;
-        state.ImageLeft = fit.left;
-        state.ImageTop = fit.top;
-    }
+    refuse(view, QStringLiteral("picture %1").arg(index + 1),
+           QStringLiteral("the file list has no file at that place"));
+}
+
+std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QString &name,
+                                            const PaintTarget &target,
+                                            const DecodedPicture &picture)
+{
     if (!picture.ok()) {
         refuse(view, visibleFileName(name),
                picture.error.isEmpty() ? QStringLiteral("the picture could not be read")
                                        : picture.error);
-        return false;
+        return std::nullopt;
     }
+    // The natural size in HIMETRIC, rounded, fitted as ComputeImageFit fits.
+    const ImageFit fit = target.fitFor(picture.himetric);
     view.box->clearPicture();
     // The position goes through single precision, as the box's painter takes it.
-    view.box->paintPicture(picture.image, float(state.ImageLeft), float(state.ImageTop),
-                           state.ImageWidth, state.ImageHeight);
+    view.box->paintPicture(picture.image, float(fit.left), float(fit.top), fit.width, fit.height);
     view.namePanel->setText(visibleFileName(name));
-    return true;
+    return fit;
 }
 
-void ShowCurrentImage(ViewerState &state, const DisplayView &view)
+void ShowCurrentImage(const ViewerState &state, const DisplayView &view)
 {
     const QString name = state.nameAt(state.CurrentIndex);
     if (name.isEmpty()) {
-        view.display->settle([&state, &view] { refuseMissingName(state, view); });
+        view.display->settle(
+                [view, index = state.CurrentIndex] { showMissingPicture(view, index); });
         return;
     }
-    const PictureRequest request = pictureRequestFor(state, view, name);
-    // The state outlives the windows; the view's widgets outlive their display.
-    view.display->request(
-            request, [&state, view, name, target = request.target](const DecodedPicture &picture) {
-                paintDecodedPicture(state, view, name, target, picture);
-            });
+    const PictureRequest request = pictureRequestFor(view, name);
+    // The view's widgets outlive their display, which drops this when it goes.
+    view.display->request(request,
+                          [view, name, target = request.target](const DecodedPicture &picture) {
+                              paintDecodedPicture(view, name, target, picture);
+                          });
 }
 
-bool ShowCurrentImageNow(ViewerState &state, const DisplayView &view)
+std::optional<ImageFit> ShowCurrentImageNow(const ViewerState &state, const DisplayView &view)
 {
     const QString name = state.nameAt(state.CurrentIndex);
     if (name.isEmpty()) {
-        refuseMissingName(state, view);
-        return false;
+        showMissingPicture(view, state.CurrentIndex);
+        return std::nullopt;
     }
-    const PictureRequest request = pictureRequestFor(state, view, name);
-    return paintDecodedPicture(state, view, name, request.target,
+    const PictureRequest request = pictureRequestFor(view, name);
+    return paintDecodedPicture(view, name, request.target,
                                decodePicture(request.path, request.target));
 }

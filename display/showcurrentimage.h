@@ -1,6 +1,10 @@
 #pragma once
 
+#include "display/imagefit.h"
+
 #include <QString>
+
+#include <optional>
 
 class PictureBox;
 class PictureDisplay;
@@ -12,37 +16,46 @@ struct ViewerState;
 
 // Where a picture is shown: the display box, the status panel that names the
 // picture, the box's side of the picture service, the folder the names are
-// in and the AutoResize choice.
+// in, the box pictures are fitted into and whether large ones are reduced
+// (the main box when AutoResize is on, the slideshow box always).
 struct DisplayView
 {
     PictureBox *box = nullptr;
     QLabel *namePanel = nullptr;
     PictureDisplay *display = nullptr;
     QString folder;
-    bool autoResize = true;
+    FitBox fitBox = MainFitBox;
+    bool reduce = true;
+
+    // The box as decoding sees it.
+    [[nodiscard]] PaintTarget paintTarget() const;
 };
 
-// Shows the picture ImageNames[CurrentIndex] of the folder. The picture is
-// read off the GUI thread; the box keeps what it shows until it arrives.
-// Then it is measured, fitted for the display target of the moment of the
-// call, the box is cleared and it is painted there, and the status panel
-// names it. A picture that cannot be shown leaves the box black and the
-// panel says why. The view's display sends pictureReady when done.
-void ShowCurrentImage(ViewerState &state, const DisplayView &view);
+// Shows the picture ImageNames[CurrentIndex] of the view's folder. The
+// picture is read off the GUI thread; the box keeps what it shows until it
+// arrives. Then it is measured, fitted, the box is cleared and it is painted
+// there, and the status panel names it. A picture that cannot be shown leaves
+// the box black and the panel says why. The view's display sends
+// pictureReady when done.
+void ShowCurrentImage(const ViewerState &state, const DisplayView &view);
 
-// The same sequence done at once on the calling thread. Returns whether the
-// picture was shown.
-bool ShowCurrentImageNow(ViewerState &state, const DisplayView &view);
+// The same sequence done at once on the calling thread. Returns the layout
+// the picture was painted with, or nothing when it could not be shown.
+std::optional<ImageFit> ShowCurrentImageNow(const ViewerState &state, const DisplayView &view);
 
 // The request ShowCurrentImage makes for the picture named name.
-[[nodiscard]] PictureRequest pictureRequestFor(const ViewerState &state, const DisplayView &view,
-                                               const QString &name);
+[[nodiscard]] PictureRequest pictureRequestFor(const DisplayView &view, const QString &name);
 
-// The end of the sequence once the picture is read: the fitted layout into
-// the state, the box cleared and painted, the panel written. Returns whether
-// the picture was shown.
-bool paintDecodedPicture(ViewerState &state, const DisplayView &view, const QString &name,
-                         const PaintTarget &target, const DecodedPicture &picture);
+// The end of the sequence once the picture is read: the box cleared and
+// painted with the fitted layout, the panel written. Returns that layout, or
+// nothing when the picture could not be shown (the box is black and the
+// panel says why).
+std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QString &name,
+                                            const PaintTarget &target,
+                                            const DecodedPicture &picture);
+
+// The box cleared and the panel saying that the list has no file at index.
+void showMissingPicture(const DisplayView &view, qint64 index);
 
 // "folder/name", without doubling the slash of the root folder.
 [[nodiscard]] QString picturePath(const QString &folder, const QString &name);

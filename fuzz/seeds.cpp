@@ -10,11 +10,17 @@
 #include "metafilewriter.h"
 #include "plusgeomwriter.h"
 #include "samplepictures.h"
+#include "testsupport.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QtEndian>
+
+#include <utility>
+#include <vector>
 
 using namespace testmf;
 namespace mf = metafile;
@@ -371,6 +377,76 @@ QByteArray emfPlusImageSeed()
     return w.finish();
 }
 
+// Pictures carrying colour profiles: a JPEG (APP2), a PNG icon (iCCP), a
+// GIF (an ICCRGBG1012 extension) and a V5 BMP with an embedded profile.
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+std::vector<std::pair<QString, QByteArray>> colourSeeds()
+{
+    QImage image(24, 16, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 10, y * 15, 200 - x * 5));
+    const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    QImage tagged = image;
+    tagged.setColorSpace(QColorSpace(QColorSpace::AdobeRgb));
+
+    QByteArray png = encoded(tagged, "png");
+    QByteArray ico(22, '\0');
+    qToLittleEndian<quint16>(1, ico.data() + 2);
+    qToLittleEndian<quint16>(1, ico.data() + 4);
+    ico[6] = char(image.width());
+    ico[7] = char(image.height());
+    qToLittleEndian<quint16>(32, ico.data() + 12);
+    qToLittleEndian<quint32>(quint32(png.size()), ico.data() + 14);
+    qToLittleEndian<quint32>(22, ico.data() + 18);
+
+    // A GIF of two colours with the profile in front of its image.
+    QByteArray extension("\x21\xff\x0bICCRGBG1012", 14);
+    for (qsizetype at = 0; at < icc.size(); at += 255)
+        extension.append(char(qMin<qsizetype>(255, icc.size() - at))).append(icc.mid(at, 255));
+    extension.append('\0');
+    QByteArray gif = testsupport::gifOfColour(QSize(6, 4), QColor(200, 40, 30));
+    gif.insert(13 + 6, extension); // after the header and its two-colour table
+
+    // A V5 BMP, 24 bits, its profile after the pixels.
+    const int rowBytes = (image.width() * 3 + 3) & ~3;
+    QByteArray bmp(14 + 124 + rowBytes * image.height(), '\0');
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    qToLittleEndian<quint32>(14 + 124, bmp.data() + 10);
+    qToLittleEndian<quint32>(124, bmp.data() + 14);
+    qToLittleEndian<qint32>(image.width(), bmp.data() + 18);
+    qToLittleEndian<qint32>(image.height(), bmp.data() + 22);
+    qToLittleEndian<quint16>(1, bmp.data() + 26);
+    qToLittleEndian<quint16>(24, bmp.data() + 28);
+    qToLittleEndian<quint32>(0x4D424544u, bmp.data() + 14 + 56); // embedded profile
+    qToLittleEndian<quint32>(quint32(124 + rowBytes * image.height()), bmp.data() + 14 + 112);
+    qToLittleEndian<quint32>(quint32(icc.size()), bmp.data() + 14 + 116);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, image.height() - 1 - y);
+            char *at = bmp.data() + 14 + 124 + y * rowBytes + 3 * x;
+            at[0] = char(qBlue(p));
+            at[1] = char(qGreen(p));
+            at[2] = char(qRed(p));
+        }
+    bmp.append(icc);
+    qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 2);
+
+    return {{QStringLiteral("seed-icc.jpg"), encoded(tagged, "jpeg")},
+            {QStringLiteral("seed-icc.ico"), ico + png},
+            {QStringLiteral("seed-icc.gif"), gif},
+            {QStringLiteral("seed-icc-v5.bmp"), bmp}};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -394,6 +470,8 @@ int main(int argc, char **argv)
         save(loaderDir, sample.name, sample.bytes);
     save(loaderDir, QStringLiteral("seed-placeable.wmf"), wmfSeed(true));
     save(loaderDir, QStringLiteral("seed.emf"), emfSeed());
+    for (const auto &[name, bytes] : colourSeeds())
+        save(loaderDir, name, bytes);
     save(textDir, QStringLiteral("crlf.txt"), "How to\r\n\r\nStep one\r\nStep two");
     save(textDir, QStringLiteral("mixed.txt"), "a\rb\nc\r\n\r\rd");
     save(textDir, QStringLiteral("utf8.txt"), "caf\xc3\xa9 \xe2\x82\xac\n");

@@ -5,29 +5,20 @@
 #include "app/numbertext.h"
 #include "app/placement.h"
 #include "app/twips.h"
-#include "app/viewerstate.h"
-#include "browser/filelist.h"
-#include "browser/frmmain.h"
+#include "display/decodedpicture.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
-#include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
 #include "slideshow/captionbutton.h"
-#include "slideshow/showclock.h"
-#include "slideshow/showtimer.h"
-#include "slideshow/slidedelay.h"
+#include "slideshow/slideshow.h"
 
-#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QStatusBar>
 
 #include <algorithm>
-#include <chrono>
-#include <random>
 
 namespace {
 
@@ -45,18 +36,12 @@ QGroupBox *frame(QWidget *parent, int x, int y, int w, int h)
     return place(new QGroupBox(parent), x, y, w, h);
 }
 
-quint32 clockSeedPart(qint64 ticks, int shift)
-{
-    return quint32(quint64(ticks) >> shift);
-}
-
 } // namespace
 
-frmSlideShow::frmSlideShow(frmMain &main)
-    : QDialog(&main)
-    , m_main(main)
-    , m_state(main.state())
-    , m_clock(std::make_unique<ShowClock>())
+frmSlideShow::frmSlideShow(PictureService &pictures, const SlideShowSetup &setup, QWidget *parent)
+    : QDialog(parent)
+    , m_setup(setup)
+    , m_show(new SlideShow(pictures, {}, this))
 {
     setWindowTitle(QStringLiteral("Fotrina - SlideShow"));
     setWindowIcon(appIcon());
@@ -72,17 +57,21 @@ frmSlideShow::frmSlideShow(frmMain &main)
     connectHandlers();
     cmdSlideViewEnd->setFocus();
 
-    placement::centreOnScreen(this, &main);
+    placement::centreOnScreen(this, parent);
 }
 
-frmSlideShow::~frmSlideShow() = default;
+frmSlideShow::~frmSlideShow()
+{
+    // The show goes first, so that nothing it says on its way out reaches a
+    // window half taken down.
+    delete m_show;
+}
 
 void frmSlideShow::buildControls()
 {
     picBoxSlide = place(new PictureBox(this, 1.0, 1.053348), 75, 60, 13515, 9735);
     picBoxSlide->setAccessibleName(QStringLiteral("Slide"));
     picBoxSlide->setFocusPolicy(Qt::TabFocus);
-    m_display = new PictureDisplay(m_main.pictures(), picBoxSlide, this);
 
     fraSlideViewControls = frame(this, 13710, 0, 915, 9795);
     progressbarSlideView = place(new QProgressBar(fraSlideViewControls), 270, 315, 315, 3615);
@@ -118,11 +107,8 @@ void frmSlideShow::buildControls()
     // application's font instead of the window's.
     cmdSlidePause->setFont(fonts::sansSerif());
 
-    // The slide timer never bunches slides up after a late one; the countdown
-    // bar catches up, so it is empty when the next slide comes.
-    tmrSlideShow = new ShowTimer(*m_clock, ShowTimer::Late::Skip, this);
-    tmrSlideTimeProgressBar
-            = new ShowTimer(*m_clock, ShowTimer::Late::CatchUp, fraSlideViewControls);
+    tmrSlideShow = m_show->slideTimer();
+    tmrSlideTimeProgressBar = m_show->progressTimer();
 }
 
 void frmSlideShow::buildStatusBar()
@@ -143,15 +129,22 @@ void frmSlideShow::setTabOrder()
 
 void frmSlideShow::connectHandlers()
 {
-    connect(tmrSlideShow, &ShowTimer::Timer, this, &frmSlideShow::tmrSlideShow_Timer);
-    connect(tmrSlideTimeProgressBar, &ShowTimer::Timer, this,
-            &frmSlideShow::tmrSlideTimeProgressBar_Timer);
     connect(cmdSlidePause, &QPushButton::clicked, this, &frmSlideShow::cmdSlidePause_Click);
     connect(cmdSlideSpeedUp, &QPushButton::clicked, this, &frmSlideShow::cmdSlideSpeedUp_Click);
     connect(cmdSlideSlowDown, &QPushButton::clicked, this, &frmSlideShow::cmdSlideSlowDown_Click);
     connect(cmdSlideShowRestart, &QPushButton::clicked, this,
             &frmSlideShow::cmdSlideShowRestart_Click);
     connect(cmdSlideViewEnd, &QPushButton::clicked, this, &frmSlideShow::cmdSlideViewEnd_Click);
+
+    connect(m_show, &SlideShow::slideArrived, this, &frmSlideShow::show_SlideArrived);
+    connect(m_show, &SlideShow::slidesLeftChanged, this, &frmSlideShow::show_SlidesLeft);
+    connect(m_show, &SlideShow::progressChanged, this, &frmSlideShow::show_Progress);
+    connect(m_show, &SlideShow::delayShown, this, &frmSlideShow::show_Delay);
+    connect(m_show, &SlideShow::paused, this, &frmSlideShow::show_Paused);
+    connect(m_show, &SlideShow::resumed, this, &frmSlideShow::show_Resumed);
+    connect(m_show, &SlideShow::restarted, this, &frmSlideShow::show_Restarted);
+    connect(m_show, &SlideShow::ended, this, &frmSlideShow::show_Ended);
+    connect(m_show->display(), &PictureDisplay::busyChanged, this, &frmSlideShow::show_Busy);
 }
 
 QLabel *frmSlideShow::panel(int n) const
@@ -159,110 +152,65 @@ QLabel *frmSlideShow::panel(int n) const
     return (n >= 1 && n <= 5) ? m_panels[n - 1] : nullptr;
 }
 
+float frmSlideShow::progressValue() const
+{
+    return m_show->progress();
+}
+
+PictureDisplay *frmSlideShow::slideDisplay() const
+{
+    return m_show->display();
+}
+
 DisplayView frmSlideShow::slideView() const
 {
-    // The pictures come from the folder their names were copied from.
-    return DisplayView {picBoxSlide, panel(2), m_display, m_main.mainView().folder,
-                        m_main.chkViewScale1->isChecked()};
-}
-
-qint64 frmSlideShow::imagesInShow() const
-{
-    // The names copied by the last file click, not ImageCount: after SET the
-    // count may say otherwise, and the show never reads past the names it has.
-    return std::max<qint64>(m_state.ImageNames.size() - 1, 0);
-}
-
-void frmSlideShow::setProgress(float value)
-{
-    m_progress = value;
-    progressbarSlideView->setValue(int(roundHalfEven(value)));
+    // The slideshow reduces large pictures whatever AutoResize says.
+    return DisplayView {picBoxSlide,    panel(2),    m_show->display(),
+                        m_setup.folder, SlideFitBox, true};
 }
 
 void frmSlideShow::Form_Load()
 {
-    const qint64 ticks = std::chrono::system_clock::now().time_since_epoch().count();
-    std::seed_seq seed {clockSeedPart(ticks, 0), clockSeedPart(ticks, 32)};
-    m_random.seed(seed);
-    m_nextRandom = -1;
-    m_state.DisplayTarget = 1;
-    m_state.ShowStartIndex = m_state.CurrentIndex;
-    m_state.ShowPaused = 0;
-    if (m_main.optSlideFirst->isChecked())
-        m_state.CurrentIndex = 0;
-    m_state.SlidesLeft = imagesInShow() - m_state.CurrentIndex;
-    if (m_state.SlideDelay == 0)
-        m_state.SlideDelay = 0.1;
-    tmrSlideShow->setInterval(100);
-    tmrSlideShow->setEnabled(true);
-    panel(1)->setText(m_main.filSelect->path());
-    panel(3)->setText(QStringLiteral("Total images in show: %1").arg(m_state.SlidesLeft));
+    m_show->start(m_setup, slideView().paintTarget());
+    panel(1)->setText(m_setup.listFolder);
+    panel(3)->setText(QStringLiteral("Total images in show: %1").arg(m_show->slidesLeft()));
     panel(5)->setText(QStringLiteral("SlideShow Running"));
     m_loaded = true;
-    // The first slide is read during the tenth of a second before it.
-    if (m_main.optSlideRandom->isChecked())
-        m_nextRandom = drawRandomIndex();
-    readNextSlideAhead();
 }
 
-void frmSlideShow::tmrSlideShow_Timer()
+void frmSlideShow::show_SlideArrived(qint64 index, const QString &name, const PaintTarget &target,
+                                     const DecodedPicture &picture)
 {
-    setProgress(100.0f);
-    tmrSlideTimeProgressBar->setInterval(int(roundHalfEven(1000.0 * m_state.SlideDelay / 50.0)));
-    tmrSlideTimeProgressBar->setEnabled(true);
-    const bool random = m_main.optSlideRandom->isChecked();
-    if (random) {
-        // Drawn one slide early; the numbers come in the same order.
-        m_state.CurrentIndex = m_nextRandom >= 0 ? m_nextRandom : drawRandomIndex();
-        m_nextRandom = drawRandomIndex();
-    }
-    --m_state.SlidesLeft;
-    lblSlidesLeft->setText(QString::number(m_state.SlidesLeft));
     // A picture that cannot be shown leaves the slide black with the reason
-    // in panel 2, and the show goes on. One not read yet is painted when it
-    // arrives; the next tick stays due when it was.
-    ShowCurrentImage(m_state, slideView());
-    ++m_state.CurrentIndex;
-    const bool loop = m_main.chkSlideRepeat->isChecked();
-    if (loop && m_state.CurrentIndex > imagesInShow() - 1) {
-        m_state.CurrentIndex = 0;
-        m_state.SlidesLeft = imagesInShow() - m_state.CurrentIndex;
-    }
-    if (!loop && m_state.CurrentIndex > imagesInShow() - 1) {
-        tmrSlideShow->setEnabled(false);
-        cmdSlidePause->setEnabled(false);
-        panel(5)->setText(QStringLiteral("SlideShow End"));
-    }
-    tmrSlideShow->setInterval(int(roundHalfEven(1000.0 * m_state.SlideDelay)));
-    panel(4)->setText(QStringLiteral("Delay = %1 sec.").arg(numberText(m_state.SlideDelay)));
-    if (tmrSlideShow->isEnabled())
-        readNextSlideAhead();
+    // in panel 2; the show goes on.
+    if (name.isEmpty())
+        showMissingPicture(slideView(), index);
+    else
+        paintDecodedPicture(slideView(), name, target, picture);
 }
 
-qint64 frmSlideShow::drawRandomIndex()
+void frmSlideShow::show_SlidesLeft(qint64 slidesLeft)
 {
-    return randomSlideIndex(imagesInShow(), float(m_random.generateDouble()));
+    lblSlidesLeft->setText(QString::number(slidesLeft));
 }
 
-void frmSlideShow::readNextSlideAhead()
+void frmSlideShow::show_Progress(float value)
 {
-    const qint64 next = m_main.optSlideRandom->isChecked() && m_nextRandom >= 0
-                                ? m_nextRandom
-                                : m_state.CurrentIndex;
-    QList<PictureRequest> ahead;
-    if (m_state.hasName(next))
-        ahead.append(pictureRequestFor(m_state, slideView(), m_state.nameAt(next)));
-    m_main.pictures().readAhead(ahead);
+    progressbarSlideView->setValue(int(roundHalfEven(value)));
 }
 
-void frmSlideShow::tmrSlideTimeProgressBar_Timer()
+void frmSlideShow::show_Delay(double delay)
 {
-    if (m_progress <= 0.0f) {
-        setProgress(0.0f);
-        tmrSlideTimeProgressBar->setEnabled(false);
-    } else {
-        setProgress(m_progress - 2.0f);
-    }
+    panel(4)->setText(QStringLiteral("Delay = %1 sec.").arg(numberText(delay)));
+}
+
+void frmSlideShow::show_Busy(bool busy)
+{
+    // The whole window, wherever the mouse is: a slide is late.
+    if (busy)
+        setCursor(Qt::BusyCursor);
+    else
+        unsetCursor();
 }
 
 void frmSlideShow::done(int result)
@@ -284,11 +232,7 @@ void frmSlideShow::Form_Unload()
     if (!m_loaded)
         return;
     m_loaded = false;
-    tmrSlideShow->setEnabled(false);
-    tmrSlideTimeProgressBar->setEnabled(false);
-    m_display->cancel();
-    m_main.pictures().readAhead({});
-    // The main window's index again names the picture it shows.
-    m_state.DisplayTarget = 0;
-    m_state.CurrentIndex = m_state.ShowStartIndex;
+    // The timers stop and no picture is wanted any more. The main window's
+    // index was never moved: it still names the picture it shows.
+    m_show->stop();
 }

@@ -1,46 +1,48 @@
 #pragma once
 
 #include "slideshow/captionbutton.h"
+#include "slideshow/slideshowsetup.h"
 
 #include <QDialog>
-#include <QRandomGenerator>
-
-#include <memory>
 
 class PictureBox;
 class PictureDisplay;
+class PictureService;
 class QCloseEvent;
 class QGroupBox;
 class QLabel;
 class QProgressBar;
 class QStatusBar;
-class ShowClock;
 class ShowTimer;
-class frmMain;
+class SlideShow;
+struct DecodedPicture;
 struct DisplayView;
-struct ViewerState;
+struct PaintTarget;
 
 // The slideshow window: the pictures the last file click copied, one after
 // another in a large black box, with a countdown bar for each slide, the
 // controls in a column on the right and five status panels along the bottom.
-// It is opened modally by Start SlideShow and closed by Stop.
+// It is opened modally by Start SlideShow and closed by Stop. The show itself
+// (order, timers, counts) is a SlideShow; this window shows what it says and
+// hands it the buttons' clicks.
 class frmSlideShow : public QDialog
 {
     Q_OBJECT
 
 public:
-    // Reads the start options, the file list's folder and the shared state
-    // from the main window.
-    explicit frmSlideShow(frmMain &main);
+    // setup: what the main window's options and lists said at Start SlideShow.
+    frmSlideShow(PictureService &pictures, const SlideShowSetup &setup, QWidget *parent);
     ~frmSlideShow() override;
 
     // Status panel n (1 to 5).
     [[nodiscard]] QLabel *panel(int n) const;
     // The countdown bar's value as kept (the bar shows it rounded).
-    [[nodiscard]] float progressValue() const { return m_progress; }
-    // The slide box's side of the picture service: pictureReady when a slide
+    [[nodiscard]] float progressValue() const;
+    // The slides' side of the picture service: pictureReady when a slide
     // asked for is painted.
-    [[nodiscard]] PictureDisplay *slideDisplay() const { return m_display; }
+    [[nodiscard]] PictureDisplay *slideDisplay() const;
+    // The show this window shows.
+    [[nodiscard]] SlideShow *slideShow() const { return m_show; }
 
 public Q_SLOTS:
     // The start of the show.
@@ -60,6 +62,7 @@ public:
     CaptionButton *cmdSlidePause = nullptr;
     CaptionButton *cmdSlideShowRestart = nullptr;
     CaptionButton *cmdSlideViewEnd = nullptr;
+    // The show's two timers: the slide timer and the countdown bar's.
     ShowTimer *tmrSlideShow = nullptr;
     ShowTimer *tmrSlideTimeProgressBar = nullptr;
     QStatusBar *sbrSlideShow = nullptr;
@@ -69,13 +72,23 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private Q_SLOTS:
-    void tmrSlideShow_Timer();
-    void tmrSlideTimeProgressBar_Timer();
     void cmdSlidePause_Click();
     void cmdSlideSpeedUp_Click();
     void cmdSlideSlowDown_Click();
     void cmdSlideShowRestart_Click();
     void cmdSlideViewEnd_Click();
+
+    // What the show says.
+    void show_SlideArrived(qint64 index, const QString &name, const PaintTarget &target,
+                           const DecodedPicture &picture);
+    void show_SlidesLeft(qint64 slidesLeft);
+    void show_Progress(float value);
+    void show_Delay(double delay);
+    void show_Paused();
+    void show_Resumed();
+    void show_Restarted();
+    void show_Ended();
+    void show_Busy(bool busy);
 
 private:
     void buildControls();
@@ -83,22 +96,11 @@ private:
     void setTabOrder();
     void connectHandlers();
     void Form_Unload();
-    void setProgress(float value);
     void setPauseFace(bool paused);
-    [[nodiscard]] qint64 imagesInShow() const;
     [[nodiscard]] DisplayView slideView() const;
-    [[nodiscard]] qint64 drawRandomIndex();
-    void readNextSlideAhead();
 
-    frmMain &m_main;
-    ViewerState &m_state;
-    std::unique_ptr<ShowClock> m_clock;
-    QRandomGenerator m_random;
-    // In Random mode the index of the next slide, drawn one slide ahead so
-    // its picture can be read meanwhile; -1 before the first draw.
-    qint64 m_nextRandom = -1;
-    PictureDisplay *m_display = nullptr;
-    float m_progress = 0.0f;
+    SlideShowSetup m_setup;
+    SlideShow *m_show = nullptr;
     bool m_loaded = false;
     QLabel *m_panels[5] = {};
 };

@@ -1,37 +1,33 @@
-// The slideshow's controls: pause, speed, restart and stop.
+// The slideshow's controls: pause, speed, restart and stop. The show keeps
+// its own state; the window shows what came of each click.
 
 #include "slideshow/frmslideshow.h"
 
-#include "app/viewerstate.h"
-#include "browser/frmmain.h"
 #include "slideshow/captionbutton.h"
-#include "slideshow/showtimer.h"
+#include "slideshow/slideshow.h"
 
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 
 void frmSlideShow::cmdSlidePause_Click()
 {
-    const bool running = m_state.ShowPaused == 0;
-    if (running) {
-        tmrSlideShow->setEnabled(false);
-        cmdSlidePause->setCaption(QStringLiteral("Run"));
-        setPauseFace(true);
-        panel(5)->setText(QStringLiteral("SlideShow Paused"));
-        progressbarSlideView->setEnabled(false);
-        tmrSlideTimeProgressBar->setEnabled(false);
-        m_state.ShowPaused = 1;
-    } else {
-        tmrSlideShow->setEnabled(true);
-        cmdSlidePause->setCaption(QStringLiteral("Pause"));
-        setPauseFace(false);
-        panel(5)->setText(QStringLiteral("SlideShow Running"));
-        progressbarSlideView->setEnabled(true);
-        tmrSlideTimeProgressBar->setEnabled(true);
-        m_state.ShowPaused = 0;
-    }
+    m_show->pauseOrResume();
+}
+
+void frmSlideShow::show_Paused()
+{
+    cmdSlidePause->setCaption(QStringLiteral("Run"));
+    setPauseFace(true);
+    panel(5)->setText(QStringLiteral("SlideShow Paused"));
+    progressbarSlideView->setEnabled(false);
+}
+
+void frmSlideShow::show_Resumed()
+{
+    cmdSlidePause->setCaption(QStringLiteral("Pause"));
+    setPauseFace(false);
+    panel(5)->setText(QStringLiteral("SlideShow Running"));
+    progressbarSlideView->setEnabled(true);
 }
 
 void frmSlideShow::setPauseFace(bool paused)
@@ -47,35 +43,38 @@ void frmSlideShow::setPauseFace(bool paused)
 
 void frmSlideShow::cmdSlideSpeedUp_Click()
 {
-    m_state.SlideDelay = m_state.SlideDelay - 1;
+    const bool fasterStill = m_show->speedUp();
     cmdSlideSlowDown->setEnabled(true);
-    if (m_state.SlideDelay <= 1) {
-        m_state.SlideDelay = 1;
+    if (!fasterStill)
         cmdSlideSpeedUp->setEnabled(false);
-    }
 }
 
 void frmSlideShow::cmdSlideSlowDown_Click()
 {
-    m_state.SlideDelay = m_state.SlideDelay + 1;
+    const bool slowerStill = m_show->slowDown();
     cmdSlideSpeedUp->setEnabled(true);
-    if (m_state.SlideDelay >= 60) {
-        m_state.SlideDelay = 60;
+    if (!slowerStill)
         cmdSlideSlowDown->setEnabled(false);
-    }
 }
 
 void frmSlideShow::cmdSlideShowRestart_Click()
 {
-    tmrSlideShow->setEnabled(false);
-    m_state.CurrentIndex = m_main.optSlideFirst->isChecked() ? 0 : m_state.ShowStartIndex;
-    m_state.SlidesLeft = imagesInShow() - m_state.CurrentIndex;
-    tmrSlideShow->setEnabled(true);
+    m_show->restart();
+}
+
+void frmSlideShow::show_Restarted()
+{
+    // The countdown bar stays as it was: the next slide fills it again.
     cmdSlidePause->setEnabled(true);
     cmdSlidePause->setCaption(QStringLiteral("Pause"));
     setPauseFace(false);
     panel(5)->setText(QStringLiteral("SlideShow Running"));
-    m_state.ShowPaused = 0;
+}
+
+void frmSlideShow::show_Ended()
+{
+    cmdSlidePause->setEnabled(false);
+    panel(5)->setText(QStringLiteral("SlideShow End"));
 }
 
 void frmSlideShow::cmdSlideViewEnd_Click()

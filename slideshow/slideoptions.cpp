@@ -4,8 +4,11 @@
 
 #include "app/numbertext.h"
 #include "app/viewerstate.h"
+#include "browser/filelist.h"
+#include "display/showcurrentimage.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/slidedelay.h"
+#include "slideshow/slideshowsetup.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -116,7 +119,29 @@ void frmMain::cmdSlideShow_Click()
 {
     // The show always takes the slider's whole number of seconds.
     m_state.SlideDelay = sliderSlideDelay->value();
-    frmSlideShow slideShow(*this);
+    frmSlideShow slideShow(pictures(), slideShowSetup(), this);
+    m_slideShowOpen = true;
     slideShow.Form_Load();
     slideShow.exec();
+    m_slideShowOpen = false;
+    // The main window's index never moved: its neighbours are read ahead again.
+    readNeighboursAhead();
+}
+
+SlideShowSetup frmMain::slideShowSetup() const
+{
+    SlideShowSetup setup;
+    // The names copied by the last file click, not ImageCount: after SET the
+    // count may say otherwise, and the show never reads past the names it has.
+    setup.names = m_state.ImageNames;
+    if (!setup.names.isEmpty() && setup.names.last().isEmpty())
+        setup.names.removeLast();
+    setup.folder = mainView().folder;
+    setup.listFolder = filSelect->path();
+    setup.selected = m_state.CurrentIndex;
+    setup.fromFirst = optSlideFirst->isChecked();
+    setup.random = optSlideRandom->isChecked();
+    setup.loop = chkSlideRepeat->isChecked();
+    setup.delay = m_state.SlideDelay;
+    return setup;
 }

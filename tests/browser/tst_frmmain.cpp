@@ -4,16 +4,22 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
+#include "display/picturedisplay.h"
+#include "display/pictureservice.h"
 #include "listingwait.h"
 #include "picturewait.h"
+#include "slideshow/gateddecoder.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -22,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 using namespace testsupport;
 
@@ -88,7 +95,6 @@ private Q_SLOTS:
         QCOMPARE(state.ImageCount, 0);
         QVERIFY(state.ImageNames.isEmpty());
         QCOMPARE(state.SlideDelay, 0.0);
-        QCOMPARE(state.DisplayTarget, 0);
         QCOMPARE(window.filSelect->pattern(), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif"));
         QCOMPARE(window.dirSelect->path(), QDir::currentPath());
         for (QPushButton *b : {window.cmdFirst, window.cmdPrevious, window.cmdNext, window.cmdLast,
@@ -367,6 +373,83 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 40000);
         QVERIFY(w.cmdPrevious->isEnabled());
         QVERIFY(!w.cmdNext->isEnabled());
+    }
+
+    // A file dropped on the window is shown as a click on its name shows
+    // it; a folder is chosen; what is not a local path is refused.
+    void droppedPathOpens_data()
+    {
+        QTest::addColumn<QString>("dropped");
+        QTest::addColumn<bool>("accepted");
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("file") << "dropped/b.bmp" << true << "dropped"
+                              << "b.bmp";
+        QTest::newRow("folder") << "dropped" << true << "dropped"
+                                << "";
+        QTest::newRow("not local") << "http://example.org/b.bmp" << false << ""
+                                   << "";
+    }
+    void droppedPathOpens()
+    {
+        QFETCH(QString, dropped);
+        QFETCH(bool, accepted);
+        QFETCH(QString, folder);
+        QFETCH(QString, shown);
+        folderWith("dropped", {{"a.bmp", QSize(40, 30)}, {"b.bmp", QSize(50, 30)}});
+        frmMain &w = openIn(m_dir.path());
+        const QUrl url = dropped.contains(QLatin1Char(':'))
+                                 ? QUrl(dropped)
+                                 : QUrl::fromLocalFile(QDir(m_dir.path()).filePath(dropped));
+        QMimeData data;
+        data.setUrls({url});
+        const QPoint at = w.picBoxMain->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &enter);
+        QCOMPARE(enter.isAccepted(), accepted);
+        if (!accepted) {
+            QCOMPARE(w.dirSelect->path(), m_dir.path());
+            return;
+        }
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&w, &drop);
+        QVERIFY(drop.isAccepted());
+        QVERIFY(waitForFileList(w));
+        QVERIFY(pictureShown(w.mainDisplay()));
+        const QString opened = QDir(m_dir.path()).filePath(folder);
+        QCOMPARE(w.dirSelect->path(), opened);
+        QCOMPARE(w.filSelect->path(), opened);
+        QCOMPARE(w.panel(2)->text(), shown);
+        if (shown.isEmpty()) {
+            QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 2 Images found"));
+        } else {
+            QCOMPARE(w.filSelect->listIndex(), 1);
+            QCOMPARE(m_state->CurrentIndex, 1);
+            QVERIFY(w.cmdSlideShow->isEnabled());
+        }
+    }
+
+    // While a picture asked for is late, the busy cursor shows over the
+    // whole window, the buttons and lists too, not only over the box.
+    void busyCursorCoversTheWholeWindow()
+    {
+        frmMain &w = openIn(m_dir.path());
+        const QString path = writeBytes(m_dir.path(), "late.bmp", "not read yet");
+        GatedDecoder gates;
+        PictureService service(nullptr, gates.decoder());
+        PictureDisplay display(service, w.picBoxMain, nullptr);
+        display.request(PictureRequest {path, w.picBoxMain->paintTarget(MainFitBox, true)},
+                        [](const DecodedPicture &) {});
+        QTRY_COMPARE(w.cursor().shape(), Qt::BusyCursor);
+        for (QWidget *under :
+             {static_cast<QWidget *>(w.cmdNext), static_cast<QWidget *>(w.filSelect->viewport()),
+              static_cast<QWidget *>(w.picBoxMain)})
+            QCOMPARE(under->cursor().shape(), Qt::BusyCursor);
+        gates.open(path);
+        service.finishAllReads();
+        QVERIFY(!display.isPending());
+        QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(w.cmdNext->cursor().shape(), Qt::ArrowCursor);
     }
 };
 

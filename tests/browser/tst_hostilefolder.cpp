@@ -149,7 +149,7 @@ class tst_HostileFolder : public QObject
         if (m_main->chkSlideRepeat->isChecked())
             QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
         m_state->SlideDelay = 0; // a tenth of a second a slide
-        frmSlideShow show(*m_main);
+        frmSlideShow show(m_main->pictures(), m_main->slideShowSetup(), m_main.get());
         show.Form_Load();
         show.show();
         QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"),
@@ -283,7 +283,7 @@ private Q_SLOTS:
         if (m_main->chkSlideRepeat->isChecked())
             QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
         m_state->SlideDelay = 0;
-        frmSlideShow show(*m_main);
+        frmSlideShow show(m_main->pictures(), m_main->slideShowSetup(), m_main.get());
         show.Form_Load();
         show.show();
         QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"), 60000);

@@ -84,8 +84,8 @@ class tst_Navigation : public QObject
         QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(7, box->height() / 2));
     }
 
-    // What a shown picture leaves behind: the box, the panels, the buttons
-    // and the fitted layout in the state.
+    // What a shown picture leaves behind: the box with the picture's place
+    // in it, the panels, the buttons and the index.
     struct Shown
     {
         QImage area;
@@ -101,10 +101,7 @@ class tst_Navigation : public QObject
             out.panels << w.panel(n)->text();
         for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdViewReload})
             out.buttons << b->isEnabled();
-        const ViewerState &s = *m_state;
-        out.layout = {s.ImageWidth, s.ImageHeight,          s.ImageLeft,
-                      s.ImageTop,   s.WidthRatio,           s.HeightRatio,
-                      s.FitRatio,   double(s.CurrentIndex), double(s.DisplayTarget)};
+        out.layout = {double(m_state->CurrentIndex)};
         return out;
     }
     // The same picture shown again by the sequence done at once must leave
@@ -112,7 +109,7 @@ class tst_Navigation : public QObject
     void compareWithTheSequenceDoneAtOnce(frmMain &w)
     {
         const Shown arrived = shown(w);
-        m_state->ImageWidth = m_state->ImageHeight = m_state->ImageLeft = m_state->ImageTop = -1;
+        w.picBoxMain->clearPicture();
         QVERIFY(ShowCurrentImageNow(*m_state, w.mainView()));
         const Shown atOnce = shown(w);
         QCOMPARE(arrived.rect, atOnce.rect);

@@ -3,8 +3,10 @@
 
 #include "app/viewerstate.h"
 #include "browser/frmmain.h"
+#include "display/painttarget.h"
 #include "display/picturebox.h"
 #include "display/pictureloader.h"
+#include "display/showcurrentimage.h"
 #include "listingwait.h"
 #include "picturewait.h"
 #include "testsupport.h"
@@ -56,8 +58,8 @@ private Q_SLOTS:
         // Decoded for the device pixels the picture covers, not the logical ones.
         const QRectF logical = box->pictureRect();
         PictureFile picture(path);
-        const QImage expected
-                = picture.decode(box->devicePixelsFor(state.ImageWidth, state.ImageHeight));
+        const ImageFit fit = w.mainView().paintTarget().fitFor(pixelsToHimetric(noise.size()));
+        const QImage expected = picture.decode(box->devicePixelsFor(fit.width, fit.height));
         QVERIFY(qAbs(expected.width() - logical.width() * 2) <= 1);
         QVERIFY(qAbs(expected.height() - logical.height() * 2) <= 1);
         QVERIFY(expected.width() > 1000);

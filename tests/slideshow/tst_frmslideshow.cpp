@@ -1,5 +1,7 @@
 #include "slideshowfixture.h"
 
+#include "gateddecoder.h"
+
 #include "app/appicon.h"
 #include "app/twips.h"
 #include "app/viewerstate.h"
@@ -9,6 +11,7 @@
 #include "display/pictureservice.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/showtimer.h"
+#include "slideshow/slideshow.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -57,6 +60,7 @@ private Q_SLOTS:
     void randomStaysInsideTheNames();
     void randomDrawsAFreshSequenceEachShow();
     void brokenPictureLeavesTheSlideBlack();
+    void lateSlideKeepsTheSlideBeforeUnderABusyCursor();
     void staleCountRunsOverTheCopiedNames();
     void emptyTableNeverReadsOutside();
     void screenReadersFollowTheShow();
@@ -101,14 +105,15 @@ std::unique_ptr<frmSlideShow> tst_FrmSlideShow::open(double delay)
 {
     // As Start SlideShow does, without the modal loop.
     m_state->SlideDelay = delay;
-    auto show = std::make_unique<frmSlideShow>(*m_main);
+    auto show = std::make_unique<frmSlideShow>(m_main->pictures(), m_main->slideShowSetup(),
+                                               m_main.get());
     show->Form_Load();
     return show;
 }
 
 void tst_FrmSlideShow::tick(frmSlideShow &show)
 {
-    QMetaObject::invokeMethod(&show, "tmrSlideShow_Timer", Qt::DirectConnection);
+    QMetaObject::invokeMethod(show.slideShow(), "tmrSlideShow_Timer", Qt::DirectConnection);
     // The slide's picture is read off the GUI thread: let it arrive, and
     // nothing else happen meanwhile (the timers stay where they are).
     show.slideDisplay()->service().finishAllReads();
@@ -116,7 +121,8 @@ void tst_FrmSlideShow::tick(frmSlideShow &show)
 
 void tst_FrmSlideShow::progressTick(frmSlideShow &show)
 {
-    QMetaObject::invokeMethod(&show, "tmrSlideTimeProgressBar_Timer", Qt::DirectConnection);
+    QMetaObject::invokeMethod(show.slideShow(), "tmrSlideTimeProgressBar_Timer",
+                              Qt::DirectConnection);
 }
 
 void tst_FrmSlideShow::clickOption(QAbstractButton *option)
@@ -156,8 +162,7 @@ void tst_FrmSlideShow::layout()
     QCOMPARE(show->tmrSlideShow->interval(), 100);
     QVERIFY(show->tmrSlideShow->isEnabled());
     QVERIFY(!show->tmrSlideTimeProgressBar->isEnabled());
-    QCOMPARE(m_state->DisplayTarget, 1);
-    QCOMPARE(m_state->ShowStartIndex, 3);
+    QCOMPARE(show->slideShow()->startIndex(), 3);
 }
 
 void tst_FrmSlideShow::focusStartsOnStopAndFollowsTheOrder()
@@ -211,7 +216,9 @@ void tst_FrmSlideShow::startNoLoop()
     QVERIFY(show->picBoxSlide->hasPicture());
     QCOMPARE(show->panel(2)->text(), m_names.last());
     QVERIFY(show->tmrSlideTimeProgressBar->isEnabled());
-    QCOMPARE(m_state->CurrentIndex, 10);
+    QCOMPARE(show->slideShow()->currentIndex(), 10);
+    // The main window's index stays where it was.
+    QCOMPARE(m_state->CurrentIndex, 3);
 }
 
 void tst_FrmSlideShow::loopWraps()
@@ -220,8 +227,8 @@ void tst_FrmSlideShow::loopWraps()
     auto show = open(10);
     for (int i = 3; i < 10; ++i)
         tick(*show);
-    QCOMPARE(m_state->CurrentIndex, 0);
-    QCOMPARE(m_state->SlidesLeft, 10);
+    QCOMPARE(show->slideShow()->currentIndex(), 0);
+    QCOMPARE(show->slideShow()->slidesLeft(), 10);
     QCOMPARE(show->lblSlidesLeft->text(), QStringLiteral("0"));
     tick(*show);
     QCOMPARE(show->panel(2)->text(), m_names.at(0));
@@ -244,8 +251,8 @@ void tst_FrmSlideShow::singleFileLoops()
         tick(*show);
         QCOMPARE(show->panel(2)->text(), m_names.at(0));
         QCOMPARE(show->lblSlidesLeft->text(), QStringLiteral("0"));
-        QCOMPARE(m_state->CurrentIndex, 0);
-        QCOMPARE(m_state->SlidesLeft, 1);
+        QCOMPARE(show->slideShow()->currentIndex(), 0);
+        QCOMPARE(show->slideShow()->slidesLeft(), 1);
     }
     QVERIFY(show->tmrSlideShow->isEnabled());
 }
@@ -253,7 +260,7 @@ void tst_FrmSlideShow::singleFileLoops()
 void tst_FrmSlideShow::zeroDelayRunsAtATenth()
 {
     auto show = open(0);
-    QCOMPARE(m_state->SlideDelay, 0.1);
+    QCOMPARE(show->slideShow()->delay(), 0.1);
     QCOMPARE(show->tmrSlideShow->interval(), 100);
     tick(*show);
     QCOMPARE(show->tmrSlideTimeProgressBar->interval(), 2);
@@ -362,15 +369,15 @@ void tst_FrmSlideShow::pauseAndRestart()
     QCOMPARE(show->cmdSlidePause->font(), show->cmdSlideShowRestart->font());
     QTEST(show->cmdSlidePause->isEnabled(), "pauseEnabled");
     QTEST(show->panel(5)->text(), "panel5");
-    QTEST(m_state->ShowPaused, "showPaused");
+    QTEST(int(show->slideShow()->isPaused()), "showPaused");
     QTEST(show->tmrSlideShow->isEnabled(), "slideTimer");
     QTEST(show->tmrSlideTimeProgressBar->isEnabled(), "progressTimer");
     QTEST(show->progressbarSlideView->isEnabled(), "barEnabled");
     QTEST(show->progressbarSlideView->value(), "barValue");
     if (actions.endsWith(QLatin1Char('r'))) {
         // Re-Start goes back to where the show began, a full delay away.
-        QCOMPARE(m_state->CurrentIndex, 3);
-        QCOMPARE(m_state->SlidesLeft, 7);
+        QCOMPARE(show->slideShow()->currentIndex(), 3);
+        QCOMPARE(show->slideShow()->slidesLeft(), 7);
         QCOMPARE(show->tmrSlideShow->interval(), 10000);
         tick(*show);
         QCOMPARE(show->panel(2)->text(), m_names.at(3));
@@ -411,7 +418,7 @@ void tst_FrmSlideShow::speedAndSlow()
         QVERIFY(b->isEnabled());
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    QTEST(m_state->SlideDelay, "expected");
+    QTEST(show->slideShow()->delay(), "expected");
     QTEST(show->cmdSlideSpeedUp->isEnabled(), "speedEnabled");
     QTEST(show->cmdSlideSlowDown->isEnabled(), "slowEnabled");
 }
@@ -446,8 +453,8 @@ void tst_FrmSlideShow::closingRestoresTheMainWindow()
     QVERIFY(QTest::qWaitForWindowExposed(show.get()));
     for (int i = 0; i < 3; ++i)
         tick(*show);
-    QCOMPARE(m_state->CurrentIndex, 7);
-    QCOMPARE(m_state->DisplayTarget, 1);
+    QCOMPARE(show->slideShow()->currentIndex(), 7);
+    QCOMPARE(m_state->CurrentIndex, 3);
     if (how == QLatin1String("stop"))
         QTest::mouseClick(show->cmdSlideViewEnd, Qt::LeftButton);
     else if (how == QLatin1String("close"))
@@ -455,7 +462,6 @@ void tst_FrmSlideShow::closingRestoresTheMainWindow()
     else
         QTest::keyClick(show.get(), Qt::Key_Escape);
     QVERIFY(!show->isVisible());
-    QCOMPARE(m_state->DisplayTarget, 0);
     QCOMPARE(m_state->CurrentIndex, 3);
     QVERIFY(!show->tmrSlideShow->isEnabled());
     QVERIFY(!show->tmrSlideTimeProgressBar->isEnabled());
@@ -475,7 +481,8 @@ void tst_FrmSlideShow::randomStaysInsideTheNames()
         const QString shown = show->panel(2)->text();
         QVERIFY2(m_names.contains(shown), qPrintable(shown));
         seen.insert(shown);
-        QVERIFY(m_state->CurrentIndex >= 0 && m_state->CurrentIndex < 10);
+        const qint64 next = show->slideShow()->currentIndex();
+        QVERIFY(next >= 0 && next < 10);
     }
     QCOMPARE(seen.size(), 10);
     QVERIFY(show->tmrSlideShow->isEnabled());
@@ -517,6 +524,38 @@ void tst_FrmSlideShow::brokenPictureLeavesTheSlideBlack()
     QCOMPARE(show->panel(2)->text(), m_names.at(5));
 }
 
+void tst_FrmSlideShow::lateSlideKeepsTheSlideBeforeUnderABusyCursor()
+{
+    GatedDecoder gates;
+    PictureService service(nullptr, gates.decoder());
+    m_state->SlideDelay = 10;
+    frmSlideShow show(service, m_main->slideShowSetup(), nullptr);
+    show.Form_Load();
+    show.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&show));
+    QMetaObject::invokeMethod(show.slideShow(), "tmrSlideShow_Timer", Qt::DirectConnection);
+    // Not read yet: nothing is counted or shown, the timer waits, and the
+    // whole window says it is busy.
+    QVERIFY(show.slideShow()->isLate());
+    QVERIFY(!show.tmrSlideShow->isEnabled());
+    QVERIFY(show.lblSlidesLeft->text().isEmpty());
+    QVERIFY(show.panel(2)->text().isEmpty());
+    QVERIFY(show.panel(4)->text().isEmpty());
+    QTRY_COMPARE(show.cursor().shape(), Qt::BusyCursor);
+    QCOMPARE(show.cmdSlideViewEnd->cursor().shape(), Qt::BusyCursor);
+    for (const QString &name : std::as_const(m_names))
+        gates.open(QDir(m_dir->path()).filePath(name));
+    QVERIFY(pictureShown(show.slideDisplay()));
+    QCOMPARE(show.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(show.panel(2)->text(), m_names.at(3));
+    QCOMPARE(show.lblSlidesLeft->text(), QStringLiteral("6"));
+    QCOMPARE(show.progressbarSlideView->value(), 100);
+    QCOMPARE(show.panel(4)->text(), QStringLiteral("Delay = 10 sec."));
+    QVERIFY(show.tmrSlideShow->isEnabled());
+    show.close();
+    service.finishAllReads();
+}
+
 void tst_FrmSlideShow::staleCountRunsOverTheCopiedNames()
 {
     // Ten BMP and three JPEG files; a click copies all thirteen names.
@@ -552,12 +591,12 @@ void tst_FrmSlideShow::staleCountRunsOverTheCopiedNames()
     // A count larger than the names: the show still ends with the last name.
     m_state->ImageCount = 40;
     QTest::mouseClick(show->cmdSlideShowRestart, Qt::LeftButton);
-    QCOMPARE(m_state->SlidesLeft, 13);
+    QCOMPARE(show->slideShow()->slidesLeft(), 13);
     while (show->tmrSlideShow->isEnabled()) {
         tick(*show);
         QVERIFY(!show->panel(2)->text().startsWith(QStringLiteral("Cannot show")));
     }
-    QCOMPARE(m_state->CurrentIndex, 13);
+    QCOMPARE(show->slideShow()->currentIndex(), 13);
 }
 
 void tst_FrmSlideShow::emptyTableNeverReadsOutside()
@@ -569,7 +608,7 @@ void tst_FrmSlideShow::emptyTableNeverReadsOutside()
         tick(*show);
         QVERIFY(show->panel(2)->text().startsWith(QStringLiteral("Cannot show")));
         QVERIFY(!show->picBoxSlide->hasPicture());
-        QCOMPARE(m_state->CurrentIndex, 0);
+        QCOMPARE(show->slideShow()->currentIndex(), 0);
     }
 }
 

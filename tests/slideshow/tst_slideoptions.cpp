@@ -3,6 +3,7 @@
 #include "app/viewerstate.h"
 #include "browser/folderlist.h"
 #include "slideshow/frmslideshow.h"
+#include "slideshow/slideshow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -224,8 +225,7 @@ void tst_SlideOptions::startTakesTheSliderAndReturnsAfterStop()
         auto *show = qobject_cast<frmSlideShow *>(QApplication::activeModalWidget());
         QVERIFY(show);
         QVERIFY(show->isModal());
-        QCOMPARE(m_state->DisplayTarget, 1);
-        QCOMPARE(m_state->SlideDelay, 0.1);
+        QCOMPARE(show->slideShow()->delay(), 0.1);
         // The real timers show slides meanwhile.
         QTRY_COMPARE_WITH_TIMEOUT(show->panel(4)->text(), QStringLiteral("Delay = 0.1 sec."),
                                   10000);
@@ -237,7 +237,6 @@ void tst_SlideOptions::startTakesTheSliderAndReturnsAfterStop()
     QTest::mouseClick(m_main->cmdSlideShow, Qt::LeftButton);
     QVERIFY(sawShow);
     QVERIFY(!QApplication::activeModalWidget());
-    QCOMPARE(m_state->DisplayTarget, 0);
     QCOMPARE(m_state->CurrentIndex, 3);
     QCOMPARE(m_main->panel(2)->text(), QStringLiteral("pic04.bmp"));
 }

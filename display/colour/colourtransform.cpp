@@ -1,0 +1,237 @@
+#include "display/colour/colourtransform.h"
+
+#include "display/colour/profilelimits.h"
+#include "display/colour/screenprofile.h"
+
+#include <QCryptographicHash>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <lcms2.h>
+
+#include <list>
+#include <memory>
+
+namespace colour {
+
+namespace {
+
+constexpr int IccHeaderBytes = 128;
+constexpr int IccColourSpaceAt = 16;
+// Transforms kept for pairs of profiles seen lately: a folder's photos
+// mostly share one or two profiles.
+constexpr std::size_t MaxCachedTransforms = 16;
+
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+constexpr cmsUInt32Number Rgb32Format = TYPE_BGRA_8; // 0xAARRGGBB in memory order
+#else
+constexpr cmsUInt32Number Rgb32Format = TYPE_ARGB_8;
+#endif
+
+struct ProfileDeleter
+{
+    void operator()(void *profile) const { cmsCloseProfile(profile); }
+};
+using ProfilePtr = std::unique_ptr<void, ProfileDeleter>;
+
+struct Transform
+{
+    explicit Transform(cmsHTRANSFORM h)
+        : handle(h)
+    { }
+    ~Transform()
+    {
+        if (handle)
+            cmsDeleteTransform(handle);
+    }
+    Transform(const Transform &) = delete;
+    Transform &operator=(const Transform &) = delete;
+    cmsHTRANSFORM handle;
+};
+
+struct CacheEntry
+{
+    QByteArray sourceDigest; // of the profile, not the profile: up to 4 MiB each
+    quint64 screen = 0;
+    cmsUInt32Number inFormat = 0;
+    std::shared_ptr<const Transform> transform; // null: the pair cannot be converted
+    QString failure;
+};
+
+QMutex cacheMutex;
+std::list<CacheEntry> cache; // most recently used first
+
+ProfilePtr openProfile(const QByteArray &icc)
+{
+    if (icc.isEmpty())
+        return ProfilePtr(cmsCreate_sRGBProfile());
+    return ProfilePtr(cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size())));
+}
+
+cmsColorSpaceSignature spaceOfFormat(cmsUInt32Number format)
+{
+    switch (T_COLORSPACE(format)) {
+    case PT_GRAY:
+        return cmsSigGrayData;
+    case PT_CMYK:
+        return cmsSigCmykData;
+    default:
+        return cmsSigRgbData;
+    }
+}
+
+// Builds the transform from source to screen for pixels of inFormat, or
+// says why not. Shared by every worker thread: made without lcms's
+// one-pixel cache, the only state a transform changes while it runs.
+std::shared_ptr<const Transform> buildTransform(const QByteArray &source,
+                                                const ScreenProfile &screen,
+                                                cmsUInt32Number inFormat, QString *why)
+{
+    if (source.size() > MaxProfileBytes) {
+        *why = QStringLiteral("the colour profile is too large");
+        return {};
+    }
+    const ProfilePtr in = openProfile(source);
+    if (!in) {
+        *why = QStringLiteral("the colour profile is damaged");
+        return {};
+    }
+    if (cmsGetColorSpace(in.get()) != spaceOfFormat(inFormat)) {
+        *why = QStringLiteral("the colour profile does not describe the picture's colours");
+        return {};
+    }
+    const ProfilePtr out = openProfile(screen.icc);
+    if (!out || cmsGetColorSpace(out.get()) != cmsSigRgbData) {
+        *why = QStringLiteral("the screen's colour profile cannot be used");
+        return {};
+    }
+    // Perceptual where the profile has a table for it; else relative
+    // colorimetric, with black-point compensation so shadows keep detail.
+    const bool perceptual = cmsIsCLUT(in.get(), INTENT_PERCEPTUAL, LCMS_USED_AS_INPUT);
+    const cmsUInt32Number intent = perceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+    cmsUInt32Number flags = cmsFLAGS_NOCACHE;
+    if (!perceptual)
+        flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+    cmsHTRANSFORM handle
+            = cmsCreateTransform(in.get(), inFormat, out.get(), Rgb32Format, intent, flags);
+    if (!handle) {
+        *why = QStringLiteral("the colour profile cannot be used");
+        return {};
+    }
+    return std::make_shared<const Transform>(handle);
+}
+
+// The transform for this pair, built once and kept.
+std::shared_ptr<const Transform> transformFor(const QByteArray &source, const ScreenProfile &screen,
+                                              cmsUInt32Number inFormat, QString *why)
+{
+    const QByteArray digest = QCryptographicHash::hash(source, QCryptographicHash::Sha256);
+    const QMutexLocker lock(&cacheMutex);
+    for (auto it = cache.begin(); it != cache.end(); ++it) {
+        if (it->screen == screen.id && it->inFormat == inFormat && it->sourceDigest == digest) {
+            cache.splice(cache.begin(), cache, it);
+            *why = cache.front().failure;
+            return cache.front().transform;
+        }
+    }
+    QString failure;
+    std::shared_ptr<const Transform> made = buildTransform(source, screen, inFormat, &failure);
+    cache.push_front(CacheEntry {digest, screen.id, inFormat, made, failure});
+    if (cache.size() > MaxCachedTransforms)
+        cache.pop_back();
+    *why = failure;
+    return made;
+}
+
+} // namespace
+
+QByteArray profileColourSpace(const QByteArray &icc)
+{
+    if (icc.size() < IccHeaderBytes)
+        return {};
+    return icc.mid(IccColourSpaceAt, 4);
+}
+
+QString convertToScreen(QImage &image, const QByteArray &sourceIcc, const ScreenProfile &screen)
+{
+    if (image.isNull() || (sourceIcc.isEmpty() && screen.isSrgb()))
+        return {};
+    const bool grey = image.format() == QImage::Format_Grayscale8
+                      || image.format() == QImage::Format_Grayscale16;
+    if (!sourceIcc.isEmpty()) {
+        const QByteArray space = profileColourSpace(sourceIcc);
+        if (space != (grey ? QByteArrayLiteral("GRAY") : QByteArrayLiteral("RGB ")))
+            return QStringLiteral("the colour profile does not describe the picture's colours");
+    }
+    if (grey && !sourceIcc.isEmpty()) {
+        QString why;
+        const auto transform = transformFor(sourceIcc, screen, TYPE_GRAY_8, &why);
+        if (!transform)
+            return why;
+        if (image.format() != QImage::Format_Grayscale8)
+            image.convertTo(QImage::Format_Grayscale8);
+        QImage out(image.size(), QImage::Format_RGB32);
+        if (out.isNull())
+            return QStringLiteral("not enough memory to convert the colours");
+        out.fill(0xffffffffu);
+        cmsDoTransformLineStride(transform->handle, image.constBits(), out.bits(),
+                                 cmsUInt32Number(image.width()), cmsUInt32Number(image.height()),
+                                 cmsUInt32Number(image.bytesPerLine()),
+                                 cmsUInt32Number(out.bytesPerLine()), 0, 0);
+        out.setDevicePixelRatio(image.devicePixelRatio());
+        image = out;
+        return {};
+    }
+
+    // Four bytes a pixel; the fourth (alpha, or RGB32's 0xff) is left as it is.
+    const bool alpha = image.hasAlphaChannel();
+    QString why;
+    const auto transform = transformFor(sourceIcc, screen, Rgb32Format, &why);
+    if (!transform)
+        return why;
+
+    if (image.format() == QImage::Format_Indexed8) {
+        // A palette picture: convert the palette, not the pixels.
+        QList<QRgb> table = image.colorTable();
+        cmsDoTransform(transform->handle, table.constData(), table.data(),
+                       cmsUInt32Number(table.size()));
+        image.setColorTable(table);
+        return {};
+    }
+    const QImage::Format wanted = alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    if (image.format() != wanted)
+        image.convertTo(wanted);
+    if (image.isNull())
+        return QStringLiteral("not enough memory to convert the colours");
+    uchar *bits = image.bits();
+    cmsDoTransformLineStride(transform->handle, bits, bits, cmsUInt32Number(image.width()),
+                             cmsUInt32Number(image.height()), cmsUInt32Number(image.bytesPerLine()),
+                             cmsUInt32Number(image.bytesPerLine()), 0, 0);
+    return {};
+}
+
+QImage cmykToScreen(const uchar *cmyk, int width, int height, qsizetype stride, bool inverted,
+                    const QByteArray &sourceIcc, const ScreenProfile &screen, QString *why)
+{
+    const cmsUInt32Number format = inverted ? TYPE_CMYK_8_REV : TYPE_CMYK_8;
+    QString failure;
+    const auto transform = transformFor(sourceIcc, screen, format, &failure);
+    if (!transform) {
+        if (why)
+            *why = failure;
+        return {};
+    }
+    QImage out(width, height, QImage::Format_RGB32);
+    if (out.isNull()) {
+        if (why)
+            *why = QStringLiteral("not enough memory to convert the colours");
+        return {};
+    }
+    out.fill(0xffffffffu);
+    cmsDoTransformLineStride(transform->handle, cmyk, out.bits(), cmsUInt32Number(width),
+                             cmsUInt32Number(height), cmsUInt32Number(stride),
+                             cmsUInt32Number(out.bytesPerLine()), 0, 0);
+    return out;
+}
+
+} // namespace colour
