@@ -18,7 +18,6 @@ public:
     explicit DriveList(QWidget *parent);
 
     void setVolumeSource(std::unique_ptr<VolumeSource> source);
-    [[nodiscard]] const VolumeSource &volumeSource() const { return *m_source; }
 
     // Asks whether the chosen volume is ready; Ready answers. An answer for
     // a volume asked before the latest one is dropped.

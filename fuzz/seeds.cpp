@@ -2,7 +2,10 @@
 // of every format the loader reads, and a few texts, as starting corpora for
 // the fuzzers: fotrina_seeds WMF_DIR EMF_DIR [LOADER_DIR TEXT_DIR]
 
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "hostilepictures.h"
 #include "metafiletesting.h"
 #include "metafilewriter.h"
@@ -175,7 +178,7 @@ QByteArray emfSeed()
 // side is handed back by GetDC once.
 QByteArray emfPlusSeed()
 {
-    namespace ep = metafile::gdi::emfplus;
+    namespace ep = metafile::emfplus;
     EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
     QByteArray path
             = le32s({ep::GraphicsVersion, 4, 0}) + floats({10, 10, 200, 10, 200, 150, 10, 150});
@@ -232,8 +235,8 @@ QByteArray emfPlusSeed()
 // strings laid out in boxes and glyphs placed one by one.
 QByteArray emfPlusTextSeed()
 {
-    namespace ep = metafile::gdi::emfplus;
-    namespace tx = metafile::gdi::emfplus::text;
+    namespace ep = metafile::emfplus;
+    namespace tx = metafile::emfplus::text;
     EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
     auto text = [](const QString &s) {
         QByteArray out;
@@ -282,7 +285,7 @@ QByteArray emfPlusTextSeed()
 // capped pens and an object continued over records.
 QByteArray emfPlusGeometrySeed()
 {
-    namespace ep = metafile::gdi::emfplus;
+    namespace ep = metafile::emfplus;
     EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
     const QByteArray triangle = plusPolygonPath({{20, 20}, {200, 40}, {90, 180}});
     const QByteArray region = plusRegion(
@@ -326,7 +329,7 @@ QByteArray emfPlusGeometrySeed()
 // two records, drawn by DrawImage and DrawImagePoints.
 QByteArray emfPlusImageSeed()
 {
-    namespace ep = metafile::gdi::emfplus;
+    namespace ep = metafile::emfplus;
     QImage picture(3, 2, QImage::Format_ARGB32);
     picture.fill(0x80FF8000);
     picture.setPixel(1, 1, 0xFF0000FF);

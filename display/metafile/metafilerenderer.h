@@ -8,8 +8,19 @@
 
 namespace metafile {
 
-// Plays the metafile onto a white page of the given size.
+class GdiCanvas;
+
+// Embedded metafiles drawn inside embedded metafiles stop at this depth.
+constexpr int MaxImageNesting = 4;
+
+// Plays the metafile onto a page of the given size. A picture of its own
+// (outer null) is drawn on white, and a failure of its records is the
+// picture's failure. A picture drawn inside another one (an EMF+ image) is
+// drawn on a transparent page with its work counted against the outer
+// canvas's budget, so nesting shares one budget; it is refused beyond the
+// nesting depth or once that budget is spent, and what its records drew
+// before a failure is kept.
 bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size, QImage *out,
-                    QString *error);
+                    QString *error, GdiCanvas *outer = nullptr);
 
 } // namespace metafile

@@ -1,6 +1,9 @@
 #include "metafiletesting.h"
 
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -146,7 +149,7 @@ QByteArray withBitmaps(QByteArray fixed, const QVector<int> &bitmapFields,
     return fixed;
 }
 
-namespace ep = metafile::gdi::emfplus;
+namespace ep = metafile::emfplus;
 
 constexpr qint64 PlusVersion = ep::GraphicsVersion;
 

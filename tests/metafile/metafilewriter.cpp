@@ -1,6 +1,9 @@
 #include "metafilewriter.h"
 
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 
 #include <QtEndian>
 
@@ -154,7 +157,7 @@ QByteArray EmfWriter::finish(bool withEof) const
 
 QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &family)
 {
-    constexpr quint32 Version = metafile::gdi::emfplus::GraphicsVersion;
+    constexpr quint32 Version = metafile::emfplus::GraphicsVersion;
     QByteArray out = le32s({Version}) + floats({emSize}) + le32s({unit, style, 0, family.size()});
     for (QChar c : family)
         out += le16s({c.unicode()});
@@ -163,7 +166,7 @@ QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &fa
 
 QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignment)
 {
-    constexpr quint32 Version = metafile::gdi::emfplus::GraphicsVersion;
+    constexpr quint32 Version = metafile::emfplus::GraphicsVersion;
     // Language, digit substitution and language, first tab, hotkey prefix,
     // margins of 1/6 em, tracking 1, trimming, no tab stops or ranges.
     return le32s({Version, flags, 0, alignment, lineAlignment, 0, 0}) + floats({0}) + le32s({0})
@@ -171,8 +174,8 @@ QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignm
 }
 
 namespace {
-namespace ep = metafile::gdi::emfplus;
-constexpr qint64 PlusObjectVersion = metafile::gdi::emfplus::GraphicsVersion;
+namespace ep = metafile::emfplus;
+constexpr qint64 PlusObjectVersion = metafile::emfplus::GraphicsVersion;
 } // namespace
 
 QByteArray plusPixelImage(QSize size, qint64 stride, quint32 pixelFormat, const QByteArray &pixels,

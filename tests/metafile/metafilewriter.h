@@ -1,4 +1,5 @@
 #pragma once
+#include "display/metafile/emfplus/emfplusconstants.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -60,7 +61,7 @@ private:
     int m_count = 0;
 };
 
-// EMF+ text objects' data: a font (em size in a gdi::emfplus::Unit, style
+// EMF+ text objects' data: a font (em size in a emfplus::Unit, style
 // flags) and a string format (flags, string and line alignment).
 QByteArray plusFont(float emSize, quint32 unit, quint32 style, const QString &family);
 QByteArray plusStringFormat(quint32 flags, quint32 alignment, quint32 lineAlignment);

@@ -1,11 +1,14 @@
 #include "plusgeomwriter.h"
 
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
 namespace testmf {
 
-namespace ep = metafile::gdi::emfplus;
+namespace ep = metafile::emfplus;
 
 namespace {
 

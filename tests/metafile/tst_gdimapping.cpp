@@ -1,5 +1,7 @@
-#include "display/metafile/gdiconstants.h"
-#include "display/metafile/gdimapping.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/gdi/gdimapping.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 
 #include <QTest>
 

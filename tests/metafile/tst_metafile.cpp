@@ -1,5 +1,7 @@
 #include "display/builtinformats.h"
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "hostilepictures.h"
 #include "metafilewriter.h"
 
@@ -188,6 +190,10 @@ void TestMetafile::naturalSize_data()
             << WmfWriter(QRect(0, 0, 72, 36), 72).finish() << QSize(96, 48) << "2540x1270";
     QTest::newRow("placeable, inch 0 means 1440")
             << WmfWriter(QRect(0, 0, 1440, 1440), 0).finish() << QSize(96, 96) << "2540x2540";
+    // GDI+ pads the placeable header with a zero word before the standard one.
+    QTest::newRow("placeable, padded to 24 bytes")
+            << WmfWriter(QRect(0, 0, 1440, 720), 1440).finish().insert(22, 2, '\0') << QSize(96, 48)
+            << "2540x1270";
 
     QTest::newRow("bare wmf with window extent") << WmfWriter()
                                                             .add(wmf::SETWINDOWORG, {10, 20})

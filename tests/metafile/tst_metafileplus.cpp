@@ -1,13 +1,15 @@
 #include "display/builtinformats.h"
-#include "display/metafile/emfrecordtypes.h"
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
 #include <QTest>
 
 using namespace testmf;
 namespace mf = metafile;
-namespace ep = metafile::gdi::emfplus;
+namespace ep = metafile::emfplus;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include "display/builtinformats.h"
-#include "display/metafile/emfrecordtypes.h"
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 #include "plusgeomwriter.h"
 
@@ -8,7 +10,7 @@
 
 using namespace testmf;
 namespace mf = metafile;
-namespace ep = metafile::gdi::emfplus;
+namespace ep = metafile::emfplus;
 
 namespace {
 
@@ -153,6 +155,15 @@ void TestMetafilePlusGeom::drawing_data()
                                {{297, 200}, Qt::blue},
                                {{200, 103}, Qt::blue},
                                {{50, 50}, Qt::white}};
+    QTest::newRow("path gradient paints inside its boundary only")
+            << plusFile(object(ep::BrushObject, 3,
+                               plusPathGradient(Red, {200, 200}, Blue,
+                                                {{200, 100}, {300, 300}, {100, 300}}))
+                        + fillRect(3, 0, QRectF(0, 0, 400, 400)))
+            << QVector<Probe> {{{200, 200}, Qt::red},
+                               {{120, 120}, Qt::white},
+                               {{280, 120}, Qt::white},
+                               {{200, 350}, Qt::white}};
     QTest::newRow("linear gradient with preset colours") << plusFile(
             object(ep::BrushObject, 3,
                    plusLinearPreset(QRectF(0, 0, 400, 400), {0, 0.5f, 1}, {Red, Green, Blue}))

@@ -1,8 +1,11 @@
 #include "display/builtinformats.h"
 #include "display/metafile/bytereader.h"
-#include "display/metafile/emfplusimages.h"
-#include "display/metafile/emfrecordtypes.h"
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/emfplus/objects/emfplusimages.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/metafilerenderer.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
 #include <QBuffer>
@@ -12,8 +15,8 @@
 
 using namespace testmf;
 namespace mf = metafile;
-namespace ep = metafile::gdi::emfplus;
-namespace pf = metafile::gdi::emfplus::pixelformat;
+namespace ep = metafile::emfplus;
+namespace pf = metafile::emfplus::pixelformat;
 
 namespace {
 
@@ -309,6 +312,11 @@ void TestMetafilePlusImage::drawing_data()
         padded.insert(PlaceableSize, 2, '\0');
         QTest::newRow("embedded placeable wmf, padded")
                 << emfPlusFile(imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, padded))
+                               + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
+                << probes;
+        // Typed as a plain WMF, its bytes still say placeable and padded.
+        QTest::newRow("embedded wmf, placeable and padded")
+                << emfPlusFile(imageObject(0, plusMetafileImage(ep::MetafileWmf, padded))
                                + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
                 << probes;
     }

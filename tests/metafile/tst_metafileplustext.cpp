@@ -1,6 +1,8 @@
 #include "display/builtinformats.h"
-#include "display/metafile/emfrecordtypes.h"
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/emfplus/emfplusconstants.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
 #include <QFont>
@@ -11,8 +13,8 @@
 
 using namespace testmf;
 namespace mf = metafile;
-namespace ep = metafile::gdi::emfplus;
-namespace tx = metafile::gdi::emfplus::text;
+namespace ep = metafile::emfplus;
+namespace tx = metafile::emfplus::text;
 
 namespace {
 

@@ -1,8 +1,12 @@
 #include "display/builtinformats.h"
-#include "display/metafile/gdiconstants.h"
+#include "display/metafile/emf/emfrecordtypes.h"
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
+#include <QBuffer>
 #include <QFont>
+#include <QImageReader>
 #include <QRawFont>
 #include <QTest>
 
@@ -51,6 +55,7 @@ private Q_SLOTS:
     void justification();
     void symbolFonts_data();
     void symbolFonts();
+    void textOnlyWmfTakesItsSizeFromTheText();
 };
 
 void TestMetafileText::glyphIndices_data()
@@ -149,6 +154,10 @@ void TestMetafileText::symbolFonts_data()
             << "Wingdings" << quint16(0xF06E) << QStringLiteral("\u25A0") << "DejaVu Sans";
     QTest::newRow("symbol alpha") << "Symbol" << quint16(0x61) << QStringLiteral("\u03B1")
                                   << "Liberation Sans";
+    QTest::newRow("wingdings 2 circled one")
+            << "Wingdings 2" << quint16(0x6A) << QStringLiteral("\u2460") << "DejaVu Sans";
+    QTest::newRow("wingdings 3 up triangle, private-use code")
+            << "Wingdings 3" << quint16(0xF070) << QStringLiteral("\u25B2") << "DejaVu Sans";
 }
 
 void TestMetafileText::symbolFonts()
@@ -164,6 +173,37 @@ void TestMetafileText::symbolFonts()
     QVERIFY(!ink.isEmpty());
     QCOMPARE(ink, inkBounds(unicode));
     QVERIFY(inkDifference(symbol, unicode, symbol.rect()) < 10);
+}
+
+void TestMetafileText::textOnlyWmfTakesItsSizeFromTheText()
+{
+    // No window and no placeable header: the picture is as large as its two
+    // lines of text, the longer one centred on x 0 and 600 units wide or so.
+    namespace meta = mf::wmf;
+    WmfWriter w;
+    w.addRaw(meta::CREATEFONTINDIRECT,
+             le16s({-100, 0, 0, 0, mf::gdi::weight::Normal, 0, 0, 0})
+                     + QByteArray("Liberation Sans").leftJustified(32, 0));
+    w.add(meta::SELECTOBJECT, {0}).add(meta::SETTEXTALIGN, {mf::gdi::ta::Center});
+    w.addRaw(meta::TEXTOUT, le16s({11}) + QByteArray("Hello world\0", 12) + le16s({0, 0}));
+    w.addRaw(meta::TEXTOUT, le16s({2}) + QByteArray("Hi", 2) + le16s({300, 0}));
+    QByteArray data = w.finish();
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    // 1440 units to the inch: 96 pixels per 1440 units.
+    QVERIFY2(size.width() > 400 * 96 / 1440 && size.width() < 800 * 96 / 1440,
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    QVERIFY2(size.height() >= 400 * 96 / 1440 && size.height() < 500 * 96 / 1440,
+             qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
+    reader.setScaledSize(size * 10);
+    const QImage image = reader.read();
+    QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
+    // Both lines show, inside the page.
+    const QRect ink = inkBounds(image);
+    QVERIFY(ink.top() < image.height() / 4 && ink.bottom() > image.height() * 3 / 4);
+    QVERIFY(ink.left() < image.width() / 8 && ink.right() > image.width() * 7 / 8);
 }
 
 QTEST_MAIN(TestMetafileText)

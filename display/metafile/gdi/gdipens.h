@@ -1,0 +1,30 @@
+#pragma once
+
+#include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/gdi/gdiobjects.h"
+
+#include <QBrush>
+#include <QPen>
+#include <QPointF>
+#include <QSize>
+
+namespace metafile {
+
+// What turning a GDI pen or brush into a Qt one depends on besides itself.
+struct PaintContext
+{
+    int rop2 = gdi::rop2::CopyPen;
+    double miterLimit = 10;
+    double logicalScale = 1; // picture pixels per logical unit
+    QSize imageSize;
+    QColor textColor = Qt::black; // monochrome patterns: set bits
+    QColor bkColor = Qt::white; // and clear ones
+    QPointF brushOrigin; // picture pixels: where hatches and patterns start
+};
+
+// A pen in picture pixels: cosmetic pens one pixel wide, geometric ones
+// scaled, GDI's dash patterns, end caps and joins.
+QPen makeQPen(const LogPen &pen, const PaintContext &context);
+QBrush makeQBrush(const LogBrush &brush, const PaintContext &context);
+
+} // namespace metafile
