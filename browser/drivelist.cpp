@@ -2,9 +2,7 @@
 
 #include "browser/listingpool.h"
 
-#include <QFutureWatcher>
 #include <QSignalBlocker>
-#include <QtConcurrent/QtConcurrentRun>
 
 DriveList::DriveList(QWidget *parent)
     : QComboBox(parent)
@@ -31,19 +29,16 @@ void DriveList::checkReady()
     const QString root = drive();
     ++m_generation;
     m_checking = true;
-    auto *watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, root, generation = m_generation] {
-                watcher->deleteLater();
+    // The question may hang on a mount that does not answer: it holds a
+    // listing thread, never the GUI thread.
+    runListing(
+            this, [source = m_source, root] { return source->isReady(root); },
+            [this, root, generation = m_generation](bool ready) {
                 if (generation != m_generation)
                     return;
                 m_checking = false;
-                Q_EMIT Ready(root, watcher->result());
+                Q_EMIT Ready(root, ready);
             });
-    // The question may hang on a mount that does not answer: it holds a
-    // listing thread, never the GUI thread.
-    watcher->setFuture(QtConcurrent::run(
-            listingPool(), [source = m_source, root] { return source->isReady(root); }));
 }
 
 QString DriveList::drive() const

@@ -6,10 +6,7 @@
 
 #include <QDir>
 #include <QFocusEvent>
-#include <QFutureWatcher>
 #include <QMouseEvent>
-#include <QtConcurrent/QtConcurrentRun>
-#include <QThreadPool>
 
 namespace {
 
@@ -129,7 +126,7 @@ void FileList::relist()
     m_byProgram = true;
     // Freeing a hundred thousand names takes the GUI thread tens of
     // milliseconds: the last reference goes to a worker.
-    listingPool()->start([old = m_model->takeNames()]() mutable { old = {}; });
+    startOnListingThread([old = m_model->takeNames()]() mutable { old = {}; });
     m_byProgram = false;
     m_error.clear();
     if (m_path.isEmpty()) {
@@ -142,14 +139,15 @@ void FileList::relist()
     m_slow.start();
     // The worker gets values only; its result is taken only while it is
     // the listing asked for last.
-    auto *watcher = new QFutureWatcher<FolderScan>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation = m_generation] {
-                watcher->deleteLater();
+    runListing(
+            this,
+            [lister = m_lister, path = m_path, pattern = m_pattern] {
+                return lister(path, pattern);
+            },
+            [this, generation = m_generation](const FolderScan &scan) {
                 if (generation == m_generation)
-                    accept(watcher->result());
+                    accept(scan);
             });
-    watcher->setFuture(QtConcurrent::run(listingPool(), m_lister, m_path, m_pattern));
 }
 
 void FileList::accept(const FolderScan &scan)

@@ -6,9 +6,7 @@
 #include "browser/listingpool.h"
 
 #include <QDir>
-#include <QFutureWatcher>
 #include <QStyle>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <sys/stat.h>
 
@@ -62,19 +60,16 @@ void FolderList::setPath(const QString &path)
     const QString clean = QDir::cleanPath(absolute);
     ++m_checkGeneration;
     m_checking = true;
-    auto *watcher = new QFutureWatcher<bool>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, clean, generation = m_checkGeneration] {
-                watcher->deleteLater();
+    runListing(
+            this, [probe = m_probe, clean] { return probe(clean); },
+            [this, clean, generation = m_checkGeneration](bool folder) {
                 if (generation != m_checkGeneration)
                     return;
                 m_checking = false;
-                const bool folder = watcher->result();
                 if (folder)
                     takePath(clean);
                 Q_EMIT Checked(clean, folder);
             });
-    watcher->setFuture(QtConcurrent::run(listingPool(), m_probe, clean));
 }
 
 void FolderList::setKnownFolder(const QString &folder)
@@ -125,16 +120,13 @@ void FolderList::fill()
     // is no longer the path is dropped.
     ++m_generation;
     m_listing = true;
-    auto *watcher = new QFutureWatcher<FolderScan>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this,
-            [this, watcher, generation = m_generation] {
-                watcher->deleteLater();
+    runListing(
+            this, [path = m_path] { return scanSubfolders(path); },
+            [this, generation = m_generation](const FolderScan &scan) {
                 if (generation != m_generation)
                     return;
-                const FolderScan scan = watcher->result();
                 addSubfolders(scan.names, scan.error);
             });
-    watcher->setFuture(QtConcurrent::run(listingPool(), &scanSubfolders, m_path));
 }
 
 void FolderList::addSubfolders(const QStringList &names, const QString &error)

@@ -1,5 +1,6 @@
 #include "display/pictureservice.h"
 
+#include "app/threadhandover.h"
 #include "display/picturecache.h"
 
 #include <QCoreApplication>
@@ -10,25 +11,6 @@
 #include <new>
 
 namespace {
-
-// ThreadSanitizer does not see inside Qt's thread pool and event queue (Qt
-// is not built with it): the hand-over of a read to its worker, and of its
-// result back to the GUI thread, is told to it here.
-#if defined(__SANITIZE_THREAD__)
-extern "C" void __tsan_acquire(void *addr);
-extern "C" void __tsan_release(void *addr);
-void handOver(void *token)
-{
-    __tsan_release(token);
-}
-void takeOver(void *token)
-{
-    __tsan_acquire(token);
-}
-#else
-void handOver(void *) { }
-void takeOver(void *) { }
-#endif
 
 bool isVectorFormat(const QByteArray &format)
 {

@@ -114,7 +114,7 @@ void tst_SlideShow::startShow(int count, bool fromFirst, qint64 selected, bool l
     setup.random = random;
     setup.delay = delay;
     setup.seed = Seed;
-    m_show->start(setup, PaintTarget {SlideFitBox, true, 1.0, 1.053348, 1.0});
+    m_show->start(setup, PaintTarget {SlideFitBox, true, 1.0, 1.053348, 1.0, {}});
 }
 
 void tst_SlideShow::fire(ShowTimer *timer, qint64 at)
@@ -146,7 +146,7 @@ bool tst_SlideShow::waitFor(const std::function<bool()> &done)
 bool tst_SlideShow::readAhead(const QString &name)
 {
     m_gates->open(path(name));
-    const PaintTarget target {SlideFitBox, true, 1.0, 1.053348, 1.0};
+    const PaintTarget target {SlideFitBox, true, 1.0, 1.053348, 1.0, {}};
     return waitFor([&] { return m_service->cache().findLatest(path(name), target).has_value(); });
 }
 
