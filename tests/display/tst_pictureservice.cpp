@@ -243,6 +243,9 @@ private Q_SLOTS:
         QCOMPARE(ready.count(), 1);
         QCOMPARE(m_service->cache().count(), 1);
 
+        // Both reads of a have started: only b's first read counts next.
+        QVERIFY(m_gates->started());
+        QVERIFY(m_gates->started());
         const quint64 first = m_service->request(req(b));
         QVERIFY(m_gates->started());
         m_service->readAfresh(b);
