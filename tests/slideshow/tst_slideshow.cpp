@@ -433,16 +433,29 @@ void tst_SlideShow::readsAheadWhileASlideIsLateAndDeeperAfter()
     // While it is late, the next one is read beside it.
     QVERIFY(waitFor([this] { return m_gates->started().size() == 2; }));
     QCOMPARE(m_gates->started().at(1), path(m_names.at(1)));
-    // It took 1.5 s at 0.1 s a slide: from now on three are read ahead.
+    // It took 1.5 s at 0.1 s a slide: from now on three are read ahead, at
+    // most two of them at a time beside the slide shown, so the reads of
+    // the next two may begin in either order.
     m_now += 1500;
     QVERIFY(arrive(m_names.at(0)));
     QCOMPARE(m_show->slidesAhead(), 3);
+    auto begun = [this](int count) {
+        return waitFor([this, count] {
+            const QStringList started = m_gates->started();
+            for (int i = 0; i < count; ++i) {
+                if (!started.contains(path(m_names.at(i))))
+                    return false;
+            }
+            return true;
+        });
+    };
+    QVERIFY(begun(3));
     QVERIFY(readAhead(m_names.at(1)));
-    QVERIFY(waitFor([this] { return m_gates->started().size() == 3; }));
-    QCOMPARE(m_gates->started().at(2), path(m_names.at(2)));
+    QVERIFY(begun(4));
     QVERIFY(readAhead(m_names.at(2)));
-    QVERIFY(waitFor([this] { return m_gates->started().size() == 4; }));
-    QCOMPARE(m_gates->started().at(3), path(m_names.at(3)));
+    QVERIFY(readAhead(m_names.at(3)));
+    // Three ahead of the slide shown, and no further.
+    QVERIFY(!m_gates->started().contains(path(m_names.at(4))));
 }
 
 QTEST_MAIN(tst_SlideShow)
