@@ -54,11 +54,16 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 	  LSAN_OPTIONS=suppressions=$(abspath tests/sanitizers/lsan.supp):print_suppressions=0 \
 	  ctest --output-on-failure -j $(JOBS)
 
-# The suite once more under ThreadSanitizer (any report in our code fails
-# the run). Qt's libraries are not built with it: the suppressions name what
-# it cannot see inside them, never our code.
+# The suite once more under ThreadSanitizer (any report fails the run). Our
+# worker threads hand work and results over through standard locks, which it
+# sees. Qt and the system libraries under it (GLib's event loop) are not
+# built with it: what they allocate and free on their own threads, under
+# their own invisible locks, is left out with ignore_noninstrumented_modules
+# (it still sees every access our code makes). The suppressions file names
+# only Qt's own frames, never our code.
 TSAN_BUILD ?= build-tsan
 TSAN := -fsanitize=thread -fno-omit-frame-pointer
+TSAN_OPTIONS := second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(abspath tests/sanitizers/tsan.supp)
 $(TSAN_BUILD)/build.ninja:
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DCMAKE_CXX_FLAGS="$(TSAN)" -DCMAKE_EXE_LINKER_FLAGS="$(TSAN)" $(CMAKE_ARGS)
@@ -66,7 +71,7 @@ $(TSAN_BUILD)/build.ninja:
 test-tsan: deps $(TSAN_BUILD)/build.ninja
 	cmake --build $(TSAN_BUILD) -j $(JOBS)
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  TSAN_OPTIONS=second_deadlock_stack=1:suppressions=$(abspath tests/sanitizers/tsan.supp) \
+	  TSAN_OPTIONS=$(TSAN_OPTIONS) \
 	  ctest --output-on-failure -j $(JOBS)
 
 # Installs the program, its texts, menu entry, icons, AppStream file and man

@@ -1,6 +1,5 @@
 #include "display/pictureservice.h"
 
-#include "app/threadhandover.h"
 #include "display/picturecache.h"
 
 #include <QCoreApplication>
@@ -39,7 +38,6 @@ PictureService::PictureService(QObject *parent, Decoder decoder,
     }
     // Threads are started only by schedule(), which keeps within the bounds,
     // so the pool never queues a read behind another.
-    m_pool.setMaxThreadCount(MaxThreads);
     qRegisterMetaType<DecodedPicture>();
 }
 
@@ -229,11 +227,10 @@ void PictureService::start(Job &job)
     job.running = true;
     const quint64 jobId = job.id;
     // The worker gets values and shared pointers only, never this object's
-    // members; the result comes back as a queued call on the GUI thread.
-    handOver(job.flags.get());
+    // members; the result comes back through the mailbox, its lock seen by
+    // ThreadSanitizer, and a queued call carrying only the id.
     m_pool.start([this, jobId, request = job.request, flags = job.flags, decoder = m_decoder,
                   cache = m_cache, sentFrom = job.sentFrom, mailbox = m_mailbox] {
-        takeOver(flags.get());
         std::optional<DecodedPicture> picture;
         if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
             picture = readThrough(request, decoder, *cache, *flags);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/workerpool.h"
 #include "display/decodedpicture.h"
 #include "display/painttarget.h"
 #include "display/picturecache.h"
@@ -7,7 +8,6 @@
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -156,7 +156,7 @@ private:
     Decoder m_decoder;
     std::shared_ptr<PictureCache> m_cache;
     std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
-    QThreadPool m_pool;
+    WorkerPool m_pool {MaxThreads};
     std::vector<Job> m_jobs;
     quint64 m_nextId = 1;
 };

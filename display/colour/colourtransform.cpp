@@ -4,13 +4,12 @@
 #include "display/colour/screenprofile.h"
 
 #include <QCryptographicHash>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <lcms2.h>
 
 #include <list>
 #include <memory>
+#include <mutex>
 
 namespace colour {
 
@@ -58,7 +57,8 @@ struct CacheEntry
     QString failure;
 };
 
-QMutex cacheMutex;
+// A standard mutex rather than Qt's: ThreadSanitizer sees it.
+std::mutex cacheMutex;
 std::list<CacheEntry> cache; // most recently used first
 
 ProfilePtr openProfile(const QByteArray &icc)
@@ -126,7 +126,7 @@ std::shared_ptr<const Transform> transformFor(const QByteArray &source, const Sc
                                               cmsUInt32Number inFormat, QString *why)
 {
     const QByteArray digest = QCryptographicHash::hash(source, QCryptographicHash::Sha256);
-    const QMutexLocker lock(&cacheMutex);
+    const std::lock_guard lock(cacheMutex);
     for (auto it = cache.begin(); it != cache.end(); ++it) {
         if (it->screen == screen.id && it->inFormat == inFormat && it->sourceDigest == digest) {
             cache.splice(cache.begin(), cache, it);

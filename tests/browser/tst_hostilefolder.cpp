@@ -111,12 +111,12 @@ qint64 peakResidentBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
-bool underAddressSanitizer()
+bool underMemoryHungrySanitizer()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return true;
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
     return true;
 #endif
 #endif
@@ -344,8 +344,8 @@ private Q_SLOTS:
 
     void peakMemoryStaysUnderOneGiB()
     {
-        if (underAddressSanitizer())
-            QSKIP("The address sanitizer's own memory would be counted");
+        if (underMemoryHungrySanitizer())
+            QSKIP("The sanitizer's own memory would be counted");
         const qint64 peak = peakResidentBytes();
         qInfo("peak resident memory: %lld MiB", peak >> 20);
         QVERIFY2(peak < MaxPeakBytes, qPrintable(QString::number(peak >> 20) + " MiB"));

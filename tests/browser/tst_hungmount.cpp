@@ -8,24 +8,24 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
+#include "browser/listingpool.h"
 #include "listingwait.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QMessageBox>
-#include <QMutex>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 using namespace testsupport;
 
@@ -38,26 +38,26 @@ class Gate
 public:
     void pass()
     {
-        const QMutexLocker lock(&m_mutex);
+        std::unique_lock lock(m_mutex);
         ++m_waiting;
-        while (!m_open)
-            m_opened.wait(&m_mutex);
+        m_opened.wait(lock, [this] { return m_open; });
     }
     void open()
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         m_open = true;
-        m_opened.wakeAll();
+        m_opened.notify_all();
     }
     [[nodiscard]] int waiting()
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         return m_waiting;
     }
 
 private:
-    QMutex m_mutex;
-    QWaitCondition m_opened;
+    // Standard ones: ThreadSanitizer sees what passes through them.
+    std::mutex m_mutex;
+    std::condition_variable m_opened;
     bool m_open = false;
     int m_waiting = 0;
 };
@@ -205,7 +205,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return second.gate->waiting() == 1; }));
         QVERIFY(openFolder(w, other));
         second.gate->open();
-        QTRY_COMPARE(w.dirSelect->findChildren<QFutureWatcherBase *>().size(), 0);
+        QTRY_COMPARE(w.dirSelect->findChildren<ListingReply *>().size(), 0);
         QCOMPARE(w.dirSelect->path(), other);
         QCOMPARE(w.filSelect->names(), QStringList {"o.jpg"});
         QCOMPARE(changes.count(), 2);
@@ -285,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
 
         guard.gate->open();
-        QTRY_COMPARE(w.drvSelect->findChildren<QFutureWatcherBase *>().size(), 0);
+        QTRY_COMPARE(w.drvSelect->findChildren<ListingReply *>().size(), 0);
         QVERIFY(boxes.titles.isEmpty());
         QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
         QCOMPARE(w.drvSelect->currentIndex(), 0);

@@ -7,21 +7,21 @@
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
+#include "browser/listingpool.h"
 #include "browser/folderscan.h"
 #include "browser/frmmain.h"
 #include "browser/namematcher.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
 #include "picturewait.h"
+#include "testgate.h"
 #include "testsupport.h"
 
 #include <QAbstractItemModel>
 #include <QAccessible>
-#include <QFutureWatcher>
 #include <QLabel>
 #include <QListWidgetItem>
 #include <QPushButton>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -245,7 +245,7 @@ private Q_SLOTS:
             writePicture(slow, name, {4, 4});
         writePicture(quick, "q.bmp", {4, 4});
         frmMain &w = window();
-        auto gate = std::make_shared<QSemaphore>(0);
+        auto gate = std::make_shared<TestGate>();
         w.filSelect->setLister([gate, slow](const QString &folder, const QString &pattern) {
             if (folder == slow)
                 gate->acquire();
@@ -272,9 +272,9 @@ private Q_SLOTS:
         QVERIFY(waitForFileList(w));
         QCOMPARE(w.filSelect->names(), QStringList {"q.bmp"});
         gate->release();
-        // Every listing has come back (its watcher is gone); the stale one
+        // Every listing has come back (its reply is gone); the stale one
         // changed nothing.
-        QTRY_COMPARE(w.filSelect->findChildren<QFutureWatcherBase *>().size(), 0);
+        QTRY_COMPARE(w.filSelect->findChildren<ListingReply *>().size(), 0);
         QCOMPARE(w.filSelect->names(), QStringList {"q.bmp"});
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
         QCOMPARE(ready.count(), 2);

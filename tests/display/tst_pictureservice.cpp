@@ -5,11 +5,11 @@
 #include "display/pictureservice.h"
 #include "metafile/metafilewriter.h"
 #include "samplepictures.h"
+#include "testgate.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <QHash>
-#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,10 +37,10 @@ public:
         return [this](const PictureRequest &request, const std::atomic<bool> &cancel) {
             m_started.release();
             DecodedPicture picture;
-            QSemaphore &wait = gate(request.path);
+            TestGate &wait = gate(request.path);
             // Stopping as the file's reads stop: at the next look after the
             // flag is set.
-            while (!wait.tryAcquire(1, 1)) {
+            while (!wait.tryAcquire(1)) {
                 if (m_stops && cancel.load()) {
                     picture.stopped = true;
                     m_stopped.release();
@@ -64,9 +64,9 @@ public:
     // Reads stop when told to, instead of waiting at their gate.
     void stopWhenTold() { m_stops = true; }
     // Waits until a read has stopped on being told to.
-    bool stopped() { return m_stopped.tryAcquire(1, 10000); }
+    bool stopped() { return m_stopped.tryAcquire(10000); }
     // Waits until a read has entered the decoder.
-    bool started() { return m_started.tryAcquire(1, 10000); }
+    bool started() { return m_started.tryAcquire(10000); }
     QList<Call> calls()
     {
         const std::lock_guard lock(m_mutex);
@@ -81,20 +81,20 @@ public:
     }
 
 private:
-    QSemaphore &gate(const QString &path)
+    TestGate &gate(const QString &path)
     {
         const std::lock_guard lock(m_mutex);
         auto &slot = m_gates[path];
         if (!slot)
-            slot = std::make_shared<QSemaphore>(0);
+            slot = std::make_shared<TestGate>();
         return *slot;
     }
 
     std::mutex m_mutex;
-    QHash<QString, std::shared_ptr<QSemaphore>> m_gates;
+    QHash<QString, std::shared_ptr<TestGate>> m_gates;
     QList<Call> m_calls;
-    QSemaphore m_started;
-    QSemaphore m_stopped;
+    TestGate m_started;
+    TestGate m_stopped;
     std::atomic<bool> m_stops {false};
 };
 

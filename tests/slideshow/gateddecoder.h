@@ -2,14 +2,14 @@
 
 #include "display/decodedpicture.h"
 #include "display/pictureservice.h"
+#include "testgate.h"
 
 #include <QHash>
 #include <QImage>
-#include <QMutex>
-#include <QSemaphore>
 #include <QStringList>
 
 #include <memory>
+#include <mutex>
 
 // A decoder whose every read waits at a gate per file until the test opens
 // it: a slide is late until the test says its picture is in.
@@ -20,7 +20,7 @@ public:
     {
         return [this](const PictureRequest &request, const std::atomic<bool> &) {
             {
-                const QMutexLocker lock(&m_mutex);
+                const std::lock_guard lock(m_mutex);
                 m_started.append(request.path);
             }
             gate(request.path).acquire();
@@ -38,21 +38,21 @@ public:
     // The files whose reads have begun, in order.
     QStringList started()
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         return m_started;
     }
 
 private:
-    QSemaphore &gate(const QString &path)
+    TestGate &gate(const QString &path)
     {
-        const QMutexLocker lock(&m_mutex);
+        const std::lock_guard lock(m_mutex);
         auto &slot = m_gates[path];
         if (!slot)
-            slot = std::make_shared<QSemaphore>(0);
+            slot = std::make_shared<TestGate>();
         return *slot;
     }
 
-    QMutex m_mutex;
-    QHash<QString, std::shared_ptr<QSemaphore>> m_gates;
+    std::mutex m_mutex;
+    QHash<QString, std::shared_ptr<TestGate>> m_gates;
     QStringList m_started;
 };
