@@ -59,8 +59,8 @@ test-asan: deps $(ASAN_BUILD)/build.ninja
 # sees. Qt and the system libraries under it (GLib's event loop) are not
 # built with it: what they allocate and free on their own threads, under
 # their own invisible locks, is left out with ignore_noninstrumented_modules
-# (it still sees every access our code makes). The suppressions file names
-# only Qt's own frames, never our code.
+# (it still sees every access our code makes). The suppressions file is
+# empty; an entry there may name only Qt's own frames, never our code.
 TSAN_BUILD ?= build-tsan
 TSAN := -fsanitize=thread -fno-omit-frame-pointer
 TSAN_OPTIONS := second_deadlock_stack=1:ignore_noninstrumented_modules=1:suppressions=$(abspath tests/sanitizers/tsan.supp)
