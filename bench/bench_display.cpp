@@ -261,7 +261,7 @@ void BM_WithdrawnReadFreesItsThread(benchmark::State &state)
     for (auto _ : state) {
         harness.service().cache().clear();
         const PictureRequest request
-                = pictureRequestFor(harness.state(), harness.view(), names.first());
+                = pictureRequestFor(harness.view(), names.first());
         const quint64 id = harness.service().request(request);
         QThread::msleep(static_cast<unsigned long>(oneMs / 2));
         QElapsedTimer clock;
