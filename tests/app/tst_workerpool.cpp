@@ -63,9 +63,11 @@ private Q_SLOTS:
         std::thread::id destroyedOn;
         {
             WorkerPool pool(1);
-            auto witness = std::make_shared<Witness>(Witness {&destroyedOn});
-            pool.start([witness] {});
-            witness.reset();
+            TestGate gate;
+            auto witness = std::make_shared<Witness>(&destroyedOn);
+            pool.start([witness, &gate] { gate.acquire(); });
+            witness.reset(); // the job's copy is the last one
+            gate.release();
             pool.waitForDone();
             QVERIFY(destroyedOn != std::thread::id());
             QVERIFY(destroyedOn != std::this_thread::get_id());
