@@ -13,7 +13,7 @@ namespace ep = emfplus;
 
 namespace {
 
-bool isSupportedDrawing(quint16 type)
+bool isDrawing(quint16 type)
 {
     switch (type) {
     case ep::Clear:
@@ -38,15 +38,6 @@ bool isSupportedDrawing(quint16 type)
     case ep::FillClosedCurve:
     case ep::DrawImage:
     case ep::DrawImagePoints:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isOtherDrawing(quint16 type)
-{
-    switch (type) {
     case ep::StrokeFillPath:
         return true;
     default:
@@ -68,11 +59,8 @@ void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
         if (type == ep::Header) {
             result->header = true;
             result->dual = flags & ep::HeaderDual;
-        } else if (isSupportedDrawing(type)) {
+        } else if (isDrawing(type)) {
             result->drawing = true;
-        } else if (isOtherDrawing(type)) {
-            result->drawing = true;
-            result->unsupported = true;
         }
         off += size;
     }
