@@ -260,7 +260,8 @@ void BM_WithdrawnReadFreesItsThread(benchmark::State &state)
     std::vector<double> freedMs;
     for (auto _ : state) {
         harness.service().cache().clear();
-        const PictureRequest request = pictureRequestFor(harness.view(), names.first());
+        const PictureRequest request
+                = pictureRequestFor(harness.view(), names.first());
         const quint64 id = harness.service().request(request);
         QThread::msleep(static_cast<unsigned long>(oneMs / 2));
         QElapsedTimer clock;
