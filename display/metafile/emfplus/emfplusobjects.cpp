@@ -52,16 +52,13 @@ void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
     qint64 off = 0;
     while (records.has(off, ep::RecordHeaderSize)) {
         const quint16 type = records.u16(off);
-        const quint16 flags = records.u16(off + 2);
         const qint64 size = records.u32(off + 4);
         if (size < ep::RecordHeaderSize || !records.has(off, size))
             break;
-        if (type == ep::Header) {
+        if (type == ep::Header)
             result->header = true;
-            result->dual = flags & ep::HeaderDual;
-        } else if (isDrawing(type)) {
+        else if (isDrawing(type))
             result->drawing = true;
-        }
         off += size;
     }
 }

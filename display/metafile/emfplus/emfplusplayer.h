@@ -24,7 +24,6 @@ class GdiCanvas;
 struct EmfPlusScan
 {
     bool header = false;
-    bool dual = false; // the GDI records draw the picture as well
     bool drawing = false; // records that draw
 };
 
