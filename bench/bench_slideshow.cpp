@@ -146,7 +146,7 @@ void BM_ShowOfProgressivePhotos(benchmark::State &state)
     viewer.SlideDelay = delayMs >= 1000 ? delayMs / 1000 : 0;
 
     // One cold decode at the slide's size, on this machine as loaded now.
-    const PaintTarget slideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0};
+    const PaintTarget slideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0, {}};
     QElapsedTimer decodeClock;
     decodeClock.start();
     const DecodedPicture one

@@ -1,13 +1,10 @@
 #pragma once
 
-#include <QDialog>
-
-class QPushButton;
-class TextBox;
+#include "dialogs/textdialog.h"
 
 // "Fotrina - Contents": the how-to text, read from "Help.txt" each time the
 // dialog opens.
-class frmContents : public QDialog
+class frmContents : public TextDialog
 {
     Q_OBJECT
 
@@ -16,8 +13,4 @@ public:
 
     TextBox *txtHelp = nullptr;
     QPushButton *cmdHelpDone = nullptr;
-
-private Q_SLOTS:
-    void Form_Load();
-    void cmdHelpDone_Click();
 };

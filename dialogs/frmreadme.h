@@ -1,14 +1,12 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/textdialog.h"
 
 class QLabel;
-class QPushButton;
-class TextBox;
 
 // "Fotrina - ReadMe": the read-me text, read from "ReadMe.txt" each time the
-// dialog opens.
-class frmReadMe : public QDialog
+// dialog opens, under a title.
+class frmReadMe : public TextDialog
 {
     Q_OBJECT
 
@@ -18,8 +16,4 @@ public:
     QLabel *lblReadMe = nullptr;
     TextBox *txtReadMe = nullptr;
     QPushButton *cmdReadMeDone = nullptr;
-
-private Q_SLOTS:
-    void Form_Load();
-    void cmdReadMeDone_Click();
 };

@@ -6,6 +6,8 @@
 #include "display/cancellabledevice.h"
 #include "display/colour/screencolours.h"
 #include "display/iconframe.h"
+#include "display/imageturn.h"
+#include "display/jpegdecoder.h"
 #include "display/jpegframe.h"
 
 #include <QFile>
@@ -158,6 +160,7 @@ QSize pixelsToHimetric(QSize pixels)
 }
 
 PictureFile::PictureFile(const QString &path, const std::atomic<bool> *cancel)
+    : m_cancel(cancel)
 {
     registerBuiltInImageFormats();
 
@@ -241,7 +244,7 @@ void PictureFile::openIcon(IconChoice icon)
 
 bool PictureFile::stopped() const
 {
-    return m_device && m_device->stopped();
+    return m_stopped || (m_device && m_device->stopped());
 }
 
 QString PictureFile::outOfMemoryReason()
@@ -295,8 +298,27 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
         fail(outOfMemoryReason());
         return {};
     }
+    const QSize stored = m_swapsAxes ? target.transposed() : target;
+    if (m_format == "jpeg") {
+        // Our own decoder, which stops as soon as it is told to, even once
+        // the whole file is read; pictures in other colours go to Qt's.
+        JpegDecoding jpeg = decodeJpeg(*m_device, stored, m_cancel);
+        if (jpeg.stopped) {
+            m_stopped = true;
+            fail(QStringLiteral("the read was stopped"));
+            return {};
+        }
+        if (!jpeg.notHandled) {
+            if (jpeg.image.isNull()) {
+                fail(memoryAvailable(needed) ? jpeg.reason : outOfMemoryReason());
+                return {};
+            }
+            return inScreenColours(turned(std::move(jpeg.image), m_reader->transformation()),
+                                   screen);
+        }
+    }
     if (target != m_storedSize)
-        m_reader->setScaledSize(m_swapsAxes ? target.transposed() : target);
+        m_reader->setScaledSize(stored);
 
     QImage image = m_reader->read();
     if (image.isNull()) {

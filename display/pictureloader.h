@@ -80,6 +80,8 @@ private:
     QSize m_himetric;
     QByteArray m_format;
     QImage m_icon; // an icon's chosen image, decoded when opened
+    const std::atomic<bool> *m_cancel = nullptr;
+    bool m_stopped = false; // the decoder was told to stop
     qint64 m_workBytes = 0; // memory the decoder needs beside the pixels
     bool m_swapsAxes = false;
     int m_iconIndex = -1; // the icon or cursor image shown

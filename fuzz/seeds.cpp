@@ -175,7 +175,7 @@ QByteArray emfSeed()
 }
 
 // EMF+ records of the kinds the player draws, in a dual file whose GDI
-// side is handed back by GetDC once.
+// side is handed back by GetDC once and drawn for a StrokeFillPath once.
 QByteArray emfPlusSeed()
 {
     namespace ep = metafile::emfplus;
@@ -226,7 +226,12 @@ QByteArray emfPlusSeed()
             .add(mf::SELECTOBJECT, le32s({1}))
             .add(mf::RECTANGLE, le32s({10, 10, 100, 100}));
     w.add(mf::GDICOMMENT,
-          plusComment(plusRecord(ep::ResetClip, 0, {}) + plusRecord(ep::EndOfFile, 0, {})));
+          plusComment(plusRecord(ep::ResetClip, 0, {}) + plusRecord(ep::StrokeFillPath, 0, {})));
+    w.add(mf::BEGINPATH, {})
+            .add(mf::ELLIPSE, le32s({150, 20, 250, 120}))
+            .add(mf::ENDPATH, {})
+            .add(mf::STROKEANDFILLPATH, le32s({150, 20, 250, 120}));
+    w.add(mf::GDICOMMENT, plusComment(plusRecord(ep::EndOfFile, 0, {})));
     w.add(mf::RECTANGLE, le32s({200, 200, 300, 300}));
     return w.finish();
 }

@@ -2,6 +2,8 @@
 
 // Small helpers the tests share: pictures made on the spot.
 
+#include "fixtures/gifimagedata.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -34,35 +36,8 @@ inline QByteArray gifOfColour(QSize size, QColor colour)
     put16(size.width());
     put16(size.height());
     out.append('\0');
-    out.append(char(2)); // LZW minimum code size
-
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    auto code = [&](int c) {
-        bits |= quint32(c) << count;
-        count += 3;
-        while (count >= 8) {
-            data.append(char(bits & 0xff));
-            bits >>= 8;
-            count -= 8;
-        }
-    };
-    const qint64 pixels = qint64(size.width()) * size.height();
-    for (qint64 i = 0; i < pixels; ++i) {
-        if (i % 2 == 0)
-            code(4); // clear
-        code(0);
-    }
-    code(5); // end
-    if (count > 0)
-        data.append(char(bits & 0xff));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out.append(char(block.size()));
-        out.append(block);
-    }
-    out.append('\0');
+    out.append(gifdata::imageData(2, qint64(size.width()) * size.height(), 2,
+                                  [](qint64) { return 0; }));
     out.append(';');
     return out;
 }

@@ -4,8 +4,7 @@
 #include "display/colour/colourtransform.h"
 #include "display/colour/embeddedprofile.h"
 #include "display/colour/screenprofile.h"
-
-#include <QTransform>
+#include "display/imageturn.h"
 
 namespace colour {
 
@@ -14,17 +13,6 @@ namespace {
 constexpr int CmykComponents = 4;
 
 // Qt's order for an EXIF turn: mirror and flip first, then a quarter turn.
-QImage turned(QImage image, QImageIOHandler::Transformations turn)
-{
-    if (turn & QImageIOHandler::TransformationMirror)
-        image = image.mirrored(true, false);
-    if (turn & QImageIOHandler::TransformationFlip)
-        image = image.mirrored(false, true);
-    if (turn & QImageIOHandler::TransformationRotate90)
-        image = image.transformed(QTransform().rotate(90));
-    return image;
-}
-
 void tell(QString *why, const QString &text)
 {
     if (why)

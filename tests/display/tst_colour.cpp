@@ -12,6 +12,7 @@
 #include "display/picturebox.h"
 #include "display/picturecache.h"
 #include "display/pictureloader.h"
+#include "fixtures/gifimagedata.h"
 #include "listingwait.h"
 #include "picturewait.h"
 
@@ -376,33 +377,10 @@ QByteArray gifTagged(const QImage &pixels, const QByteArray &icc, Tagging taggin
     put16le(descriptor, 4, quint16(pixels.width()));
     put16le(descriptor, 6, quint16(pixels.height()));
     out.append(descriptor).append('\0');
-    // LZW of 9-bit codes with a clear code often enough that they never grow.
-    out.append(char(8));
-    QByteArray data;
-    quint32 bits = 0;
-    int count = 0;
-    auto code = [&](int c) {
-        bits |= quint32(c) << count;
-        count += 9;
-        while (count >= 8) {
-            data.append(char(bits & 0xff));
-            bits >>= 8;
-            count -= 8;
-        }
-    };
-    for (qsizetype i = 0; i < indices.size(); ++i) {
-        if (i % 250 == 0)
-            code(256);
-        code(uchar(indices[i]));
-    }
-    code(257);
-    if (count > 0)
-        data.append(char(bits & 0xff));
-    for (qsizetype at = 0; at < data.size(); at += 255) {
-        const QByteArray block = data.mid(at, 255);
-        out.append(char(block.size())).append(block);
-    }
-    out.append('\0').append(';');
+    // 9-bit codes, a clear code often enough that they never grow.
+    out.append(gifdata::imageData(8, indices.size(), 250,
+                                  [&indices](qint64 i) { return uchar(indices[i]); }));
+    out.append(';');
     return out;
 }
 

@@ -1,5 +1,6 @@
 #include "display/decodedpicture.h"
 #include "display/failuretext.h"
+#include "display/jpegdecoder.h"
 #include "display/painttarget.h"
 #include "display/pictureloader.h"
 #include "hostilepictures.h"
@@ -265,6 +266,61 @@ private Q_SLOTS:
         QVERIFY(stopped.stopped);
         QVERIFY(stopped.image.isNull());
         QVERIFY(!stopped.ok());
+    }
+
+    // A JPEG whose whole file is already read still stops when told to,
+    // while its picture is being put together (a progressive photo spends
+    // most of its time there): the flag is set as the last byte is handed
+    // over, so no read is left to refuse.
+    void jpegStopsAfterItsFileIsRead_data()
+    {
+        QTest::addColumn<bool>("progressive");
+        QTest::newRow("baseline") << false;
+        QTest::newRow("progressive") << true;
+    }
+    void jpegStopsAfterItsFileIsRead()
+    {
+        QFETCH(bool, progressive);
+        QImage picture(640, 480, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                picture.setPixel(x, y, qRgb(x % 256, y % 256, (x * y) % 256));
+        }
+        QBuffer encoded;
+        encoded.open(QIODevice::WriteOnly);
+        QImageWriter writer(&encoded, "jpeg");
+        writer.setProgressiveScanWrite(progressive);
+        QVERIFY(writer.write(picture));
+
+        // Sets the flag as it hands over the file's last bytes.
+        class LastReadStops : public QBuffer
+        {
+        public:
+            std::atomic<bool> stop {false};
+
+        protected:
+            qint64 readData(char *data, qint64 maxSize) override
+            {
+                const qint64 got = QBuffer::readData(data, maxSize);
+                if (pos() + got >= size())
+                    stop = true;
+                return got;
+            }
+        };
+        LastReadStops device;
+        device.setData(encoded.data());
+        device.open(QIODevice::ReadOnly);
+        const JpegDecoding told = decodeJpeg(device, QSize(320, 240), &device.stop);
+        QVERIFY(device.stop);
+        QVERIFY(told.stopped);
+        QVERIFY(told.image.isNull());
+
+        // Not told: the same file is decoded, reduced to the size asked for.
+        device.stop = false;
+        const JpegDecoding whole = decodeJpeg(device, QSize(320, 240), nullptr);
+        QVERIFY(!whole.stopped);
+        QVERIFY2(whole.reason.isEmpty(), qPrintable(whole.reason));
+        QCOMPARE(whole.image.size(), QSize(320, 240));
     }
 
     // Short of memory, the reason says so rather than "damaged".

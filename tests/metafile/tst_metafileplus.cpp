@@ -92,13 +92,28 @@ void TestMetafilePlus::drawing_data()
                            {{50, 50}, Qt::red}, {{350, 350}, Qt::blue}, {{50, 350}, Qt::white}};
     }
     {
-        // StrokeFillPath is not drawn yet: a dual file with it shows its GDI side.
+        // StrokeFillPath lets the GDI records that build a path and stroke
+        // and fill it draw, with the GDI pen, brush and clip; the rest of
+        // the GDI rendering stays out of the way and the EMF+ clip holds on.
         EmfWriter w = emf400();
         w.add(mf::GDICOMMENT, plusComment(plusHeader(true) + fillRect(Red, QRectF(0, 0, 10, 10))
-                                          + plusRecord(ep::StrokeFillPath, 0, le32s({0}))));
-        gdiRect(w, 1, Qt::blue, QRect(0, 0, 400, 400));
-        QTest::newRow("dual with drawing left out: gdi fallback")
-                << w.finish() << QVector<Probe> {{{150, 150}, Qt::blue}, {{5, 5}, Qt::blue}};
+                                          + plusRecord(ep::SetClipRect, ep::CombineReplace << 8,
+                                                       floats({0, 0, 200, 400}))
+                                          + plusRecord(ep::StrokeFillPath, 0, {})));
+        emfSolidBrush(w, 1, Qt::green);
+        w.add(mf::CREATEPEN, le32s({2, mf::gdi::pen::Solid, 10, 0, colorRef(Qt::black)}));
+        w.add(mf::SELECTOBJECT, le32s({2}));
+        w.add(mf::BEGINPATH, {});
+        w.add(mf::RECTANGLE, le32s({250, 100, 350, 200}));
+        w.add(mf::ENDPATH, {});
+        w.add(mf::STROKEANDFILLPATH, le32s({250, 100, 350, 200}));
+        gdiRect(w, 3, Qt::blue, QRect(0, 0, 400, 400));
+        w.add(mf::GDICOMMENT, plusComment(fillRect(Red, QRectF(0, 300, 400, 100))));
+        QTest::newRow("dual with StrokeFillPath: the gdi path drawn, emf+ in charge")
+                << w.finish() << QVector<Probe> {{{5, 5}, Qt::red},       {{300, 150}, Qt::green},
+                                                 {{251, 150}, Qt::black}, {{345, 150}, Qt::black},
+                                                 {{150, 150}, Qt::white}, {{300, 250}, Qt::white},
+                                                 {{100, 350}, Qt::red},   {{300, 350}, Qt::white}};
     }
     {
         // An inch is 100 device pixels; the world moves one inch on, then

@@ -21,6 +21,13 @@ bool isDrawing(quint32 type)
            || type == ALPHABLEND || type == TRANSPARENTBLT || type == GRADIENTFILL;
 }
 
+// Records that add to the path between BeginPath and EndPath.
+bool buildsPath(quint32 type)
+{
+    return (type >= POLYBEZIER && type <= POLYPOLYGON) || (type >= ANGLEARC && type <= PIE)
+           || (type >= LINETO && type <= POLYDRAW) || (type >= POLYBEZIER16 && type <= POLYDRAW16);
+}
+
 } // namespace
 
 EmfPlayer::EmfPlayer(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas)
@@ -52,7 +59,17 @@ void EmfPlayer::scanEmfPlus()
             EmfPlusPlayer::scan(emfPlusRecords(m_data.sub(off, size)), &scan);
         off += size;
     }
-    m_plusActive = scan.header && scan.drawing && !(scan.dual && scan.unsupported);
+    m_plusActive = scan.header && scan.drawing;
+}
+
+bool EmfPlayer::gdiDraws(quint32 type)
+{
+    if (m_plus.inGetDc())
+        return true;
+    if (type == STROKEANDFILLPATH)
+        return m_plus.takeStrokeFillPath();
+    // Only adds to the path: a StrokeFillPath record may draw it.
+    return m_canvas->inPath() && buildsPath(type);
 }
 
 bool EmfPlayer::play(QString *error)
@@ -75,7 +92,7 @@ bool EmfPlayer::play(QString *error)
             break;
         const bool drawing = isDrawing(type);
         m_drew = m_drew || drawing;
-        if (!(drawing && m_plusActive && m_plus.started() && !m_plus.inGetDc()))
+        if (!(drawing && m_plusActive && m_plus.started() && !gdiDraws(type)))
             playRecord(type, m_data.sub(off, size));
         off += size;
     }

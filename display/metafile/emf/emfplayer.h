@@ -19,9 +19,8 @@ class GdiCanvas;
 
 // Plays the records of an enhanced metafile onto a canvas. EMF+ records
 // hidden in comments are drawn in place of the GDI ones when the file has
-// EMF+ drawing and everything it draws is known (or there is no GDI
-// rendering to fall back on); the GDI records then draw only where a GetDC
-// record hands the device back.
+// EMF+ drawing; the GDI records then draw only where the EMF+ records hand
+// them the device (GetDC, and StrokeFillPath for the GDI path).
 class EmfPlayer
 {
 public:
@@ -57,6 +56,8 @@ private:
     void comment(const ByteReader &r);
     void playEmbeddedWmf();
     void scanEmfPlus();
+    // Whether a GDI drawing record draws while EMF+ records are in charge.
+    bool gdiDraws(quint32 type);
     // The EMF+ records of a comment; empty for other comments.
     ByteReader emfPlusRecords(const ByteReader &comment) const;
 

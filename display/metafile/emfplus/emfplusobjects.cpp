@@ -13,7 +13,7 @@ namespace ep = emfplus;
 
 namespace {
 
-bool isSupportedDrawing(quint16 type)
+bool isDrawing(quint16 type)
 {
     switch (type) {
     case ep::Clear:
@@ -38,15 +38,6 @@ bool isSupportedDrawing(quint16 type)
     case ep::FillClosedCurve:
     case ep::DrawImage:
     case ep::DrawImagePoints:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool isOtherDrawing(quint16 type)
-{
-    switch (type) {
     case ep::StrokeFillPath:
         return true;
     default:
@@ -61,19 +52,13 @@ void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
     qint64 off = 0;
     while (records.has(off, ep::RecordHeaderSize)) {
         const quint16 type = records.u16(off);
-        const quint16 flags = records.u16(off + 2);
         const qint64 size = records.u32(off + 4);
         if (size < ep::RecordHeaderSize || !records.has(off, size))
             break;
-        if (type == ep::Header) {
+        if (type == ep::Header)
             result->header = true;
-            result->dual = flags & ep::HeaderDual;
-        } else if (isSupportedDrawing(type)) {
+        else if (isDrawing(type))
             result->drawing = true;
-        } else if (isOtherDrawing(type)) {
-            result->drawing = true;
-            result->unsupported = true;
-        }
         off += size;
     }
 }

@@ -21,6 +21,7 @@ EmfPlusPlayer::EmfPlusPlayer(GdiCanvas *canvas)
 void EmfPlusPlayer::play(const ByteReader &records)
 {
     m_getDc = false;
+    m_strokeFillPaths = 0;
     qint64 off = 0;
     while (records.has(off, ep::RecordHeaderSize) && !m_canvas->exhausted()) {
         const quint16 type = records.u16(off);
@@ -33,6 +34,14 @@ void EmfPlusPlayer::play(const ByteReader &records)
         playRecord(type, flags, records.sub(off + ep::RecordHeaderSize, dataSize));
         off += size;
     }
+}
+
+bool EmfPlusPlayer::takeStrokeFillPath()
+{
+    if (m_strokeFillPaths == 0)
+        return false;
+    --m_strokeFillPaths;
+    return true;
 }
 
 bool EmfPlusPlayer::readPoints(const ByteReader &r, qint64 at, qint64 count, quint16 flags,
@@ -73,6 +82,9 @@ void EmfPlusPlayer::playRecord(quint16 type, quint16 flags, const ByteReader &r)
     }
     case ep::GetDC:
         m_getDc = true;
+        break;
+    case ep::StrokeFillPath:
+        ++m_strokeFillPaths;
         break;
     case ep::Object:
         readObject(flags, r);

@@ -24,9 +24,7 @@ class GdiCanvas;
 struct EmfPlusScan
 {
     bool header = false;
-    bool dual = false; // the GDI records draw the picture as well
     bool drawing = false; // records that draw
-    bool unsupported = false; // drawing this player leaves out
 };
 
 // Device pixels per EMF+ unit at the given resolution; 0 for the world
@@ -37,9 +35,9 @@ double emfPlusUnitPixels(quint32 unit, double dpi);
 // with their own object table (objects/), transforms, page units and clip:
 // shapes, paths, curves and regions filled and stroked with every brush
 // kind, dashed, compound and capped pens, text (strings and driver strings)
-// and images, bitmaps or embedded metafiles. scan() tells which files draw
-// with records this player leaves out, so that a dual file falls back to
-// its GDI records.
+// and images, bitmaps or embedded metafiles. scan() tells which files have
+// EMF+ drawing. A few records hand the drawing to the GDI records that
+// follow them: GetDC, and StrokeFillPath for the GDI path.
 class EmfPlusPlayer
 {
 public:
@@ -51,6 +49,11 @@ public:
     // After a GetDC record, the GDI records up to the next EMF+ comment
     // draw too.
     bool inGetDc() const { return m_getDc; }
+    // After a StrokeFillPath record, the next GDI StrokeAndFillPath record
+    // up to the next EMF+ comment draws the GDI path with the GDI pen and
+    // brush on the same canvas; the EMF+ state stays as it was. True once
+    // for each such record.
+    bool takeStrokeFillPath();
     // Whether the EMF+ header was played: GDI records before it draw, as
     // they cannot stand in for EMF+ records.
     bool started() const { return m_started; }
@@ -124,6 +127,7 @@ private:
     QHash<quint32, State> m_saved;
     double m_dpiX = 96, m_dpiY = 96;
     bool m_getDc = false;
+    qint64 m_strokeFillPaths = 0; // StrokeFillPath records not yet drawn
     bool m_started = false;
     qint64 m_points = 0;
     qint64 m_textChars = 0;

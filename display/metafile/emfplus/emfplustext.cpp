@@ -64,7 +64,7 @@ bool makeTextFont(const EmfPlusFont &f, double emWorld, double imagePerWorld, bo
                           : SymbolFont::None;
     QString family = f.family;
     if (out->symbol != SymbolFont::None && out->symbol != SymbolFont::Symbol)
-        family = QStringLiteral("DejaVu Sans"); // has most of the dingbats
+        family = QStringLiteral("DejaVu Sans"); // most dingbats; Symbola the rest
     else if (family.isEmpty() || out->symbol == SymbolFont::Symbol)
         family = QStringLiteral("Liberation Sans");
     out->pixels = std::max(1, qRound(px));

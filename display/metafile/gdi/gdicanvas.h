@@ -148,6 +148,9 @@ public:
     // Paths
     void beginPath();
     void endPath() { m_inPath = false; }
+    // Between BeginPath and EndPath: shapes and lines add to the path and
+    // paint nothing.
+    bool inPath() const { return m_inPath; }
     void abortPath();
     void closeFigure();
     void fillPath();

@@ -43,7 +43,7 @@ SymbolFont missingSymbolFont(const LogFont &lf)
 QString familyFor(const LogFont &lf, SymbolFont symbol)
 {
     if (symbol != SymbolFont::None && symbol != SymbolFont::Symbol)
-        return QStringLiteral("DejaVu Sans"); // has most of the dingbats
+        return QStringLiteral("DejaVu Sans"); // most dingbats; Symbola the rest
     if (lf.face.isEmpty() || symbol == SymbolFont::Symbol)
         return QStringLiteral("Liberation Sans");
     return lf.face;
