@@ -8,10 +8,10 @@ WorkerPool &listingPool()
 }
 
 ListingReply::ListingReply(QObject *receiver, std::shared_ptr<Post> post,
-                           std::function<void()> deliver)
+                           std::function<void()> onResult)
     : QObject(receiver)
     , m_post(std::move(post))
-    , m_deliver(std::move(deliver))
+    , m_deliver(std::move(onResult))
 {
     const std::lock_guard lock(m_post->mutex);
     m_post->reply = this;
@@ -37,6 +37,6 @@ void ListingReply::deliver()
     deleteLater();
     // done may start another listing or delete the receiver: nothing of this
     // object is used after it.
-    const std::function<void()> deliver = std::move(m_deliver);
-    deliver();
+    const std::function<void()> onResult = std::move(m_deliver);
+    onResult();
 }

@@ -40,8 +40,8 @@ public:
         std::optional<Result> result;
     };
 
-    // deliver runs once on the receiver's thread, after the result is left.
-    ListingReply(QObject *receiver, std::shared_ptr<Post> post, std::function<void()> deliver);
+    // onResult runs once on the receiver's thread, after the result is left.
+    ListingReply(QObject *receiver, std::shared_ptr<Post> post, std::function<void()> onResult);
     ~ListingReply() override;
 
     // On the listing thread, with post.mutex held: asks for deliver().
