@@ -37,11 +37,14 @@ QImage quadrants()
 // EMR_PLGBLT of the quadrants turned a quarter clockwise onto 100..300:
 // the source's top-left corner goes to (300, 100), its top-right one to
 // (300, 300) and its bottom-left one to (100, 100).
-QByteArray plgBlt(bool withMask)
+// source: the source rectangle (x, y, width, height); maskX: the mask's
+// left edge.
+QByteArray plgBlt(bool withMask, std::initializer_list<qint64> source = {0, 0, 2, 2},
+                  qint64 maskX = 0)
 {
-    const QByteArray fixed = le32s({0, 0, 0, 0, 300, 100, 300, 300, 100, 100, 0, 0, 2, 2})
-                             + floats({1, 0, 0, 1, 0, 0})
-                             + le32s({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+    const QByteArray fixed = le32s({0, 0, 0, 0, 300, 100, 300, 300, 100, 100})
+                             + le32s(source) + floats({1, 0, 0, 1, 0, 0})
+                             + le32s({0, 0, 0, 0, 0, 0, maskX, 0, 0, 0, 0, 0, 0});
     constexpr int SourceFields = 96, MaskFields = 124;
     if (!withMask)
         return withBitmaps(fixed, {SourceFields}, {dib24(quadrants())});
@@ -146,6 +149,16 @@ void TestMetafileGdi::records_data()
                                                                 {{250, 250}, Qt::white},
                                                                 {{150, 150}, Qt::white},
                                                                 {{150, 250}, Qt::white}};
+    // Found by fuzzing: a source rectangle whose far corner lies past what
+    // an int holds, off the bitmap or over it with a mask far away.
+    QTest::newRow("plgblt from far off the bitmap")
+            << emf400().add(mf::PLGBLT, plgBlt(false, {2000000000, 0, 2000000000, 2})).finish()
+            << QVector<Probe> {{{200, 200}, Qt::white}};
+    QTest::newRow("plgblt over the bitmap, its mask far away")
+            << emf400().add(mf::PLGBLT,
+                            plgBlt(true, {-2000000000, 0, 2000000002, 2}, 2000000000))
+                       .finish()
+            << QVector<Probe> {{{50, 50}, Qt::white}};
     QTest::newRow("maskblt: source where the mask is set")
             << emf400().add(mf::MASKBLT,
                             maskBlt(gdi::rop3::rop4(gdi::rop3::SrcCopy, gdi::rop3::Dest)))

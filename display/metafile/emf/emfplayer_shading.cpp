@@ -8,6 +8,9 @@
 #include <QLinearGradient>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <limits>
+
 namespace metafile {
 
 namespace {
@@ -81,26 +84,37 @@ void EmfPlayer::plgBlt(const ByteReader &r)
     // Three corners of the destination parallelogram: where the source's
     // upper-left, upper-right and lower-left corners go.
     const QPointF p0 = pointL(r, 24), p1 = pointL(r, 32), p2 = pointL(r, 40);
-    const QRect src(r.s32(48), r.s32(52), r.s32(56), r.s32(60));
-    if (!r.ok() || src.width() <= 0 || src.height() <= 0)
+    // The source rectangle in 64 bits: its far corner may lie past what an
+    // int holds.
+    const qint64 srcLeft = r.s32(48), srcTop = r.s32(52);
+    const qint64 srcWidth = r.s32(56), srcHeight = r.s32(60);
+    if (!r.ok() || srcWidth <= 0 || srcHeight <= 0)
         return;
     QImage image = dib(r, 96);
     if (image.isNull())
         return;
-    const QRect visible = src & image.rect();
-    if (visible.isEmpty())
+    const qint64 left = std::max<qint64>(srcLeft, 0), top = std::max<qint64>(srcTop, 0);
+    const qint64 right = std::min<qint64>(srcLeft + srcWidth, image.width());
+    const qint64 bottom = std::min<qint64>(srcTop + srcHeight, image.height());
+    if (right <= left || bottom <= top)
         return;
+    const QRect visible(int(left), int(top), int(right - left), int(bottom - top));
     const QImage mask = r.u32(128) ? dib(r, 124) : QImage();
     image = image.copy(visible);
     if (!mask.isNull()) {
-        const QPoint offset(r.s32(112) + visible.left() - src.left(),
-                            r.s32(116) + visible.top() - src.top());
+        // A mask origin beyond any mask leaves nothing of it.
+        auto clamped = [](qint64 v) {
+            return int(std::clamp<qint64>(v, std::numeric_limits<int>::min(),
+                                          std::numeric_limits<int>::max()));
+        };
+        const QPoint offset(clamped(r.s32(112) + left - srcLeft),
+                            clamped(r.s32(116) + top - srcTop));
         image = applyBlitMask(image, mask, offset, true, gdi::rop3::index(gdi::rop3::SrcCopy));
     }
     // Source pixel (x, y) goes to p0 + x/w (p1 - p0) + y/h (p2 - p0).
-    const double w = src.width(), h = src.height();
+    const double w = double(srcWidth), h = double(srcHeight);
     const QPointF ex = (p1 - p0) / w, ey = (p2 - p0) / h;
-    const QPointF at = p0 + ex * (visible.left() - src.left()) + ey * (visible.top() - src.top());
+    const QPointF at = p0 + ex * double(left - srcLeft) + ey * double(top - srcTop);
     m_canvas->drawImageMapped(image, QTransform(ex.x(), ex.y(), ey.x(), ey.y(), at.x(), at.y()));
 }
 

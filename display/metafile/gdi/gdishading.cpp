@@ -134,14 +134,15 @@ QImage applyBlitMask(const QImage &source, const QImage &mask, QPoint maskOffset
     QImage out = source.convertToFormat(neutral ? QImage::Format_RGB32 : QImage::Format_ARGB32);
     for (int y = 0; y < out.height(); ++y) {
         QRgb *line = reinterpret_cast<QRgb *>(out.scanLine(y));
-        const int my = y + maskOffset.y();
+        // In 64 bits: an offset from a file may lie near the ends of int.
+        const qint64 my = qint64(y) + maskOffset.y();
         if (my < 0 || my >= mask.height())
             continue;
         for (int x = 0; x < out.width(); ++x) {
-            const int mx = x + maskOffset.x();
+            const qint64 mx = qint64(x) + maskOffset.x();
             if (mx < 0 || mx >= mask.width())
                 continue;
-            const bool set = qGray(mask.pixel(mx, my)) >= 128;
+            const bool set = qGray(mask.pixel(int(mx), int(my))) >= 128;
             if (set != passSet)
                 line[x] = neutral;
         }
