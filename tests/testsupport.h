@@ -82,4 +82,18 @@ inline bool similar(QColor a, QColor b, int tolerance = 40)
            && std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Built with AddressSanitizer or ThreadSanitizer, which reserve address
+// space and count shadow memory as resident: memory limits do not apply.
+inline bool underSanitizer()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+    return true;
+#endif
+#endif
+    return false;
+}
+
 } // namespace testsupport

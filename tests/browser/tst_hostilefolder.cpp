@@ -111,18 +111,6 @@ qint64 peakResidentBytes()
     return qint64(usage.ru_maxrss) * 1024;
 }
 
-bool underMemoryHungrySanitizer()
-{
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    return true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-    return true;
-#endif
-#endif
-    return false;
-}
-
 } // namespace
 
 class tst_HostileFolder : public QObject
@@ -344,7 +332,7 @@ private Q_SLOTS:
 
     void peakMemoryStaysUnderOneGiB()
     {
-        if (underMemoryHungrySanitizer())
+        if (underSanitizer())
             QSKIP("The sanitizer's own memory would be counted");
         const qint64 peak = peakResidentBytes();
         qInfo("peak resident memory: %lld MiB", peak >> 20);
