@@ -2,8 +2,10 @@
 
 #include "app/numbertext.h"
 #include "app/safeopen.h"
+#include "display/bmpbitfields.h"
 #include "display/builtinformats.h"
 #include "display/cancellabledevice.h"
+#include "display/gifstill.h"
 #include "display/colour/screencolours.h"
 #include "display/iconframe.h"
 #include "display/imageturn.h"
@@ -151,6 +153,22 @@ QSize gifScreenSize(QIODevice *device)
     return width > 0 && height > 0 ? QSize(width, height) : QSize();
 }
 
+// What one of our own readers gave.
+struct OwnDecoding
+{
+    QImage image;
+    QString reason;
+    bool stopped = false;
+    bool notHandled = false;
+};
+
+template<typename Decoding>
+OwnDecoding ownDecoding(Decoding decoding)
+{
+    return OwnDecoding {std::move(decoding.image), decoding.reason, decoding.stopped,
+                        decoding.notHandled};
+}
+
 } // namespace
 
 QSize pixelsToHimetric(QSize pixels)
@@ -197,6 +215,8 @@ PictureFile::PictureFile(const QString &path, const std::atomic<bool> *cancel)
     // A top-down BMP reports its height negative.
     if (m_format == "bmp" && stored.height() < 0)
         stored.setHeight(-stored.height());
+    if (m_format == "bmp" && !stored.isValid())
+        stored = bmp::bitFieldSize(*m_device);
     if (m_format == "gif") {
         const QSize screen = gifScreenSize(m_reader->device());
         if (screen.isValid())
@@ -316,6 +336,33 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
             return inScreenColours(turned(std::move(jpeg.image), m_reader->transformation()),
                                    screen);
         }
+    }
+    if (m_format == "bmp" || m_format == "gif") {
+        // Bit-field BMPs and GIFs whose still is several image blocks are
+        // ours; the others go to Qt's reader.
+        const qint64 readerAt = m_device->pos();
+        OwnDecoding own = m_format == "bmp"
+                                  ? ownDecoding(bmp::decodeBitFields(*m_device, MaxDecodedBytes,
+                                                                     m_cancel))
+                                  : ownDecoding(gif::decodeStill(*m_device, MaxDecodedBytes,
+                                                                 m_cancel));
+        if (own.stopped || m_device->stopped()) {
+            m_stopped = true;
+            fail(QStringLiteral("the read was stopped"));
+            return {};
+        }
+        if (!own.notHandled) {
+            if (!own.image.isNull() && own.image.size() != stored)
+                own.image = own.image.scaled(stored, Qt::IgnoreAspectRatio,
+                                             Qt::SmoothTransformation);
+            if (own.image.isNull()) {
+                fail(memoryAvailable(needed) && !own.reason.isEmpty() ? own.reason
+                                                                       : outOfMemoryReason());
+                return {};
+            }
+            return inScreenColours(std::move(own.image), screen);
+        }
+        m_device->seek(readerAt); // where Qt's reader left it
     }
     if (target != m_storedSize)
         m_reader->setScaledSize(stored);

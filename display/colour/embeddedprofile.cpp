@@ -181,6 +181,13 @@ double fixed16dot16(const char *at)
     return double(qFromLittleEndian<quint32>(at)) / 65536.0;
 }
 
+// Some writers store the encoding exponent (0.4545 for 2.2): a gamma below
+// 1 is taken as that, and turned into the decoding one.
+double decodingGamma(double stored)
+{
+    return stored > 0 && stored < 1 ? 1 / stored : stored;
+}
+
 // A profile for RGB primaries given as CIE XYZ endpoints, with a gamma for
 // each channel: the white point is where all three are full.
 EmbeddedProfile calibratedRgbProfile(const QByteArray &head)
@@ -190,7 +197,7 @@ EmbeddedProfile calibratedRgbProfile(const QByteArray &head)
     for (int c = 0; c < 3; ++c) {
         const char *at = head.constData() + BmpEndpointsAt + 12 * c;
         xyz[std::size_t(c)] = {fixed2dot30(at), fixed2dot30(at + 4), fixed2dot30(at + 8)};
-        gamma[std::size_t(c)] = fixed16dot16(head.constData() + BmpGammasAt + 4 * c);
+        gamma[std::size_t(c)] = decodingGamma(fixed16dot16(head.constData() + BmpGammasAt + 4 * c));
     }
     const bool allZero = std::all_of(xyz.begin(), xyz.end(), [](const cmsCIEXYZ &v) {
         return v.X == 0 && v.Y == 0 && v.Z == 0;

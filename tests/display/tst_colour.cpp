@@ -231,6 +231,8 @@ enum class Tagging {
     Oversized, // a profile larger than the loader takes
     Linked, // BMP V5: a path to a profile file elsewhere
     Chromaticities, // BMP V4: each primary's x, y, z in place of its XYZ (white: D65)
+    InverseGamma, // BMP V4: each gamma stored as the encoding exponent (0.4545 for 2.2)
+    TwoBlocks, // GIF: the picture in two image blocks, top half and bottom half
 };
 
 void put16le(QByteArray &b, int at, quint16 v)
@@ -315,6 +317,8 @@ QByteArray jpegTagged(const QImage &pixels, const QByteArray &icc, Tagging taggi
     case Tagging::Whole:
     case Tagging::Linked:
     case Tagging::Chromaticities:
+    case Tagging::InverseGamma:
+    case Tagging::TwoBlocks:
         chunks = iccChunks(icc, 1);
         break;
     case Tagging::ChunksReversed:
@@ -372,14 +376,24 @@ QByteArray gifTagged(const QImage &pixels, const QByteArray &icc, Tagging taggin
         out.append(char(block.size())).append(block);
     }
     out.append('\0');
-    out.append(',');
-    QByteArray descriptor(8, '\0');
-    put16le(descriptor, 4, quint16(pixels.width()));
-    put16le(descriptor, 6, quint16(pixels.height()));
-    out.append(descriptor).append('\0');
-    // 9-bit codes, a clear code often enough that they never grow.
-    out.append(gifdata::imageData(8, indices.size(), 250,
-                                  [&indices](qint64 i) { return uchar(indices[i]); }));
+    const int split = tagging == Tagging::TwoBlocks ? pixels.height() / 2 : 0;
+    for (const auto &[top, height] : {std::pair {0, pixels.height() - split},
+                                      std::pair {pixels.height() - split, split}}) {
+        if (height == 0)
+            continue;
+        out.append(',');
+        QByteArray descriptor(8, '\0');
+        put16le(descriptor, 2, quint16(top));
+        put16le(descriptor, 4, quint16(pixels.width()));
+        put16le(descriptor, 6, quint16(height));
+        out.append(descriptor).append('\0');
+        // 9-bit codes, a clear code often enough that they never grow.
+        const qint64 first = qint64(top) * pixels.width();
+        out.append(gifdata::imageData(8, qint64(height) * pixels.width(), 250,
+                                      [&indices, first](qint64 i) {
+                                          return uchar(indices[first + i]);
+                                      }));
+    }
     out.append(';');
     return out;
 }
@@ -451,7 +465,10 @@ QByteArray bmpTagged(const QImage &pixels, const QByteArray &icc, Tagging taggin
                 put32le(out, 14 + 60 + 12 * c + 4 * k,
                         quint32(std::lround(xyz[std::size_t(c)][std::size_t(k)] * (1 << 30))));
         for (int c = 0; c < 3; ++c)
-            put32le(out, 14 + 96 + 4 * c, quint32(std::lround(gammaOf(gamut) * 65536)));
+            put32le(out, 14 + 96 + 4 * c,
+                    quint32(std::lround((tagging == Tagging::InverseGamma ? 1 / gammaOf(gamut)
+                                                                          : gammaOf(gamut))
+                                        * 65536)));
     } else {
         put32le(out, 14 + 56, tagging == Tagging::Linked ? 0x4C494E4Bu : 0x4D424544u);
         put32le(out, 14 + 108, 4); // pictures
@@ -589,6 +606,8 @@ private Q_SLOTS:
                 << Format::Jpeg << Gamut::ProPhotoLike << Tagging::ChunksReversed;
         QTest::newRow("gif prophoto") << Format::Gif << Gamut::ProPhotoLike << Tagging::Whole;
         QTest::newRow("gif p3") << Format::Gif << Gamut::P3Like << Tagging::Whole;
+        QTest::newRow("gif prophoto, in two image blocks")
+                << Format::Gif << Gamut::ProPhotoLike << Tagging::TwoBlocks;
         QTest::newRow("bmp v5 adobe") << Format::BmpV5 << Gamut::AdobeLike << Tagging::Whole;
         QTest::newRow("bmp v5 prophoto") << Format::BmpV5 << Gamut::ProPhotoLike << Tagging::Whole;
         QTest::newRow("bmp v4 calibrated adobe")
@@ -597,6 +616,8 @@ private Q_SLOTS:
                 << Format::BmpV4Calibrated << Gamut::ProPhotoLike << Tagging::Whole;
         QTest::newRow("bmp v4 calibrated adobe, as chromaticities")
                 << Format::BmpV4Calibrated << Gamut::AdobeLike << Tagging::Chromaticities;
+        QTest::newRow("bmp v4 calibrated adobe, gamma stored as its inverse")
+                << Format::BmpV4Calibrated << Gamut::AdobeLike << Tagging::InverseGamma;
         QTest::newRow("png in icon, adobe")
                 << Format::PngInIcon << Gamut::AdobeLike << Tagging::Whole;
     }

@@ -13,6 +13,7 @@
 #include <QtEndian>
 
 #include <QTest>
+#include <algorithm>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -41,6 +42,46 @@ QByteArray bmpHeaderOnly(qint32 width, qint32 height)
     put16(26, 1);
     put16(28, 32);
     return bytes + QByteArray(64, '\x7f');
+}
+
+// A BMP of 3 x 2 pixels of `bits` bits whose masks (red, green, blue,
+// alpha) are written where the header size and compression put them; raw
+// holds each pixel's stored value, top row first.
+QByteArray bitFieldBmp(int infoSize, int bits, quint32 compression, const QList<quint32> &masks,
+                       bool topDown, const QList<quint32> &raw)
+{
+    constexpr int Width = 3;
+    constexpr int Height = 2;
+    const int masksAfter = infoSize == 40 ? (compression == 6 ? 16 : compression == 3 ? 12 : 0)
+                                          : 0;
+    const int stride = (Width * bits + 31) / 32 * 4;
+    const int pixelsAt = 14 + infoSize + masksAfter;
+    QByteArray bytes(pixelsAt + stride * Height, '\0');
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    qToLittleEndian(quint32(bytes.size()), bytes.data() + 2);
+    qToLittleEndian(quint32(pixelsAt), bytes.data() + 10);
+    qToLittleEndian(quint32(infoSize), bytes.data() + 14);
+    qToLittleEndian(qint32(Width), bytes.data() + 18);
+    qToLittleEndian(qint32(topDown ? -Height : Height), bytes.data() + 22);
+    qToLittleEndian(quint16(1), bytes.data() + 26);
+    qToLittleEndian(quint16(bits), bytes.data() + 28);
+    qToLittleEndian(compression, bytes.data() + 30);
+    const int maskRoom = infoSize == 40 ? masksAfter / 4 : infoSize >= 56 ? 4 : 3;
+    for (int c = 0; c < maskRoom && c < masks.size(); ++c)
+        qToLittleEndian(masks.at(c), bytes.data() + 54 + 4 * c);
+    for (int y = 0; y < Height; ++y) {
+        char *row = bytes.data() + pixelsAt + (topDown ? y : Height - 1 - y) * stride;
+        for (int x = 0; x < Width; ++x) {
+            const quint32 value = raw.at(y * Width + x);
+            if (bits == 16)
+                qToLittleEndian(quint16(value), row + 2 * x);
+            else
+                qToLittleEndian(value, row + 4 * x);
+        }
+        std::fill(row + Width * bits / 8, row + stride, '\x5a'); // padding, never read
+    }
+    return bytes;
 }
 
 quint32 crc32(const QByteArray &bytes)
@@ -155,6 +196,165 @@ private Q_SLOTS:
             if (!picture.isVector())
                 QCOMPARE(image.size(), picture.pixelSize());
         }
+    }
+
+    // Bit fields of any width are scaled to the whole range of a channel:
+    // value x 255 / the mask's largest value, rounded.
+    void bitFieldBmpsFillEachChannel_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QRgb>>("expected"); // top row first
+        const QList<QRgb> rgbCases {0xffffffff, 0xffff0000, 0xff00ff00,
+                                    0xff0000ff, 0xff080808, 0xff848484};
+        QTest::newRow("V5 A1R5G5B5, bottom-up")
+                << bitFieldBmp(124, 16, 3, {0x7C00, 0x03E0, 0x001F, 0x8000}, false,
+                               {0xFFFF, 0xFC00, 0x83E0, 0x001F, 0x8421, 0xC210})
+                << QList<QRgb> {0xffffffff, 0xffff0000, 0xff00ff00,
+                                qRgba(0, 0, 255, 0), 0xff080808, 0xff848484};
+        QTest::newRow("R5G6B5 after an info header, top-down")
+                << bitFieldBmp(40, 16, 3, {0xF800, 0x07E0, 0x001F}, true,
+                               {0xFFFF, 0xF800, 0x07E0, 0x001F, 0x0821, 0x8410})
+                << QList<QRgb> {0xffffffff, 0xffff0000, 0xff00ff00,
+                                0xff0000ff, qRgb(8, 4, 8), qRgb(132, 130, 132)};
+        QTest::newRow("16 bits without masks: 5 each, a V4 header's masks ignored")
+                << bitFieldBmp(108, 16, 0, {0xF800, 0x07E0, 0x001F}, false,
+                               {0x7FFF, 0x7C00, 0x03E0, 0x001F, 0x0421, 0x4210})
+                << rgbCases;
+        QTest::newRow("3-bit channels")
+                << bitFieldBmp(40, 16, 3, {0x01C0, 0x0038, 0x0007}, false,
+                               {0x01FF, 0x01C0, 0x0038, 0x0007, 0x0049, 0x0124})
+                << QList<QRgb> {0xffffffff, 0xffff0000, 0xff00ff00,
+                                0xff0000ff, qRgb(36, 36, 36), qRgb(146, 146, 146)};
+        QTest::newRow("V5 10-10-10 with 2 bits of alpha, top-down")
+                << bitFieldBmp(124, 32, 3, {0x3FF00000, 0x000FFC00, 0x000003FF, 0xC0000000},
+                               true,
+                               {0xFFFFFFFF, 0xFFF00000, 0xC00FFC00, 0xC00003FF, 0x40100401,
+                                0xA0080200})
+                << QList<QRgb> {0xffffffff, 0xffff0000, 0xff00ff00,
+                                0xff0000ff, qRgba(0, 0, 0, 85), qRgba(128, 128, 128, 170)};
+        QTest::newRow("32 bits, 8 each, no alpha mask: the fourth byte ignored")
+                << bitFieldBmp(40, 32, 3, {0xFF0000, 0xFF00, 0xFF}, false,
+                               {0xFF123456, 0x00FF0000, 0x0000FF00, 0x000000FF, 0x7F808080, 0})
+                << QList<QRgb> {0xff123456, 0xffff0000, 0xff00ff00,
+                                0xff0000ff, 0xff808080, 0xff000000};
+        QTest::newRow("32 bits, alpha bit fields after an info header")
+                << bitFieldBmp(40, 32, 6, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}, false,
+                               {0x80123456, 0xFFFF0000, 0xFF00FF00, 0x000000FF, 0x7F808080, 0})
+                << QList<QRgb> {0x80123456, 0xffff0000, 0xff00ff00,
+                                qRgba(0, 0, 255, 0), 0x7f808080, 0};
+    }
+    void bitFieldBmpsFillEachChannel()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QRgb>, expected);
+        PictureFile picture(writeBytes(m_dir.path(), "fields.bmp", bytes));
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QCOMPARE(picture.pixelSize(), QSize(3, 2));
+        const QImage image = picture.decode(QSize(300, 200));
+        QVERIFY2(!image.isNull(), qPrintable(picture.error()));
+        QList<QRgb> shown;
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                shown.append(image.convertToFormat(QImage::Format_ARGB32).pixel(x, y));
+        auto hex = [](const QList<QRgb> &colours) {
+            QStringList text;
+            for (const QRgb c : colours)
+                text.append(QString::number(c, 16));
+            return text.join(QLatin1Char(' '));
+        };
+        QCOMPARE(hex(shown), hex(expected));
+    }
+
+    // A large bit-field BMP is reduced to the painted size, and a file cut
+    // short shows the rows it holds.
+    void bitFieldBmpReducedOrCutShort()
+    {
+        QByteArray bytes = testpictures::bmpBitfields(QSize(400, 300), 16);
+        PictureFile picture(writeBytes(m_dir.path(), "large.bmp", bytes));
+        QCOMPARE(picture.decode(QSize(200, 150)).size(), QSize(200, 150));
+        bytes.chop(bytes.size() / 2);
+        PictureFile cut(writeBytes(m_dir.path(), "cut.bmp", bytes));
+        QVERIFY2(!cut.decode(QSize(400, 300)).isNull(), qPrintable(cut.error()));
+    }
+
+    // The still of a GIF is every image block up to the first that comes
+    // after a non-zero delay, each block's disposal applied before the next.
+    void gifStillIsEveryBlockBeforeADelay_data()
+    {
+        using testpictures::GifBlock;
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QRgb>>("expected"); // 2 x 2, top row first
+        const QRgb red = qRgb(255, 0, 0);
+        const QRgb green = qRgb(0, 255, 0);
+        const QRgb blue = qRgb(0, 0, 255);
+        const QRgb yellow = qRgb(255, 255, 0);
+        const QRgb none = 0;
+        const QSize screen(2, 2);
+        QTest::newRow("four 1x1 blocks at the corners, no control extension")
+                << testpictures::gifOfBlocks(screen, {GifBlock {QRect(0, 0, 1, 1), {red}},
+                                                      GifBlock {QRect(1, 0, 1, 1), {green}},
+                                                      GifBlock {QRect(0, 1, 1, 1), {blue}},
+                                                      GifBlock {QRect(1, 1, 1, 1), {yellow}}})
+                << QList<QRgb> {red, green, blue, yellow};
+        QTest::newRow("blocks without delay, then the next frame after one")
+                << testpictures::gifOfBlocks(screen,
+                                             {GifBlock {QRect(0, 0, 2, 2), {red}, {}, 0},
+                                              GifBlock {QRect(1, 1, 1, 1), {green}, {}, 10},
+                                              GifBlock {QRect(0, 0, 2, 2), {blue}, {}, 10}})
+                << QList<QRgb> {red, red, red, green};
+        QTest::newRow("an animation: its first frame only")
+                << testpictures::gifOfBlocks(screen,
+                                             {GifBlock {QRect(0, 0, 2, 2), {red}, {}, 10},
+                                              GifBlock {QRect(1, 1, 1, 1), {green}, {}, 10}})
+                << QList<QRgb> {red, red, red, red};
+        QTest::newRow("restored to the background")
+                << testpictures::gifOfBlocks(screen,
+                                             {GifBlock {QRect(0, 0, 2, 2), {red}, {}, 0, 2},
+                                              GifBlock {QRect(0, 0, 1, 1), {green}}})
+                << QList<QRgb> {green, none, none, none};
+        QTest::newRow("restored to what was there before")
+                << testpictures::gifOfBlocks(screen,
+                                             {GifBlock {QRect(0, 0, 2, 2), {red}},
+                                              GifBlock {QRect(0, 0, 2, 2), {blue}, {}, 0, 3},
+                                              GifBlock {QRect(1, 1, 1, 1), {green}}})
+                << QList<QRgb> {red, red, red, green};
+        QTest::newRow("a transparent index shows what is under it")
+                << testpictures::gifOfBlocks(
+                           screen, {GifBlock {QRect(0, 0, 2, 2), {red}},
+                                    GifBlock {QRect(0, 0, 2, 2), {green, blue},
+                                              QByteArray::fromHex("01000001"), 0, 0, 1}})
+                << QList<QRgb> {red, green, green, red};
+        QTest::newRow("a block past the screen's edge is cut")
+                << testpictures::gifOfBlocks(screen, {GifBlock {QRect(0, 0, 2, 2), {red}},
+                                                      GifBlock {QRect(1, 1, 4, 4), {green}}})
+                << QList<QRgb> {red, red, red, green};
+        // An interlaced block of 4 rows stores them in the order 0, 2, 1, 3
+        // (every 8th from 0, every 8th from 4, every 4th from 2, every 2nd
+        // from 1); the screen shows its top two.
+        QTest::newRow("an interlaced block")
+                << testpictures::gifOfBlocks(
+                           screen, {GifBlock {QRect(0, 0, 1, 1), {red}},
+                                    GifBlock {QRect(1, 0, 1, 4), {green, blue, yellow},
+                                              QByteArray::fromHex("00010200"), -1, 0, -1, true}})
+                << QList<QRgb> {red, green, none, yellow};
+    }
+    void gifStillIsEveryBlockBeforeADelay()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QRgb>, expected);
+        PictureFile picture(writeBytes(m_dir.path(), "blocks.gif", bytes));
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QCOMPARE(picture.pixelSize(), QSize(2, 2));
+        const QImage image = picture.decode(QSize(200, 200));
+        QVERIFY2(!image.isNull(), qPrintable(picture.error()));
+        QList<QRgb> shown;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) {
+                const QRgb c = image.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+                shown.append(qAlpha(c) == 0 ? 0 : c);
+            }
+        }
+        QCOMPARE(shown, expected);
     }
 
     // Files that crashed, froze or exhausted the program: each is refused
