@@ -163,7 +163,7 @@ BitFieldDecoding decodeBitFields(QIODevice &device, qint64 maxBytes,
         result.notHandled = true;
         return result;
     }
-    if (qint64(layout->width) * layout->height * 4 > maxBytes) {
+    if (layout->width > maxBytes / 4 / layout->height) {
         result.reason = QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
                                 .arg(layout->width)
                                 .arg(layout->height);
@@ -186,7 +186,8 @@ BitFieldDecoding decodeBitFields(QIODevice &device, qint64 maxBytes,
             return stopped();
         const qint64 rows = std::min<qint64>(rowsPerChunk, layout->height - row);
         chunk.resize(std::size_t(rows * layout->stride));
-        if (!device.seek(layout->pixelsAt + row * layout->stride))
+        const qint64 at = layout->pixelsAt + row * layout->stride;
+        if (at >= device.size() || !device.seek(at))
             break; // past the end: what was read is shown
         const qint64 got = device.read(chunk.data(), qint64(chunk.size()));
         if (got < 0) {
