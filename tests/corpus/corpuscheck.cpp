@@ -25,8 +25,10 @@ namespace {
 // The display box's size in device pixels.
 const QSize BoxSize(638, 577);
 // A raster picture further than this from its reference, on average, is
-// shown wrong (0..255 a channel).
+// shown wrong (0..255 a channel); a made file's reference is exact, or
+// libjpeg's own decode, and is held closer.
 constexpr double MaxMeanDifference = 3.0;
+constexpr double MaxMadeDifference = 2.0;
 
 struct FormatTotals
 {
@@ -71,7 +73,7 @@ int main(int argc, char *argv[])
     // is one; true when all is well.
     auto check = [&](const QString &path, const QString &file, const QString &format,
                      const QString &kind, const QString &expected, const QImage &reference,
-                     bool hasReference) {
+                     bool hasReference, double limit) {
         QElapsedTimer timer;
         timer.start();
         PictureFile picture(path);
@@ -101,7 +103,7 @@ int main(int argc, char *argv[])
             ++t.compared;
             t.sum += d.mean;
             t.worst = std::max(t.worst, d.mean);
-            if (d.mean > MaxMeanDifference) {
+            if (d.mean > limit) {
                 ++t.over;
                 if (kind == QLatin1String("good") && !drawnElsewhere(format)
                     && verdict == QLatin1String("ok"))
@@ -132,7 +134,7 @@ int main(int argc, char *argv[])
                                          ? QImage()
                                          : loadReference(QDir(root).filePath(referenceName));
         check(QDir(root).filePath(file), file, cols.at(1), cols.at(5), cols.at(6), reference,
-              !referenceName.isEmpty());
+              !referenceName.isEmpty(), MaxMeanDifference);
     }
 
     QTemporaryDir made;
@@ -145,10 +147,10 @@ int main(int argc, char *argv[])
         check(path, QStringLiteral("(made) ") + kind.name, kind.name.section(QLatin1Char('.'), -1),
               QStringLiteral("good"),
               QStringLiteral("%1x%2").arg(kind.reference.width()).arg(kind.reference.height()),
-              kind.reference, true);
+              kind.reference, true, MaxMadeDifference);
     }
 
-    out << "\nformat\tcompared\tmean of means\tworst\tover " << figure(MaxMeanDifference) << "\n";
+    out << "\nformat\tcompared\tmean of means\tworst\tover its limit\n";
     for (auto it = totals.cbegin(); it != totals.cend(); ++it) {
         out << it.key() << "\t" << it->compared << "\t" << figure(it->sum / it->compared) << "\t"
             << figure(it->worst) << "\t" << it->over << "\n";
