@@ -142,18 +142,6 @@ public:
         return m_facts;
     }
 
-    void note(const QString &problem)
-    {
-        if (m_facts.problem.isEmpty())
-            m_facts.problem = problem;
-    }
-
-private:
-    [[nodiscard]] bool inside(qint64 at, qint64 bytes) const
-    {
-        return at >= 0 && bytes >= 0 && at <= m_block.size() && bytes <= m_block.size() - at;
-    }
-
     // Callers check that the bytes are inside first.
     [[nodiscard]] quint16 u16(qint64 at) const
     {
@@ -164,6 +152,18 @@ private:
     {
         const char *p = m_block.data() + at;
         return m_big ? qFromBigEndian<quint32>(p) : qFromLittleEndian<quint32>(p);
+    }
+
+private:
+    void note(const QString &problem)
+    {
+        if (m_facts.problem.isEmpty())
+            m_facts.problem = problem;
+    }
+
+    [[nodiscard]] bool inside(qint64 at, qint64 bytes) const
+    {
+        return at >= 0 && bytes >= 0 && at <= m_block.size() && bytes <= m_block.size() - at;
     }
 
     void readDirectory(quint32 at, std::vector<quint32> &pending)
@@ -327,31 +327,21 @@ bool Facts::isEmpty() const
 
 Facts readExif(QByteArrayView tiff)
 {
-    if (tiff.size() < HeaderBytes) {
+    const auto unreadable = [](const QString &problem) {
         Facts none;
-        none.problem = QStringLiteral("the EXIF block is too short");
+        none.problem = problem;
         return none;
-    }
+    };
+    if (tiff.size() < HeaderBytes)
+        return unreadable(QStringLiteral("the EXIF block is too short"));
     const QByteArrayView mark = tiff.first(2);
     const bool big = mark == QByteArrayView(BigEndianMark);
-    if (!big && mark != QByteArrayView(LittleEndianMark)) {
-        Facts none;
-        none.problem = QStringLiteral("the EXIF block has no byte order");
-        return none;
-    }
+    if (!big && mark != QByteArrayView(LittleEndianMark))
+        return unreadable(QStringLiteral("the EXIF block has no byte order"));
     Reader reader(tiff, big);
-    const auto word = [&](int at) {
-        return big ? qFromBigEndian<quint16>(tiff.data() + at)
-                   : qFromLittleEndian<quint16>(tiff.data() + at);
-    };
-    if (word(MagicAt) != TiffMagic) {
-        Facts none;
-        none.problem = QStringLiteral("the EXIF block is not laid out as TIFF");
-        return none;
-    }
-    const quint32 first = big ? qFromBigEndian<quint32>(tiff.data() + FirstDirectoryAt)
-                              : qFromLittleEndian<quint32>(tiff.data() + FirstDirectoryAt);
-    return reader.read(first);
+    if (reader.u16(MagicAt) != TiffMagic)
+        return unreadable(QStringLiteral("the EXIF block is not laid out as TIFF"));
+    return reader.read(reader.u32(FirstDirectoryAt));
 }
 
 QByteArray jpegExifBlock(QIODevice &device)

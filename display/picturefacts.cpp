@@ -136,8 +136,8 @@ QString exposureBias(double ev)
 
 QString dateTaken(const QString &exifDate, bool withSeconds)
 {
-    static const QRegularExpression pattern(QStringLiteral(
-            R"(^(\d{4})[:/-](\d{2})[:/-](\d{2})[ T](\d{2}):(\d{2})(?::(\d{2}))?)"));
+    static const QRegularExpression pattern(
+            QStringLiteral(R"(^(\d{4})[:/-](\d{2})[:/-](\d{2})[ T](\d{2}):(\d{2})(?::(\d{2}))?)"));
     const QRegularExpressionMatch m = pattern.match(exifDate);
     if (!m.hasMatch())
         return {};
@@ -145,8 +145,8 @@ QString dateTaken(const QString &exifDate, bool withSeconds)
     const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
     if (!date.isValid() || !time.isValid())
         return {};
-    return date.toString(QStringLiteral("yyyy-MM-dd ")) + time.toString(
-                   withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
+    return date.toString(QStringLiteral("yyyy-MM-dd "))
+           + time.toString(withSeconds ? QStringLiteral("HH:mm:ss") : QStringLiteral("HH:mm"));
 }
 
 QString summary(const PictureFacts &facts, const std::function<bool(const QString &line)> &fits)
@@ -161,11 +161,11 @@ QString summary(const PictureFacts &facts, const std::function<bool(const QStrin
         line += Separator + fileSize(facts.fileBytes);
     const exif::Facts &e = facts.exif;
     const QString essentials[] = {
-        e.exposureTime ? exposureTime(*e.exposureTime) : QString(),
-        fNumber(fNumberOf(e).value_or(0)),
-        iso(e.iso.value_or(0)),
-        e.focalLength ? focalLength(e.focalLength->value()) : QString(),
-        dateTaken(e.dateTaken, false),
+            e.exposureTime ? exposureTime(*e.exposureTime) : QString(),
+            fNumber(fNumberOf(e).value_or(0)),
+            iso(e.iso.value_or(0)),
+            e.focalLength ? focalLength(e.focalLength->value()) : QString(),
+            dateTaken(e.dateTaken, false),
     };
     for (const QString &essential : essentials) {
         if (essential.isEmpty())

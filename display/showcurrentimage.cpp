@@ -21,8 +21,8 @@ void showFacts(const DisplayView &view, const PictureFacts &facts)
     StatusPanel *panel = view.factsPanel;
     if (!panel)
         return;
-    panel->setText(factstext::panelText(facts,
-                                        [panel](const QString &line) { return panel->fits(line); }));
+    panel->setText(factstext::panelText(
+            facts, [panel](const QString &line) { return panel->fits(line); }));
 }
 
 void refuse(const DisplayView &view, const QString &shown, const QString &reason)

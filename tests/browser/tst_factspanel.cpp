@@ -49,8 +49,8 @@ private Q_SLOTS:
                 m_dir.path(), QStringLiteral("photo.jpg"),
                 jpegWithExif(testpictures::jpegOf(testpictures::pattern(QSize(640, 480)), false),
                              exif));
-        const QString plain = writePicture(m_dir.path(), QStringLiteral("plain.bmp"),
-                                           QSize(320, 200));
+        const QString plain
+                = writePicture(m_dir.path(), QStringLiteral("plain.bmp"), QSize(320, 200));
         writeBytes(m_dir.path(), QStringLiteral("broken.jpg"), "not a picture");
 
         ViewerState state;

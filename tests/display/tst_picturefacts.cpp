@@ -36,9 +36,9 @@ QList<Field> cameraFields()
 
 QList<Field> shotFields()
 {
-    return {rational(ExposureTime, 1, 250), rational(FNumber, 28, 10), shortValue(Iso, 200),
-            ascii(DateTimeOriginal, "2024:05:01 14:03:22"), rational(FocalLength, 35, 1),
-            rational(ExposureBias, -2, 3, true)};
+    return {rational(ExposureTime, 1, 250), rational(FNumber, 28, 10),
+            shortValue(Iso, 200),           ascii(DateTimeOriginal, "2024:05:01 14:03:22"),
+            rational(FocalLength, 35, 1),   rational(ExposureBias, -2, 3, true)};
 }
 
 QString exposureOf(const exif::Facts &f)
@@ -81,49 +81,67 @@ private Q_SLOTS:
         const Writer le(false);
         const Writer be(true);
         const QString date = QStringLiteral("2024:05:01 14:03:22");
-        QTest::newRow("little-endian") << le.block(cameraFields(), shotFields())
-                                       << "Canon EOS 5D" << "1/250 s" << "f/2.8" << 200 << date
-                                       << false;
+        QTest::newRow("little-endian") << le.block(cameraFields(), shotFields()) << "Canon EOS 5D"
+                                       << "1/250 s"
+                                       << "f/2.8" << 200 << date << false;
         QTest::newRow("big-endian") << be.block(cameraFields(), shotFields()) << "Canon EOS 5D"
-                                    << "1/250 s" << "f/2.8" << 200 << date << false;
+                                    << "1/250 s"
+                                    << "f/2.8" << 200 << date << false;
         // The EXIF directory points back to the main one, which points to it.
         QTest::newRow("directories in a loop")
                 << be.block(cameraFields(), shotFields() << raw(ExifPointerTag, Long, 1, 8))
-                << "Canon EOS 5D" << "1/250 s" << "f/2.8" << 200 << date << true;
+                << "Canon EOS 5D"
+                << "1/250 s"
+                << "f/2.8" << 200 << date << true;
         QTest::newRow("EXIF directory is the main one")
-                << le.block(cameraFields(), {}, 8) << "Canon EOS 5D" << "" << "" << -1 << ""
-                << true;
+                << le.block(cameraFields(), {}, 8) << "Canon EOS 5D"
+                << ""
+                << "" << -1 << "" << true;
         QTest::newRow("EXIF directory outside")
-                << le.block(cameraFields(), {}, 0xFFFFFFF0) << "Canon EOS 5D" << "" << "" << -1
-                << "" << true;
-        QTest::newRow("entry points outside")
-                << le.block(cameraFields(),
-                            {raw(FNumber, Rational, 1, 0xFFFFFFF8), shortValue(Iso, 400)})
-                << "Canon EOS 5D" << "" << "" << 400 << "" << true;
+                << le.block(cameraFields(), {}, 0xFFFFFFF0) << "Canon EOS 5D"
+                << ""
+                << "" << -1 << "" << true;
+        QTest::newRow("entry points outside") << le.block(
+                cameraFields(), {raw(FNumber, Rational, 1, 0xFFFFFFF8), shortValue(Iso, 400)})
+                                              << "Canon EOS 5D"
+                                              << ""
+                                              << "" << 400 << "" << true;
         // 2^32 - 1 rationals: a size that overflows 32 bits.
         QTest::newRow("entry larger than anything")
                 << be.block({raw(Model, Rational, 0xFFFFFFFF, 8)}, {shortValue(Iso, 800)}) << ""
-                << "" << "" << 800 << "" << true;
+                << ""
+                << "" << 800 << "" << true;
         QTest::newRow("zero denominators")
                 << le.block({}, {rational(ExposureTime, 1, 0), rational(FNumber, 28, 0)}) << ""
-                << "" << "" << -1 << "" << false;
-        QTest::newRow("wrong types") << le.block({}, {ascii(Iso, "200"), shortValue(FNumber, 4)})
-                                     << "" << "" << "" << -1 << "" << false;
+                << ""
+                << "" << -1 << "" << false;
+        QTest::newRow("wrong types")
+                << le.block({}, {ascii(Iso, "200"), shortValue(FNumber, 4)}) << ""
+                << ""
+                << "" << -1 << "" << false;
 
         QByteArray cut = be.block(cameraFields(), shotFields());
-        QTest::newRow("cut in the EXIF directory") << cut.left(70) << "" << "" << "" << -1 << ""
-                                                   << true;
+        QTest::newRow("cut in the EXIF directory") << cut.left(70) << ""
+                                                   << ""
+                                                   << "" << -1 << "" << true;
         QByteArray tooMany = le.block(cameraFields(), {});
         tooMany[8] = char(0xFF); // 65535 entries claimed
         tooMany[9] = char(0xFF);
-        QTest::newRow("more entries than the block holds")
-                << tooMany << "Canon EOS 5D" << "" << "" << -1 << "" << true;
-        QTest::newRow("main directory outside")
-                << QByteArray("II*\0\xFF\xFF\x00\x00", 8) << "" << "" << "" << -1 << "" << true;
-        QTest::newRow("no byte order") << QByteArray("XX*\0\x08\0\0\0\0\0", 10) << "" << "" << ""
-                                       << -1 << "" << true;
-        QTest::newRow("too short") << QByteArray("MM\0*", 4) << "" << "" << "" << -1 << "" << true;
-        QTest::newRow("empty") << QByteArray() << "" << "" << "" << -1 << "" << true;
+        QTest::newRow("more entries than the block holds") << tooMany << "Canon EOS 5D"
+                                                           << ""
+                                                           << "" << -1 << "" << true;
+        QTest::newRow("main directory outside") << QByteArray("II*\0\xFF\xFF\x00\x00", 8) << ""
+                                                << ""
+                                                << "" << -1 << "" << true;
+        QTest::newRow("no byte order") << QByteArray("XX*\0\x08\0\0\0\0\0", 10) << ""
+                                       << ""
+                                       << "" << -1 << "" << true;
+        QTest::newRow("too short") << QByteArray("MM\0*", 4) << ""
+                                   << ""
+                                   << "" << -1 << "" << true;
+        QTest::newRow("empty") << QByteArray() << ""
+                               << ""
+                               << "" << -1 << "" << true;
     }
 
     void readsBlocks()
@@ -186,10 +204,10 @@ private Q_SLOTS:
         QTest::newRow("GB") << fileSize(2'500'000'000) << "2.5 GB";
         QTest::newRow("no size") << fileSize(-1) << "";
         QTest::newRow("date") << dateTaken("2024:05:01 14:03:22", false) << "2024-05-01 14:03";
-        QTest::newRow("date and seconds") << dateTaken("2024:05:01 14:03:22", true)
-                                          << "2024-05-01 14:03:22";
-        QTest::newRow("date with dashes") << dateTaken("2024-05-01 14:03", true)
-                                          << "2024-05-01 14:03:00";
+        QTest::newRow("date and seconds")
+                << dateTaken("2024:05:01 14:03:22", true) << "2024-05-01 14:03:22";
+        QTest::newRow("date with dashes")
+                << dateTaken("2024-05-01 14:03", true) << "2024-05-01 14:03:00";
         QTest::newRow("blank date") << dateTaken("0000:00:00 00:00:00", false) << "";
         QTest::newRow("spaces for a date") << dateTaken("    :  :     :  :  ", false) << "";
         QTest::newRow("month 13") << dateTaken("2024:13:01 14:03:22", false) << "";
@@ -208,7 +226,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("room");
         QTest::addColumn<QString>("line");
         QTest::newRow("room for all")
-                << 200 << "6000 x 4000 JPEG, 4.6 MB, 1/250 s, f/2.8, ISO 200, 35 mm, 2024-05-01 14:03";
+                << 200
+                << "6000 x 4000 JPEG, 4.6 MB, 1/250 s, f/2.8, ISO 200, 35 mm, 2024-05-01 14:03";
         QTest::newRow("no room for the date")
                 << 60 << "6000 x 4000 JPEG, 4.6 MB, 1/250 s, f/2.8, ISO 200, 35 mm";
         QTest::newRow("no room for the ISO, room for the focal length")
@@ -219,7 +238,9 @@ private Q_SLOTS:
     void summaryTakesWhatFits()
     {
         QFETCH(int, room);
-        const auto fits = [room](const QString &line) { return line.size() <= room; };
+        const auto fits = [room](const QString &line) {
+            return line.size() <= room;
+        };
         QTEST(factstext::summary(photoFacts(4'600'000), fits), "line");
     }
 
@@ -229,14 +250,16 @@ private Q_SLOTS:
         const QStringList lines = factstext::details(facts);
         QCOMPARE(lines,
                  (QStringList {"Size: 6000 x 4000 pixels", "Format: JPEG",
-                               "File size: 4.6 MB (" + QLocale().toString(4'600'000) + " bytes)", "Camera: Canon EOS 5D",
-                               "Taken: 2024-05-01 14:03:22", "Exposure time: 1/250 s",
-                               "Aperture: f/2.8", "Sensitivity: ISO 200", "Focal length: 35 mm",
-                               "Exposure bias: -0.7 EV"}));
+                               "File size: 4.6 MB (" + QLocale().toString(4'600'000) + " bytes)",
+                               "Camera: Canon EOS 5D", "Taken: 2024-05-01 14:03:22",
+                               "Exposure time: 1/250 s", "Aperture: f/2.8", "Sensitivity: ISO 200",
+                               "Focal length: 35 mm", "Exposure bias: -0.7 EV"}));
         const QString text = factstext::panelText(facts, [](const QString &) { return false; });
-        QCOMPARE(text, QStringLiteral("6000 x 4000 JPEG, 4.6 MB\n") + lines.join(QLatin1Char('\n')));
-        QVERIFY(factstext::panelText(PictureFacts {}, [](const QString &) { return true; })
-                        .isEmpty());
+        QCOMPARE(text,
+                 QStringLiteral("6000 x 4000 JPEG, 4.6 MB\n") + lines.join(QLatin1Char('\n')));
+        QVERIFY(factstext::panelText(PictureFacts {}, [](const QString &) {
+                    return true;
+                }).isEmpty());
     }
 
     // The block is found after other segments and handed back whole; a
