@@ -127,12 +127,12 @@ reference:
 
 # FUZZ_SECONDS per target (default 60); FUZZ_TARGETS picks the targets.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS ?= wmf emf loader textfile
+FUZZ_TARGETS ?= wmf emf loader textfile exif
 fuzz:
 	$(MAKE) deps EXTRA_DEBS="$(FUZZ_DEBS)"
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DFOTRINA_FUZZ=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	cd build-fuzz && ./fuzz/fotrina_seeds corpus-fotrina_fuzz_wmf corpus-fotrina_fuzz_emf corpus-fotrina_fuzz_loader corpus-fotrina_fuzz_textfile
+	cd build-fuzz && ./fuzz/fotrina_seeds corpus-fotrina_fuzz_wmf corpus-fotrina_fuzz_emf corpus-fotrina_fuzz_loader corpus-fotrina_fuzz_textfile corpus-fotrina_fuzz_exif
 	cd build-fuzz && for t in $(FUZZ_TARGETS); do f=fuzz/fotrina_fuzz_$$t; mkdir -p corpus-$$(basename $$f); ./$$f -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -print_final_stats=1 corpus-$$(basename $$f); done
 
 clean:

@@ -116,6 +116,11 @@ QString StatusPanel::shownText() const
     return statustext::elided(line(), fontMetrics(), textRect().width());
 }
 
+bool StatusPanel::fits(const QString &line) const
+{
+    return fontMetrics().horizontalAdvance(line) <= textRect().width();
+}
+
 void StatusPanel::syncToolTip()
 {
     const QString whole = text();

@@ -24,6 +24,8 @@ public:
     [[nodiscard]] QString shownText() const;
     // The first line of the text: what the panel shows when it has room.
     [[nodiscard]] QString line() const;
+    // Whether a line would show whole, without "...".
+    [[nodiscard]] bool fits(const QString &line) const;
 
 protected:
     bool event(QEvent *event) override;

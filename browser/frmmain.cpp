@@ -5,6 +5,7 @@
 #include "app/fonts.h"
 #include "app/placement.h"
 #include "app/safeopen.h"
+#include "app/statuspanel.h"
 #include "app/togglecontrols.h"
 #include "app/twips.h"
 #include "app/viewerstate.h"
@@ -300,8 +301,10 @@ DisplayView frmMain::mainView() const
 {
     const QString folder
             = m_state.ImagesFolder.isEmpty() ? filSelect->path() : m_state.ImagesFolder;
-    return DisplayView {picBoxMain, panel(2),   m_mainDisplay,
-                        folder,     MainFitBox, chkViewScale1->isChecked()};
+    DisplayView view {picBoxMain, panel(2),   m_mainDisplay,
+                      folder,     MainFitBox, chkViewScale1->isChecked()};
+    view.factsPanel = qobject_cast<StatusPanel *>(panel(3));
+    return view;
 }
 
 void frmMain::Form_Load()

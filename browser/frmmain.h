@@ -42,7 +42,8 @@ public:
     // Status panel n (1 to 3).
     [[nodiscard]] QLabel *panel(int n) const;
     // The main window's display: its box, panel 2, the folder the names of
-    // the last file click are in, and the AutoResize check box.
+    // the last file click are in, the AutoResize check box, and panel 3 for
+    // the picture's facts.
     [[nodiscard]] DisplayView mainView() const;
     // What Start SlideShow gives the show, read from this window once: the
     // names of the last file click, their folder, the file list's folder,

@@ -19,6 +19,8 @@ DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
             const metafile::CancelScope scope(cancel);
             out.screenProfile = target.screen.id;
             out.image = picture.decode(target.paintPixels(out.himetric), target.screen);
+            if (!out.image.isNull())
+                out.facts = readPictureFacts(*picture.device(), out.format, out.pixelSize);
         }
         out.error = picture.error();
         // Cut off by the flag: a reader may have made a picture of what it
@@ -28,7 +30,9 @@ DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
         out = DecodedPicture {};
         out.error = PictureFile::outOfMemoryReason();
     }
-    if (!out.error.isEmpty() || out.stopped)
+    if (!out.error.isEmpty() || out.stopped) {
         out.image = QImage();
+        out.facts = PictureFacts {};
+    }
     return out;
 }

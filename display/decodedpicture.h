@@ -1,5 +1,7 @@
 #pragma once
 
+#include "display/picturefacts.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QMetaType>
@@ -11,8 +13,8 @@
 struct PaintTarget;
 
 // A picture read for painting, as a value that may cross threads: the pixels
-// at the size they are painted, the natural size, the format, and why it
-// failed when it did.
+// at the size they are painted, the natural size, the format, its facts, and
+// why it failed when it did.
 struct DecodedPicture
 {
     QImage image;
@@ -27,6 +29,9 @@ struct DecodedPicture
     bool stopped = false;
     // The id of the screen profile its colours were converted to.
     quint64 screenProfile = 0;
+    // Its size, format, file size and how it was taken, read from the same
+    // open file; empty when it cannot be shown.
+    PictureFacts facts;
 
     [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull() && !stopped; }
 };

@@ -277,6 +277,11 @@ bool PictureFile::isVector() const
     return m_format == "wmf" || m_format == "emf";
 }
 
+QIODevice *PictureFile::device() const
+{
+    return m_device.get();
+}
+
 void PictureFile::fail(const QString &reason)
 {
     if (m_error.isEmpty())

@@ -12,6 +12,7 @@
 
 class CancellableDevice;
 struct IconChoice;
+class QIODevice;
 class QImageReader;
 
 // The one way into a picture file, for every format. Opening reads only the
@@ -52,6 +53,9 @@ public:
     [[nodiscard]] QSize himetricSize() const { return m_himetric; }
     [[nodiscard]] QByteArray format() const { return m_format; }
     [[nodiscard]] bool isVector() const;
+    // The open file, for what else is read of it (the picture's facts);
+    // null when it could not be opened.
+    [[nodiscard]] QIODevice *device() const;
 
     // Decodes the picture for painting at paintSize device pixels. A raster
     // picture is decoded reduced when paintSize is smaller than its pixel size,

@@ -1,6 +1,7 @@
 #include "display/showcurrentimage.h"
 
 #include "app/filenames.h"
+#include "app/statuspanel.h"
 #include "app/viewerstate.h"
 #include "display/decodedpicture.h"
 #include "display/failuretext.h"
@@ -13,10 +14,22 @@
 
 namespace {
 
+// The facts as much of them as the panel has room for on its line, all of
+// them after it; nothing clears it.
+void showFacts(const DisplayView &view, const PictureFacts &facts)
+{
+    StatusPanel *panel = view.factsPanel;
+    if (!panel)
+        return;
+    panel->setText(factstext::panelText(
+            facts, [panel](const QString &line) { return panel->fits(line); }));
+}
+
 void refuse(const DisplayView &view, const QString &shown, const QString &reason)
 {
     view.box->clearPicture();
     view.namePanel->setText(cannotShowText(shown, reason));
+    showFacts(view, {});
 }
 
 } // namespace
@@ -60,6 +73,7 @@ std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QStri
     // The position goes through single precision, as the box's painter takes it.
     view.box->paintPicture(picture.image, float(fit.left), float(fit.top), fit.width, fit.height);
     view.namePanel->setText(visibleFileName(name));
+    showFacts(view, picture.facts);
     return fit;
 }
 

@@ -9,6 +9,7 @@
 class PictureBox;
 class PictureDisplay;
 class QLabel;
+class StatusPanel;
 struct DecodedPicture;
 struct PaintTarget;
 struct PictureRequest;
@@ -17,7 +18,8 @@ struct ViewerState;
 // Where a picture is shown: the display box, the status panel that names the
 // picture, the box's side of the picture service, the folder the names are
 // in, the box pictures are fitted into and whether large ones are reduced
-// (the main box when AutoResize is on, the slideshow box always).
+// (the main box when AutoResize is on, the slideshow box always), and the
+// panel that gives the picture's facts, if the window has one.
 struct DisplayView
 {
     PictureBox *box = nullptr;
@@ -26,6 +28,7 @@ struct DisplayView
     QString folder;
     FitBox fitBox = MainFitBox;
     bool reduce = true;
+    StatusPanel *factsPanel = nullptr;
 
     // The box as decoding sees it.
     [[nodiscard]] PaintTarget paintTarget() const;
@@ -34,8 +37,9 @@ struct DisplayView
 // Shows the picture ImageNames[CurrentIndex] of the view's folder. The
 // picture is read off the GUI thread; the box keeps what it shows until it
 // arrives. Then it is measured, fitted, the box is cleared and it is painted
-// there, and the status panel names it. A picture that cannot be shown leaves
-// the box black and the panel says why. The view's display sends
+// there, the status panel names it and the facts panel gives its facts. A
+// picture that cannot be shown leaves the box black, the panel says why and
+// the facts panel is cleared. The view's display sends
 // pictureReady when done.
 void ShowCurrentImage(const ViewerState &state, const DisplayView &view);
 

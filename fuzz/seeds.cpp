@@ -1,11 +1,12 @@
 // Writes small WMF and EMF files that exercise most record kinds, pictures
 // of every format the loader reads, and a few texts, as starting corpora for
-// the fuzzers: fotrina_seeds WMF_DIR EMF_DIR [LOADER_DIR TEXT_DIR]
+// the fuzzers: fotrina_seeds WMF_DIR EMF_DIR [LOADER_DIR TEXT_DIR [EXIF_DIR]]
 
 #include "display/metafile/emf/emfrecordtypes.h"
 #include "display/metafile/emfplus/emfplusconstants.h"
 #include "display/metafile/gdi/gdiconstants.h"
 #include "display/metafile/wmf/wmfrecordtypes.h"
+#include "exifbytes.h"
 #include "hostilepictures.h"
 #include "metafiletesting.h"
 #include "metafilewriter.h"
@@ -453,6 +454,20 @@ std::vector<std::pair<QString, QByteArray>> colourSeeds()
             {QStringLiteral("seed-icc-v5.bmp"), bmp}};
 }
 
+// Every tag the reader takes, with a text, shorts and both kinds of
+// fraction.
+QByteArray exifSeed(bool bigEndian)
+{
+    using namespace exifbytes;
+    return Writer(bigEndian).block(
+            {ascii(0x010F, "Maker"), ascii(0x0110, "Model 1"), ascii(0x0131, "Editor"),
+             ascii(0x013B, "Someone"), ascii(0x8298, "(c) Someone")},
+            {rational(0x829A, 1, 250), rational(0x829D, 28, 10), shortValue(0x8827, 200),
+             ascii(0x9003, "2024:05:01 14:03:22"), ascii(0x9004, "2024:05:01 14:03:23"),
+             rational(0x9202, 3, 1), rational(0x9204, -1, 3, true), shortValue(0x9209, 1),
+             rational(0x920A, 35, 1), shortValue(0xA405, 52), ascii(0xA434, "Lens 35mm")});
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -492,5 +507,16 @@ int main(int argc, char **argv)
     save(textDir, QStringLiteral("utf8.txt"), "caf\xc3\xa9 \xe2\x82\xac\n");
     save(textDir, QStringLiteral("cp1252.txt"), "caf\xe9 \x80 \x93quoted\x94\r\n");
     save(textDir, QStringLiteral("utf16.txt"), QByteArray("\xff\xfeh\0i\0\r\0\n\0", 10));
+    // A photo's EXIF block in each byte order, alone and in a JPEG.
+    const QByteArray littleExif = exifSeed(false);
+    const QByteArray photo = exifbytes::jpegWithExif(
+            testpictures::jpegOf(testpictures::pattern(QSize(24, 16)), false), littleExif);
+    save(loaderDir, QStringLiteral("seed-exif.jpg"), photo);
+    if (argc < 6)
+        return 0;
+    const QString exifDir = QString::fromLocal8Bit(argv[5]);
+    save(exifDir, QStringLiteral("little.tiff"), littleExif);
+    save(exifDir, QStringLiteral("big.tiff"), exifSeed(true));
+    save(exifDir, QStringLiteral("photo.jpg"), photo);
     return 0;
 }
