@@ -91,6 +91,8 @@ void frmSlideShow::buildControls()
 {
     picBoxSlide = place(new PictureBox(this, 1.0, 1.053348), 75, 60, 13515, 9735);
     picBoxSlide->setAccessibleName(QStringLiteral("Slide"));
+    picBoxSlide->setAccessibleDescription(
+            QStringLiteral("F11 or a double-click shows the slides on the whole screen"));
     picBoxSlide->setFocusPolicy(Qt::TabFocus);
     picBoxSlide->setPicturesMovable(false);
 

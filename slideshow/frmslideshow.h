@@ -156,6 +156,8 @@ private:
     // The box the slides are fitted into now, and how the box paints.
     FitBox m_fitBox = SlideFitBox;
     PaintTarget m_boxTarget;
+    // Where the window was before it went full screen.
+    QPoint m_windowPos;
     // The designed places of what moves in full screen.
     QRect m_boxPlace;
     QRect m_controlsPlace;

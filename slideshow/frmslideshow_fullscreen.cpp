@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -29,7 +30,12 @@ void frmSlideShow::setFullScreenShow(bool on)
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         picBoxSlide->setFrameStyle(QFrame::NoFrame);
+        m_windowPos = pos();
         showFullScreen();
+        // The same size asked for outright, where no window manager is
+        // there to do it for the full-screen state.
+        if (const QScreen *where = screen())
+            setGeometry(where->geometry());
         placeForMode();
         showControls();
         return;
@@ -40,6 +46,7 @@ void frmSlideShow::setFullScreenShow(bool on)
     picBoxSlide->setLineWidth(2);
     showNormal();
     setFixedSize(WindowSize);
+    move(m_windowPos);
     placeForMode();
     fraSlideViewControls->raise();
     sbrSlideShow->raise();
