@@ -124,4 +124,6 @@ void frmMain::selectPendingFile()
     }
     filSelect->setListIndex(index);
     filSelect_Click();
+    // As after a click on the name: the arrow keys step from it at once.
+    filSelect->setFocus(Qt::OtherFocusReason);
 }

@@ -3,7 +3,10 @@
 #include "app/twips.h"
 #include "display/colour/screenprofilewatch.h"
 #include "display/painttarget.h"
+#include "display/panning.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <cmath>
@@ -26,17 +29,13 @@ PictureBox::PictureBox(QWidget *parent, double unitTwipsX, double unitTwipsY)
 
 void PictureBox::clearPicture()
 {
-    m_image = QImage();
-    m_rect = QRectF();
-    update();
+    setPicture(QImage(), QRectF(), false);
 }
 
 void PictureBox::showUnscaled(const QImage &image)
 {
-    m_image = image;
     const qreal dpr = image.devicePixelRatio();
-    m_rect = QRectF(0, 0, image.width() / dpr, image.height() / dpr);
-    update();
+    setPicture(image, QRectF(0, 0, image.width() / dpr, image.height() / dpr), false);
 }
 
 QSize PictureBox::devicePixelsFor(double width, double height) const
@@ -52,10 +51,131 @@ PaintTarget PictureBox::paintTarget(FitBox box, bool reduce) const
 void PictureBox::paintPicture(const QImage &image, double left, double top, double width,
                               double height)
 {
+    setPicture(image,
+               QRectF(twips::toPixelsF(left * m_unitX), twips::toPixelsF(top * m_unitY),
+                      twips::toPixelsF(width * m_unitX), twips::toPixelsF(height * m_unitY)),
+               true);
+}
+
+void PictureBox::setPicture(const QImage &image, const QRectF &rect, bool fitted)
+{
     m_image = image;
-    m_rect = QRectF(twips::toPixelsF(left * m_unitX), twips::toPixelsF(top * m_unitY),
-                    twips::toPixelsF(width * m_unitX), twips::toPixelsF(height * m_unitY));
+    m_rect = rect;
+    m_fitted = fitted && !image.isNull();
+    m_dragging = false;
+    updateCursor();
     update();
+}
+
+bool PictureBox::canMovePicture() const
+{
+    // The fitting's box is the box's outer size: a reduced picture is never
+    // larger, so only a picture shown at its natural size can move.
+    return m_movable && m_fitted && (canPan(m_rect.width(), width()) || canPan(m_rect.height(), height()));
+}
+
+void PictureBox::setPicturesMovable(bool movable)
+{
+    m_movable = movable;
+    m_dragging = false;
+    updateCursor();
+}
+
+void PictureBox::movePicture(QPointF delta)
+{
+    const QPointF corner = pannedCorner(m_rect.topLeft(), delta, m_rect.size(), QSizeF(size()),
+                                        QSizeF(contentsRect().size()));
+    if (corner == m_rect.topLeft())
+        return;
+    m_rect.moveTopLeft(corner);
+    update();
+}
+
+void PictureBox::setWaiting(bool waiting)
+{
+    m_waiting = waiting;
+    updateCursor();
+}
+
+void PictureBox::updateCursor()
+{
+    if (canMovePicture() && !m_waiting) {
+        setCursor(m_dragging ? Qt::ClosedHandCursor : Qt::OpenHandCursor);
+        m_handCursor = true;
+    } else if (m_handCursor) {
+        unsetCursor();
+        m_handCursor = false;
+    }
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton || !canMovePicture()) {
+        QFrame::mousePressEvent(event);
+        return;
+    }
+    // The arrow keys move it from now on.
+    setFocus(Qt::MouseFocusReason);
+    m_dragging = true;
+    m_dragFrom = event->position();
+    m_cornerAtPress = m_rect.topLeft();
+    updateCursor();
+    event->accept();
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!m_dragging) {
+        QFrame::mouseMoveEvent(event);
+        return;
+    }
+    // Measured from the press, so a drag that goes past an edge and comes
+    // back finds the picture where it left it.
+    const QPointF wanted = m_cornerAtPress + (event->position() - m_dragFrom);
+    movePicture(wanted - m_rect.topLeft());
+    event->accept();
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (!m_dragging || event->button() != Qt::LeftButton) {
+        QFrame::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    updateCursor();
+    event->accept();
+}
+
+void PictureBox::keyPressEvent(QKeyEvent *event)
+{
+    // A step is a tenth of the box; an arrow shows more of the picture on
+    // its side, as a scroll bar's arrow does.
+    const QSizeF area(contentsRect().size());
+    QPointF delta;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        delta = QPointF(area.width() / 10, 0);
+        break;
+    case Qt::Key_Right:
+        delta = QPointF(-area.width() / 10, 0);
+        break;
+    case Qt::Key_Up:
+        delta = QPointF(0, area.height() / 10);
+        break;
+    case Qt::Key_Down:
+        delta = QPointF(0, -area.height() / 10);
+        break;
+    default:
+        break;
+    }
+    if (delta.isNull() || !canMovePicture()
+        || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    movePicture(delta);
+    event->accept();
 }
 
 QImage PictureBox::renderDrawingArea() const

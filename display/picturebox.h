@@ -13,6 +13,13 @@ struct PaintTarget;
 // own units: unitTwipsX and unitTwipsY twips per unit across and down (1 and
 // 1 for twips). The box keeps what was painted into it and draws it again
 // whenever it is uncovered, sharp at any device pixel ratio.
+//
+// A painted picture that the fitting left larger than the box (not reduced)
+// can be moved to show its other parts: dragged with the mouse (an open hand
+// over it, a closed one while dragging) or stepped with the arrow keys while
+// the box has the focus, which a click on such a picture gives it. It never
+// moves past its edges, and the next picture painted starts where the
+// fitting puts it.
 class PictureBox : public QFrame
 {
     Q_OBJECT
@@ -36,14 +43,32 @@ public:
     // when the box is black.
     [[nodiscard]] QRectF pictureRect() const { return m_rect; }
     [[nodiscard]] bool hasPicture() const { return !m_image.isNull(); }
+    // The picture's own pixels: its size as read, in device pixels.
+    [[nodiscard]] QSize pictureSize() const { return m_image.size(); }
     // What the drawing area shows, as it is painted on screen.
     [[nodiscard]] QImage renderDrawingArea() const;
+    // Whether the picture shown can be moved.
+    [[nodiscard]] bool canMovePicture() const;
+    // A box whose pictures are always reduced (the slideshow's) has nothing
+    // to move; its vertical unit can leave a reduced picture a fraction of a
+    // pixel over its edge.
+    void setPicturesMovable(bool movable);
+    // While a new picture is awaited the box shows its window's cursor (a
+    // busy one) instead of its own hand.
+    void setWaiting(bool waiting);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void drawInto(QPainter &painter) const;
+    void setPicture(const QImage &image, const QRectF &rect, bool fitted);
+    void movePicture(QPointF delta);
+    void updateCursor();
 
     double m_unitX;
     double m_unitY;
@@ -51,4 +76,14 @@ private:
     colour::ScreenProfile m_screenProfile;
     QImage m_image;
     QRectF m_rect;
+    // Painted through the fitting (the start-up picture is not).
+    bool m_fitted = false;
+    bool m_movable = true;
+    bool m_waiting = false;
+    bool m_dragging = false;
+    // Where a drag began, and where the picture's corner then was.
+    QPointF m_dragFrom;
+    QPointF m_cornerAtPress;
+    // The hand is the box's own cursor; without it the window's shows.
+    bool m_handCursor = false;
 };

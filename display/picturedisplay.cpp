@@ -1,5 +1,6 @@
 #include "display/picturedisplay.h"
 
+#include "display/picturebox.h"
 #include "display/pictureservice.h"
 
 #include <QTimer>
@@ -76,7 +77,9 @@ void PictureDisplay::setBusy(bool busy)
         return;
     m_busy = busy;
     // The whole window: the user's mouse is over the buttons or the list as
-    // often as over the box.
+    // often as over the box, whose own hand gives way meanwhile.
+    if (auto *pictureBox = qobject_cast<PictureBox *>(m_box))
+        pictureBox->setWaiting(busy);
     if (QWidget *window = m_box ? m_box->window() : nullptr) {
         if (busy)
             window->setCursor(Qt::BusyCursor);

@@ -8,6 +8,7 @@
 #include "display/decodedpicture.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
+#include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
 #include "slideshow/captionbutton.h"
 #include "slideshow/slideshow.h"
@@ -17,8 +18,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -42,6 +45,8 @@ frmSlideShow::frmSlideShow(PictureService &pictures, const SlideShowSetup &setup
     : QDialog(parent)
     , m_setup(setup)
     , m_show(new SlideShow(pictures, {}, this))
+    , m_reread(new PictureDisplay(pictures, nullptr, this))
+    , m_controlsTimer(new QTimer(this))
 {
     setWindowTitle(QStringLiteral("Fotrina - SlideShow"));
     setWindowIcon(appIcon());
@@ -49,13 +54,27 @@ frmSlideShow::frmSlideShow(PictureService &pictures, const SlideShowSetup &setup
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFont(fonts::sansSerif());
-    setFixedSize(twips::size(14700, 10200));
+    setFixedSize(WindowSize);
 
     buildControls();
     buildStatusBar();
     setTabOrder();
     connectHandlers();
     cmdSlideViewEnd->setFocus();
+
+    m_boxPlace = picBoxSlide->geometry();
+    m_controlsPlace = fraSlideViewControls->geometry();
+    m_statusPlace = sbrSlideShow->geometry();
+    m_controlsTimer->setSingleShot(true);
+    m_controlsTimer->setInterval(ControlsShownMs);
+    connect(m_controlsTimer, &QTimer::timeout, this, &frmSlideShow::hideControls);
+    // The mouse over the slide, and keys on every control, bring the
+    // controls back in full screen.
+    picBoxSlide->setMouseTracking(true);
+    const QList<QWidget *> watched = {picBoxSlide,      cmdSlideViewEnd,  cmdSlidePause,
+                                      cmdSlideSpeedUp, cmdSlideSlowDown, cmdSlideShowRestart};
+    for (QWidget *w : watched)
+        w->installEventFilter(this);
 
     placement::centreOnScreen(this, parent);
 }
@@ -65,13 +84,17 @@ frmSlideShow::~frmSlideShow()
     // The show goes first, so that nothing it says on its way out reaches a
     // window half taken down.
     delete m_show;
+    m_reread->cancel();
 }
 
 void frmSlideShow::buildControls()
 {
     picBoxSlide = place(new PictureBox(this, 1.0, 1.053348), 75, 60, 13515, 9735);
     picBoxSlide->setAccessibleName(QStringLiteral("Slide"));
+    picBoxSlide->setAccessibleDescription(
+            QStringLiteral("F11 or a double-click shows the slides on the whole screen"));
     picBoxSlide->setFocusPolicy(Qt::TabFocus);
+    picBoxSlide->setPicturesMovable(false);
 
     fraSlideViewControls = frame(this, 13710, 0, 915, 9795);
     progressbarSlideView = place(new QProgressBar(fraSlideViewControls), 270, 315, 315, 3615);
@@ -165,13 +188,14 @@ PictureDisplay *frmSlideShow::slideDisplay() const
 DisplayView frmSlideShow::slideView() const
 {
     // The slideshow reduces large pictures whatever AutoResize says.
-    return DisplayView {picBoxSlide,    panel(2),    m_show->display(),
-                        m_setup.folder, SlideFitBox, true};
+    return DisplayView {picBoxSlide,    panel(2), m_show->display(),
+                        m_setup.folder, m_fitBox, true};
 }
 
 void frmSlideShow::Form_Load()
 {
-    m_show->start(m_setup, slideView().paintTarget());
+    m_boxTarget = slideView().paintTarget();
+    m_show->start(m_setup, m_boxTarget);
     panel(1)->setText(m_setup.listFolder);
     panel(3)->setText(QStringLiteral("Total images in show: %1").arg(m_show->slidesLeft()));
     panel(5)->setText(QStringLiteral("SlideShow Running"));
@@ -181,12 +205,17 @@ void frmSlideShow::Form_Load()
 void frmSlideShow::show_SlideArrived(qint64 index, const QString &name, const PaintTarget &target,
                                      const DecodedPicture &picture)
 {
+    m_reread->cancel();
+    m_slideName = name;
+    m_slide = picture;
     // A picture that cannot be shown leaves the slide black with the reason
     // in panel 2; the show goes on.
     if (name.isEmpty())
         showMissingPicture(slideView(), index);
     else
         paintDecodedPicture(slideView(), name, target, picture);
+    if (std::exchange(m_lateSlideOldSize, false))
+        readSlideAgain();
 }
 
 void frmSlideShow::show_SlidesLeft(qint64 slidesLeft)
@@ -206,11 +235,8 @@ void frmSlideShow::show_Delay(double delay)
 
 void frmSlideShow::show_Busy(bool busy)
 {
-    // The whole window, wherever the mouse is: a slide is late.
-    if (busy)
-        setCursor(Qt::BusyCursor);
-    else
-        unsetCursor();
+    m_busy = busy;
+    updateCursor();
 }
 
 void frmSlideShow::done(int result)
@@ -235,4 +261,6 @@ void frmSlideShow::Form_Unload()
     // The timers stop and no picture is wanted any more. The main window's
     // index was never moved: it still names the picture it shows.
     m_show->stop();
+    m_reread->cancel();
+    m_controlsTimer->stop();
 }

@@ -237,6 +237,15 @@ void SlideShow::stop()
     m_pictures.readAhead({});
 }
 
+void SlideShow::setTarget(const PaintTarget &target)
+{
+    if (target == m_target)
+        return;
+    m_target = target;
+    if (m_running)
+        readAhead(m_index);
+}
+
 void SlideShow::setProgress(float value)
 {
     m_progress = value;

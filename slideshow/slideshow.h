@@ -54,6 +54,9 @@ public:
     void restart();
     // The end of the show: the timers stop and no picture is wanted any more.
     void stop();
+    // The slide box paints otherwise now (it went full screen or back): the
+    // slides from now on, and those read ahead, are read for it.
+    void setTarget(const PaintTarget &target);
 
     // The index of the next slide to show (in a random show, of the slide
     // after the last one drawn).

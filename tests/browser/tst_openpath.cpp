@@ -11,6 +11,7 @@
 #include "picturewait.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QLabel>
@@ -239,6 +240,44 @@ private Q_SLOTS:
             QCOMPARE(encodeFileName(start.name), name);
         }
         ::unlink((folder + '/' + name).constData());
+    }
+
+    // A file opened is as a name clicked: the list has the keys, and the
+    // arrows step from it at once, whether the window was active before the
+    // listing came in or became so after.
+    void theListHasTheKeys_data()
+    {
+        QTest::addColumn<bool>("activeFirst");
+        QTest::newRow("active before") << true;
+        QTest::newRow("active after") << false;
+    }
+
+    void theListHasTheKeys()
+    {
+        QFETCH(bool, activeFirst);
+        ViewerState state;
+        frmMain w(state);
+        w.Form_Load();
+        if (activeFirst) {
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        }
+        w.openPath(m_folder + QStringLiteral("/b.jpg"));
+        QVERIFY(testsupport::waitForFileList(w));
+        QVERIFY(pictureShown(w.mainDisplay()));
+        if (!activeFirst) {
+            QApplication::setActiveWindow(&w);
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+        }
+        QCOMPARE(QApplication::focusWidget(), w.filSelect);
+        // To whatever has the focus, as the keyboard sends it.
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
+        QVERIFY(pictureShown(w.mainDisplay()));
+        QCOMPARE(state.CurrentIndex, 2);
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("c d.gif"));
+        QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Up);
+        QVERIFY(pictureShown(w.mainDisplay()));
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("b.jpg"));
     }
 
     // The folder already shown is listed afresh and counted.

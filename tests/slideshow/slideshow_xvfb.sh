@@ -35,6 +35,19 @@ xdotool mousemove --window "$show" 10 10
 sleep 0.5
 import -window root shot.png
 echo "restarted: $(pixel $((X + bx - 15)) $((Y + (7155 + 150) / 15)))" >> result.txt
+# F11 over the slide: the whole screen, the slide in its middle; Escape:
+# the window again, the show still open.
+xdotool mousemove --window "$show" 300 300
+xdotool key F11
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$show")"
+echo "full screen: ${WIDTH}x${HEIGHT}" >> result.txt
+import -window root shot.png
+echo "screen middle: $(pixel $((X + WIDTH / 2)) $((Y + HEIGHT / 2)))" >> result.txt
+xdotool key Escape
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$show")"
+echo "window again: ${WIDTH}x${HEIGHT}" >> result.txt
 xdotool mousemove --window "$show" $bx $(((9030 + 307) / 15)) click 1
 sleep 0.5
 if xdotool search --onlyvisible --name '^Fotrina - SlideShow$' >/dev/null; then
@@ -52,6 +65,9 @@ fail() { echo "FAIL: $1"; exit 1; }
 grep -Eq 'slide: (srgb\(0,0,255\)|blue)' result.txt || fail "the first slide is not shown"
 grep -Eq 'paused: (srgb\(224,224,224\)|gray88)' result.txt || fail "Pause is not light grey while paused"
 grep -Eq 'restarted: (srgb\(224,224,224\)|gray88)' result.txt && fail "Pause stays grey after Re-Start"
+grep -q 'full screen: 1280x1024' result.txt || fail "F11 does not fill the screen"
+grep -Eq 'screen middle: (srgb\(0,0,255\)|blue)' result.txt || fail "no slide on the full screen"
+grep -q 'window again: 980x680' result.txt || fail "Escape does not bring the window back"
 grep -q 'stopped: yes' result.txt || fail "Stop does not close the slideshow"
 grep -q 'main: yes' result.txt || fail "the main window is gone"
 echo "1 passed, 0 failed"
