@@ -130,15 +130,18 @@ void BM_ColdDisplaySrgbTagged(benchmark::State &state)
 }
 BENCHMARK(BM_ColdDisplaySrgbTagged)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The colour step alone, on a picture already decoded at the painted size.
+// The colour step alone, on a picture already decoded at the painted size:
+// untagged (0), Adobe RGB (1), an sRGB profile (2).
 void BM_ColourStep(benchmark::State &state)
 {
-    const bool tagged = state.range(0) != 0;
     const QString plain = benchpictures::photoJpeg(Photo24MP, false);
-    const QString path
-            = tagged ? withSegments(plain, app2Icc(QColorSpace(QColorSpace::AdobeRgb).iccProfile()),
-                                    QStringLiteral("photo_adobe.jpg"))
-                     : plain;
+    QString path = plain;
+    if (state.range(0) == 1)
+        path = withSegments(plain, app2Icc(QColorSpace(QColorSpace::AdobeRgb).iccProfile()),
+                            QStringLiteral("photo_adobe.jpg"));
+    else if (state.range(0) == 2)
+        path = withSegments(plain, app2Icc(QColorSpace(QColorSpace::SRgb).iccProfile()),
+                            QStringLiteral("photo_srgb.jpg"));
     PictureFile picture(path);
     const QImage decoded = picture.decode(MainPaintSize);
     QFile file(path);
@@ -151,10 +154,12 @@ void BM_ColourStep(benchmark::State &state)
         benchmark::DoNotOptimize(shown.constBits());
     }
     state.counters["display_ms"] = display;
-    state.SetLabel(tagged ? "Adobe RGB photo to an sRGB screen, 638x425"
-                          : "sRGB photo on an sRGB screen: markers read, no transform");
+    const char *labels[] = {"sRGB photo on an sRGB screen: markers read, no transform",
+                            "Adobe RGB photo to an sRGB screen, 638x425",
+                            "photo with an sRGB profile on an sRGB screen: no transform"};
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_ColourStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColourStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A profile of about 9 KB: Adobe RGB with its curve as a table.
 QByteArray tabledAdobeRgb()
