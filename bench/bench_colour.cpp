@@ -1,5 +1,8 @@
 // What colour management costs a cold display: a 24 MP photo with an Adobe
-// RGB profile against the same photo without one (<= 1.05x), the colour step
+// RGB profile against the same photo without one (<= 1.05x), the same photo
+// with an sRGB profile (<= 1.02x: no transform at all), with a crafted
+// 128 KB profile that lcms would take half a minute over (refused: shown as
+// sRGB, <= 1.1x, and the CPU time of the refusal), the colour step
 // alone for an sRGB photo on an sRGB screen (nothing but a look at the
 // markers), and a 4:4:4 photo carrying a 9 KB profile and a 5 KB EXIF block
 // against libjpeg-turbo alone (<= 1.1x).
@@ -7,6 +10,7 @@
 #include "benchpictures.h"
 #include "displayharness.h"
 #include "libjpegfloor.h"
+#include "tests/fixtures/craftedprofile.h"
 
 #include "display/colour/screencolours.h"
 #include "display/colour/screenprofile.h"
@@ -108,15 +112,36 @@ void BM_ColdDisplayAdobeRgb(benchmark::State &state)
 }
 BENCHMARK(BM_ColdDisplayAdobeRgb)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// The colour step alone, on a picture already decoded at the painted size.
+// Most camera and phone photos carry an sRGB profile: shown as an untagged
+// photo is, with nothing converted.
+void BM_ColdDisplaySrgbTagged(benchmark::State &state)
+{
+    const QString plain = benchpictures::photoJpeg(Photo24MP, false);
+    const QString tagged = withSegments(plain, app2Icc(QColorSpace(QColorSpace::SRgb).iccProfile()),
+                                        QStringLiteral("photo_srgb.jpg"));
+    std::pair<double, double> ms;
+    for (auto _ : state)
+        ms = coldInTurns(tagged, plain, 9);
+    state.counters["srgb_tagged_ms"] = ms.first;
+    state.counters["untagged_ms"] = ms.second;
+    state.counters["x_untagged"] = ms.first / ms.second;
+    state.counters["ratio_to_floor"] = ms.first / ms.second / 1.02;
+    state.SetLabel("24 MP with an sRGB profile vs no profile, cold (<= 1.02x)");
+}
+BENCHMARK(BM_ColdDisplaySrgbTagged)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The colour step alone, on a picture already decoded at the painted size:
+// untagged (0), Adobe RGB (1), an sRGB profile (2).
 void BM_ColourStep(benchmark::State &state)
 {
-    const bool tagged = state.range(0) != 0;
     const QString plain = benchpictures::photoJpeg(Photo24MP, false);
-    const QString path
-            = tagged ? withSegments(plain, app2Icc(QColorSpace(QColorSpace::AdobeRgb).iccProfile()),
-                                    QStringLiteral("photo_adobe.jpg"))
-                     : plain;
+    QString path = plain;
+    if (state.range(0) == 1)
+        path = withSegments(plain, app2Icc(QColorSpace(QColorSpace::AdobeRgb).iccProfile()),
+                            QStringLiteral("photo_adobe.jpg"));
+    else if (state.range(0) == 2)
+        path = withSegments(plain, app2Icc(QColorSpace(QColorSpace::SRgb).iccProfile()),
+                            QStringLiteral("photo_srgb.jpg"));
     PictureFile picture(path);
     const QImage decoded = picture.decode(MainPaintSize);
     QFile file(path);
@@ -129,10 +154,12 @@ void BM_ColourStep(benchmark::State &state)
         benchmark::DoNotOptimize(shown.constBits());
     }
     state.counters["display_ms"] = display;
-    state.SetLabel(tagged ? "Adobe RGB photo to an sRGB screen, 638x425"
-                          : "sRGB photo on an sRGB screen: markers read, no transform");
+    const char *labels[] = {"sRGB photo on an sRGB screen: markers read, no transform",
+                            "Adobe RGB photo to an sRGB screen, 638x425",
+                            "photo with an sRGB profile on an sRGB screen: no transform"};
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_ColourStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColourStep)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // A profile of about 9 KB: Adobe RGB with its curve as a table.
 QByteArray tabledAdobeRgb()
@@ -268,5 +295,46 @@ void BM_Jpeg444Parts(benchmark::State &state)
     state.SetLabel(state.range(0) ? "4:4:4 with ICC and EXIF" : "4:4:4 plain");
 }
 BENCHMARK(BM_Jpeg444Parts)->Arg(1)->Arg(0)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// A profile of 16,000 multi-process elements sharing one: refused before
+// lcms sees it. The CPU time of the first answer (nothing kept yet), and a
+// cold display against the untagged photo (<= 1.1x).
+void BM_CraftedProfile(benchmark::State &state)
+{
+    const QByteArray crafted = craftedprofile::manyElementProfile(16000);
+    const QString plain = benchpictures::photoJpeg(Photo24MP, false);
+    QByteArray segments;
+    for (qsizetype at = 0, part = 1, parts = (crafted.size() + 65000 - 1) / 65000;
+         at < crafted.size(); at += 65000, ++part) {
+        const QByteArray piece = crafted.mid(at, 65000);
+        QByteArray segment("\xff\xe2\0\0ICC_PROFILE\0", 16);
+        segment.append(char(part)).append(char(parts));
+        qToBigEndian(quint16(piece.size() + 16), segment.data() + 2);
+        segments += segment + piece;
+    }
+    const QString tagged = withSegments(plain, segments, QStringLiteral("photo_crafted.jpg"));
+    PictureFile picture(plain);
+    const QImage decoded = picture.decode(MainPaintSize);
+    QFile file(tagged);
+    file.open(QIODevice::ReadOnly);
+    const colour::PictureSource source {&file, "jpeg", -1, {}};
+    const colour::ScreenProfile wide
+            = colour::screenProfileFrom(QColorSpace(QColorSpace::ProPhotoRgb).iccProfile());
+    QString why;
+    const double refusalMs = cpuMsOf([&] {
+        benchmark::DoNotOptimize(colour::toScreenColours(decoded, source, wide, &why).constBits());
+    });
+    std::pair<double, double> ms;
+    for (auto _ : state)
+        ms = coldInTurns(tagged, plain, 9);
+    state.counters["profile_kb"] = crafted.size() / 1024.0;
+    state.counters["refusal_cpu_ms"] = refusalMs;
+    state.counters["crafted_ms"] = ms.first;
+    state.counters["untagged_ms"] = ms.second;
+    state.counters["x_untagged"] = ms.first / ms.second;
+    state.counters["ratio_to_floor"] = ms.first / ms.second / 1.1;
+    state.SetLabel(qPrintable(QStringLiteral("128 KB crafted profile: %1 (<= 1.1x)").arg(why)));
+}
+BENCHMARK(BM_CraftedProfile)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -15,16 +15,17 @@ PictureBox::PictureBox(QWidget *parent, double unitTwipsX, double unitTwipsY)
     : QFrame(parent)
     , m_unitX(unitTwipsX)
     , m_unitY(unitTwipsY)
-    , m_screenProfile(colour::readScreenProfile())
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setAutoFillBackground(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Pictures asked for after a colour manager changes the screen's
-    // profile are converted to the new one.
-    connect(new colour::ScreenProfileWatch(this), &colour::ScreenProfileWatch::changed, this,
-            [this] { m_screenProfile = colour::readScreenProfile(); });
+    // profile are converted to the new one, once it is read and checked.
+    auto *watch = new colour::ScreenProfileWatch(this);
+    m_screenProfile = watch->current();
+    connect(watch, &colour::ScreenProfileWatch::changed, this,
+            [this, watch] { m_screenProfile = watch->current(); });
 }
 
 void PictureBox::clearPicture()

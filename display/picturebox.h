@@ -72,7 +72,8 @@ private:
 
     double m_unitX;
     double m_unitY;
-    // Read when the box is made, and again when the screen's profile changes.
+    // Read off the GUI thread when the box is made, and again when the
+    // screen's profile changes.
     colour::ScreenProfile m_screenProfile;
     QImage m_image;
     QRectF m_rect;

@@ -6,6 +6,7 @@
 #include "display/metafile/emfplus/emfplusconstants.h"
 #include "display/metafile/gdi/gdiconstants.h"
 #include "display/metafile/wmf/wmfrecordtypes.h"
+#include "craftedprofile.h"
 #include "exifbytes.h"
 #include "hostilepictures.h"
 #include "metafiletesting.h"
@@ -448,7 +449,16 @@ std::vector<std::pair<QString, QByteArray>> colourSeeds()
     bmp.append(icc);
     qToLittleEndian<quint32>(quint32(bmp.size()), bmp.data() + 2);
 
+    // A JPEG whose profile is out of all proportion: thousands of shared
+    // multi-process elements.
+    const QByteArray crafted = craftedprofile::manyElementProfile(2000);
+    QByteArray app2("\xff\xe2\0\0ICC_PROFILE\0\x01\x01", 18);
+    qToBigEndian(quint16(crafted.size() + 16), app2.data() + 2);
+    QByteArray craftedJpeg = encoded(image, "jpeg");
+    craftedJpeg.insert(2, app2 + crafted);
+
     return {{QStringLiteral("seed-icc.jpg"), encoded(tagged, "jpeg")},
+            {QStringLiteral("seed-icc-crafted.jpg"), craftedJpeg},
             {QStringLiteral("seed-icc.ico"), ico + png},
             {QStringLiteral("seed-icc.gif"), gif},
             {QStringLiteral("seed-icc-v5.bmp"), bmp}};

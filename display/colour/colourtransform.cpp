@@ -1,15 +1,19 @@
 #include "display/colour/colourtransform.h"
 
+#include "display/colour/profilebudget.h"
 #include "display/colour/profilelimits.h"
 #include "display/colour/screenprofile.h"
+#include "display/colour/srgbprofile.h"
 
 #include <QCryptographicHash>
 
 #include <lcms2.h>
 
+#include <condition_variable>
 #include <list>
 #include <memory>
 #include <mutex>
+#include <new>
 
 namespace colour {
 
@@ -48,18 +52,64 @@ struct Transform
     cmsHTRANSFORM handle;
 };
 
+// What building a transform gave: the transform, or why there is none.
+struct Built
+{
+    std::shared_ptr<const Transform> transform;
+    QString failure;
+};
+
+// A transform being built or built. Only the thread that builds it fills
+// it in; others asking for the same pair wait here, never on the cache.
+struct Pending
+{
+    std::mutex mutex;
+    std::condition_variable ready;
+    bool done = false;
+    Built built;
+
+    void finish(Built result)
+    {
+        const std::lock_guard lock(mutex);
+        built = std::move(result);
+        done = true;
+        ready.notify_all();
+    }
+    Built wait()
+    {
+        std::unique_lock lock(mutex);
+        ready.wait(lock, [this] { return done; });
+        return built;
+    }
+};
+
 struct CacheEntry
 {
     QByteArray sourceDigest; // of the profile, not the profile: up to 4 MiB each
     quint64 screen = 0;
     cmsUInt32Number inFormat = 0;
-    std::shared_ptr<const Transform> transform; // null: the pair cannot be converted
-    QString failure;
+    std::shared_ptr<Pending> pending;
 };
 
-// A standard mutex rather than Qt's: ThreadSanitizer sees it.
+// Whether a profile describes sRGB, for the profiles seen lately.
+struct SrgbVerdict
+{
+    QByteArray digest;
+    bool srgb = false;
+};
+
+// Standard mutexes rather than Qt's: ThreadSanitizer sees them. The cache's
+// lock is held only to look up and insert, never while lcms works.
 std::mutex cacheMutex;
 std::list<CacheEntry> cache; // most recently used first
+std::list<SrgbVerdict> srgbVerdicts; // under cacheMutex, most recent first
+std::mutex hookMutex;
+std::function<void(const QByteArray &)> buildHook;
+
+QByteArray digestOf(const QByteArray &icc)
+{
+    return QCryptographicHash::hash(icc, QCryptographicHash::Sha256);
+}
 
 ProfilePtr openProfile(const QByteArray &icc)
 {
@@ -91,6 +141,13 @@ std::shared_ptr<const Transform> buildTransform(const QByteArray &source,
         *why = QStringLiteral("the colour profile is too large");
         return {};
     }
+    if (!source.isEmpty()) {
+        const QString outOfProportion = profileOutOfProportion(source);
+        if (!outOfProportion.isEmpty()) {
+            *why = outOfProportion;
+            return {};
+        }
+    }
     const ProfilePtr in = openProfile(source);
     if (!in) {
         *why = QStringLiteral("the colour profile is damaged");
@@ -121,26 +178,73 @@ std::shared_ptr<const Transform> buildTransform(const QByteArray &source,
     return std::make_shared<const Transform>(handle);
 }
 
-// The transform for this pair, built once and kept.
+// The transform for this pair, built once and kept. Built outside the
+// cache's lock: a second request for the pair waits for the first build,
+// requests for other pairs never do.
 std::shared_ptr<const Transform> transformFor(const QByteArray &source, const ScreenProfile &screen,
                                               cmsUInt32Number inFormat, QString *why)
 {
-    const QByteArray digest = QCryptographicHash::hash(source, QCryptographicHash::Sha256);
-    const std::lock_guard lock(cacheMutex);
-    for (auto it = cache.begin(); it != cache.end(); ++it) {
-        if (it->screen == screen.id && it->inFormat == inFormat && it->sourceDigest == digest) {
-            cache.splice(cache.begin(), cache, it);
-            *why = cache.front().failure;
-            return cache.front().transform;
+    const QByteArray digest = digestOf(source);
+    std::shared_ptr<Pending> pending;
+    bool mine = false;
+    {
+        const std::lock_guard lock(cacheMutex);
+        for (auto it = cache.begin(); it != cache.end(); ++it) {
+            if (it->screen == screen.id && it->inFormat == inFormat
+                && it->sourceDigest == digest) {
+                cache.splice(cache.begin(), cache, it);
+                pending = it->pending;
+                break;
+            }
+        }
+        if (!pending) {
+            pending = std::make_shared<Pending>();
+            mine = true;
+            cache.push_front(CacheEntry {digest, screen.id, inFormat, pending});
+            if (cache.size() > MaxCachedTransforms)
+                cache.pop_back();
         }
     }
-    QString failure;
-    std::shared_ptr<const Transform> made = buildTransform(source, screen, inFormat, &failure);
-    cache.push_front(CacheEntry {digest, screen.id, inFormat, made, failure});
-    if (cache.size() > MaxCachedTransforms)
-        cache.pop_back();
-    *why = failure;
-    return made;
+    if (mine) {
+        Built built;
+        try {
+            std::function<void(const QByteArray &)> hook;
+            {
+                const std::lock_guard lock(hookMutex);
+                hook = buildHook;
+            }
+            if (hook)
+                hook(source);
+            built.transform = buildTransform(source, screen, inFormat, &built.failure);
+        } catch (const std::bad_alloc &) {
+            built = Built {{}, QStringLiteral("not enough memory to convert the colours")};
+        }
+        pending->finish(built);
+    }
+    const Built built = pending->wait();
+    *why = built.failure;
+    return built.transform;
+}
+
+// Whether the profile describes sRGB, worked out once for each profile.
+bool isSrgbProfile(const QByteArray &icc)
+{
+    const QByteArray digest = digestOf(icc);
+    {
+        const std::lock_guard lock(cacheMutex);
+        for (auto it = srgbVerdicts.begin(); it != srgbVerdicts.end(); ++it) {
+            if (it->digest == digest) {
+                srgbVerdicts.splice(srgbVerdicts.begin(), srgbVerdicts, it);
+                return it->srgb;
+            }
+        }
+    }
+    const bool srgb = describesSrgb(icc);
+    const std::lock_guard lock(cacheMutex);
+    srgbVerdicts.push_front(SrgbVerdict {digest, srgb});
+    if (srgbVerdicts.size() > MaxCachedTransforms)
+        srgbVerdicts.pop_back();
+    return srgb;
 }
 
 } // namespace
@@ -152,9 +256,11 @@ QByteArray profileColourSpace(const QByteArray &icc)
     return icc.mid(IccColourSpaceAt, 4);
 }
 
-QString convertToScreen(QImage &image, const QByteArray &sourceIcc, const ScreenProfile &screen)
+namespace {
+
+QString convertWith(QImage &image, const QByteArray &sourceIcc, const ScreenProfile &screen)
 {
-    if (image.isNull() || (sourceIcc.isEmpty() && screen.isSrgb()))
+    if (sourceIcc.isEmpty() && screen.isSrgb())
         return {};
     const bool grey = image.format() == QImage::Format_Grayscale8
                       || image.format() == QImage::Format_Grayscale16;
@@ -208,6 +314,37 @@ QString convertToScreen(QImage &image, const QByteArray &sourceIcc, const Screen
                              cmsUInt32Number(image.height()), cmsUInt32Number(image.bytesPerLine()),
                              cmsUInt32Number(image.bytesPerLine()), 0, 0);
     return {};
+}
+
+} // namespace
+
+QString convertToScreen(QImage &image, const QByteArray &sourceIcc, const ScreenProfile &screen)
+{
+    if (image.isNull())
+        return {};
+    const bool grey = image.format() == QImage::Format_Grayscale8
+                      || image.format() == QImage::Format_Grayscale16;
+    // An sRGB profile, as most cameras write: as an untagged picture, with
+    // no transform at all on an sRGB screen.
+    const bool srgb = !grey && profileColourSpace(sourceIcc) == QByteArrayLiteral("RGB ")
+                      && isSrgbProfile(sourceIcc);
+    const QByteArray icc = srgb ? QByteArray() : sourceIcc;
+    const QString why = convertWith(image, icc, screen);
+    if (!why.isEmpty() && !icc.isEmpty())
+        convertWith(image, {}, screen); // a profile that cannot be used: taken as sRGB
+    return why;
+}
+
+void prepareForScreen(const ScreenProfile &screen)
+{
+    QString why;
+    transformFor({}, screen, Rgb32Format, &why);
+}
+
+void setTransformBuildHook(std::function<void(const QByteArray &)> hook)
+{
+    const std::lock_guard lock(hookMutex);
+    buildHook = std::move(hook);
 }
 
 QImage cmykToScreen(const uchar *cmyk, int width, int height, qsizetype stride, bool inverted,

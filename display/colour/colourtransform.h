@@ -4,16 +4,27 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
+
 namespace colour {
 
 struct ScreenProfile;
 
 // Converts an RGB or grey picture from the colours of the ICC profile
-// sourceIcc (sRGB when empty) to the screen's, in place. The picture is left
-// as it is, and the reason returned, when the profile cannot be used: lcms
-// refuses it, or it describes other colours than the pixels have. Empty on
-// success. An sRGB picture on an sRGB screen is not touched at all.
+// sourceIcc (sRGB when empty) to the screen's, in place. When the profile
+// cannot be used (out of proportion, refused by lcms, or describing other
+// colours than the pixels have) the picture is taken as sRGB, and the
+// reason returned; empty on success. An sRGB picture on an sRGB screen,
+// untagged or tagged with a profile that describes sRGB, is not touched.
 QString convertToScreen(QImage &image, const QByteArray &sourceIcc, const ScreenProfile &screen);
+
+// Builds (and keeps) the transform from sRGB to the screen's profile, so
+// that the first picture shown on it does not wait for that.
+void prepareForScreen(const ScreenProfile &screen);
+
+// Called with the source profile on the building thread, outside every
+// lock, before each transform is built: lets tests hold a build.
+void setTransformBuildHook(std::function<void(const QByteArray &source)> hook);
 
 // CMYK pixels (four bytes a pixel, rows `stride` bytes apart, stored
 // inverted when `inverted`) through the CMYK profile sourceIcc into an

@@ -1,6 +1,7 @@
 #include "display/colour/screenprofile.h"
 
 #include "app/safeopen.h"
+#include "display/colour/profilebudget.h"
 #include "display/colour/profilelimits.h"
 
 #include <QGuiApplication>
@@ -10,7 +11,9 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace colour {
 
@@ -21,6 +24,8 @@ constexpr char ScreenProfileVariable[] = "FOTRINA_DISPLAY_PROFILE";
 // root window by colour managers.
 constexpr char X11ProfileAtom[] = "_ICC_PROFILE";
 constexpr quint64 ProfileIdSeed = 0x6f746f72u;
+constexpr int PropertyUnitBytes = 4; // X counts property lengths in 32-bit units
+constexpr quint8 ByteFormat = 8;
 
 // Why the bytes cannot be a screen's profile (an RGB profile that sRGB
 // pictures can be converted to), or nothing.
@@ -28,6 +33,14 @@ QString unusableAsScreen(const QByteArray &icc)
 {
     if (icc.size() > MaxProfileBytes)
         return QStringLiteral("the screen's colour profile is too large");
+    switch (profileShape(icc)) {
+    case ProfileShape::Damaged:
+        return QStringLiteral("the screen's colour profile is damaged");
+    case ProfileShape::TooComplex:
+        return QStringLiteral("the screen's colour profile is too complex");
+    case ProfileShape::Fits:
+        break;
+    }
     cmsHPROFILE profile = cmsOpenProfileFromMem(icc.constData(), cmsUInt32Number(icc.size()));
     if (!profile)
         return QStringLiteral("the screen's colour profile is damaged");
@@ -48,38 +61,56 @@ QString unusableAsScreen(const QByteArray &icc)
     return why;
 }
 
-QByteArray x11RootProfile()
+struct XcbFree
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return {};
-    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+    void operator()(void *reply) const { std::free(reply); }
+};
+template<typename T>
+using Reply = std::unique_ptr<T, XcbFree>;
+
+// The root window's profile, asked for its length first so that nothing
+// past the cap is ever sent.
+QByteArray x11RootProfile(xcb_connection_t *connection, QString *why)
+{
+    const Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
             connection,
             xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(X11ProfileAtom)),
                             X11ProfileAtom),
-            nullptr);
-    if (!atom)
-        return {};
-    const xcb_atom_t name = atom->atom;
-    std::free(atom);
+            nullptr));
     const xcb_setup_t *setup = xcb_get_setup(connection);
-    if (name == XCB_ATOM_NONE || !setup)
+    if (!atom || atom->atom == XCB_ATOM_NONE || !setup)
         return {};
     const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+    const Reply<xcb_get_property_reply_t> length(xcb_get_property_reply(
             connection,
-            xcb_get_property(connection, 0, root, name, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             std::uint32_t(MaxProfileBytes / 4)),
-            nullptr);
-    if (!reply)
+            xcb_get_property(connection, 0, root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+            nullptr));
+    if (!length || length->format != ByteFormat)
         return {};
-    QByteArray icc;
-    if (reply->format == 8 && reply->bytes_after == 0) {
-        icc = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                         xcb_get_property_value_length(reply));
+    if (length->bytes_after > MaxProfileBytes) {
+        *why = QStringLiteral("the screen's colour profile is too large");
+        return {};
     }
-    std::free(reply);
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, root, atom->atom, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             std::uint32_t(MaxProfileBytes / PropertyUnitBytes)),
+            nullptr));
+    // Changed again since the length was asked: the next change notice
+    // brings the newest.
+    if (!reply || reply->format != ByteFormat || reply->bytes_after != 0)
+        return {};
+    return QByteArray(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                      xcb_get_property_value_length(reply.get()));
+}
+
+QByteArray x11RootProfile(QString *why)
+{
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    QByteArray icc;
+    if (!xcb_connection_has_error(connection))
+        icc = x11RootProfile(connection, why);
+    xcb_disconnect(connection);
     return icc;
 }
 
@@ -95,33 +126,43 @@ ScreenProfile screenProfileFrom(const QByteArray &icc)
                                        | 1u};
 }
 
-ScreenProfile readScreenProfile(QString *why)
+ScreenProfilePlace screenProfilePlace()
+{
+    ScreenProfilePlace place;
+    place.path = qEnvironmentVariable(ScreenProfileVariable);
+    place.x11 = qGuiApp && qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return place;
+}
+
+ScreenProfile readScreenProfile(const ScreenProfilePlace &place, QString *why)
 {
     QByteArray icc;
     QString source;
-    const QString path = qEnvironmentVariable(ScreenProfileVariable);
-    if (!path.isEmpty()) {
-        source = QStringLiteral("%1 (%2)").arg(QLatin1String(ScreenProfileVariable), path);
-        const OpenedFile opened = openRegularFile(path);
-        if (!opened.file) {
-            if (why)
-                *why = QStringLiteral("%1: %2").arg(source, opened.error);
-            return {};
-        }
-        icc = opened.file->read(MaxProfileBytes + 1);
-    } else {
+    QString failure;
+    if (!place.path.isEmpty()) {
+        source = QStringLiteral("%1 (%2)").arg(QLatin1String(ScreenProfileVariable), place.path);
+        const OpenedFile opened = openRegularFile(place.path);
+        if (opened.file)
+            icc = opened.file->read(MaxProfileBytes + 1);
+        else
+            failure = opened.error;
+    } else if (place.x11) {
         source = QStringLiteral("the X11 root window's _ICC_PROFILE");
-        icc = x11RootProfile();
+        icc = x11RootProfile(&failure);
     }
-    if (icc.isEmpty())
-        return {};
-    const QString unusable = unusableAsScreen(icc);
-    if (!unusable.isEmpty()) {
+    if (failure.isEmpty() && !icc.isEmpty())
+        failure = unusableAsScreen(icc);
+    if (!failure.isEmpty()) {
         if (why)
-            *why = QStringLiteral("%1: %2").arg(source, unusable);
+            *why = QStringLiteral("%1: %2").arg(source, failure);
         return {};
     }
     return screenProfileFrom(icc);
+}
+
+ScreenProfile readScreenProfile(QString *why)
+{
+    return readScreenProfile(screenProfilePlace(), why);
 }
 
 } // namespace colour

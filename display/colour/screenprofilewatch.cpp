@@ -1,13 +1,22 @@
 #include "display/colour/screenprofilewatch.h"
 
+#include "app/workerpool.h"
+#include "display/colour/colourtransform.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSet>
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 
 namespace colour {
 
@@ -15,11 +24,116 @@ namespace {
 
 constexpr char X11ProfileAtom[] = "_ICC_PROFILE";
 constexpr quint8 XcbEventTypeMask = 0x7f; // without the "sent by a client" bit
+// How long a new box waits for its first read: an ordinary profile is
+// checked well within it, so the first picture is converted for it; a slow
+// one is waited for off the GUI thread.
+constexpr std::chrono::milliseconds FirstReadWait(40);
+
+// Each rejected profile is told once, however many boxes and changes see it.
+void reportOnce(const QString &why)
+{
+    static QSet<QString> told; // the GUI thread's only
+    if (why.isEmpty() || told.contains(why))
+        return;
+    told.insert(why);
+    std::fprintf(stderr, "%s: %s\n", qPrintable(QCoreApplication::applicationName().toLower()),
+                 qPrintable(why));
+}
 
 } // namespace
 
-ScreenProfileWatch::ScreenProfileWatch(QObject *parent)
+// A read's result, handed from the worker to the GUI thread.
+struct ScreenProfileWatch::Mailbox
+{
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::optional<Read> read;
+
+    void put(Read r)
+    {
+        const std::lock_guard lock(mutex);
+        read = std::move(r);
+        arrived.notify_all();
+    }
+    std::optional<Read> take(std::chrono::milliseconds wait = {})
+    {
+        std::unique_lock lock(mutex);
+        arrived.wait_for(lock, wait, [this] { return read.has_value(); });
+        std::optional<Read> r = std::move(read);
+        read.reset();
+        return r;
+    }
+};
+
+ScreenProfileWatch::ScreenProfileWatch(QObject *parent, Reader reader)
     : QObject(parent)
+    , m_reader(std::move(reader))
+    , m_place(screenProfilePlace())
+    , m_mailbox(std::make_shared<Mailbox>())
+    , m_pool(std::make_unique<WorkerPool>(1))
+{
+    if (!m_reader) {
+        m_reader = [](const ScreenProfilePlace &place, QString *why) {
+            return readScreenProfile(place, why);
+        };
+    }
+    if (m_place.path.isEmpty())
+        watchRootWindow();
+    startRead();
+    if (std::optional<Read> read = m_mailbox->take(FirstReadWait))
+        apply(*read);
+}
+
+ScreenProfileWatch::~ScreenProfileWatch()
+{
+    m_pool.reset();
+    if (m_atom != 0 && QCoreApplication::instance())
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+void ScreenProfileWatch::refresh()
+{
+    if (m_reading)
+        m_readAgain = true;
+    else
+        startRead();
+}
+
+void ScreenProfileWatch::startRead()
+{
+    m_reading = true;
+    m_readAgain = false;
+    // The worker gets values and shared pointers only; the result waits in
+    // the mailbox and a queued call says it is there.
+    m_pool->start([this, reader = m_reader, place = m_place, mailbox = m_mailbox] {
+        QString why;
+        const ScreenProfile profile = reader(place, &why);
+        if (!profile.isSrgb())
+            prepareForScreen(profile);
+        mailbox->put({profile, why});
+        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+    });
+}
+
+void ScreenProfileWatch::deliver()
+{
+    if (std::optional<Read> read = m_mailbox->take())
+        apply(*read);
+}
+
+void ScreenProfileWatch::apply(const Read &read)
+{
+    m_reading = false;
+    reportOnce(read.why);
+    if (!(read.profile == m_current)) {
+        m_current = read.profile;
+        Q_EMIT changed();
+    }
+    if (m_readAgain)
+        startRead();
+}
+
+void ScreenProfileWatch::watchRootWindow()
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
@@ -53,12 +167,6 @@ ScreenProfileWatch::ScreenProfileWatch(QObject *parent)
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-ScreenProfileWatch::~ScreenProfileWatch()
-{
-    if (m_atom != 0 && QCoreApplication::instance())
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
-
 bool ScreenProfileWatch::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (m_atom == 0 || eventType != QByteArrayLiteral("xcb_generic_event_t"))
@@ -68,7 +176,7 @@ bool ScreenProfileWatch::nativeEventFilter(const QByteArray &eventType, void *me
         return false;
     const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
     if (property->window == m_root && property->atom == m_atom)
-        Q_EMIT changed();
+        refresh();
     return false; // others may want it too
 }
 

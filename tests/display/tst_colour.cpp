@@ -4,28 +4,39 @@
 
 #include "app/viewerstate.h"
 #include "browser/frmmain.h"
+#include "display/colour/colourtransform.h"
 #include "display/colour/embeddedprofile.h"
+#include "display/colour/profilebudget.h"
 #include "display/colour/profilelimits.h"
 #include "display/colour/screenprofile.h"
+#include "display/colour/screenprofilewatch.h"
+#include "display/colour/srgbprofile.h"
 #include "display/decodedpicture.h"
+#include "display/imagefit.h"
 #include "display/painttarget.h"
 #include "display/picturebox.h"
 #include "display/picturecache.h"
 #include "display/pictureloader.h"
+#include "fixtures/craftedprofile.h"
 #include "fixtures/gifimagedata.h"
 #include "listingwait.h"
 #include "picturewait.h"
+#include "testgate.h"
 
 #include <QBuffer>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QtEndian>
 #include <QTest>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <thread>
 
 #include <fcntl.h>
 #include <jpeglib.h>
@@ -96,6 +107,61 @@ QByteArray rgbProfile(Gamut gamut)
     const QByteArray bytes = saved(cmsCreateRGBProfile(&p.white, &p.rgb, curves));
     cmsFreeToneCurve(curve);
     return bytes;
+}
+
+// sRGB as other makers write it: version 2 or 4, the curve as its
+// formula or as a table, under another name.
+QByteArray srgbVariant(double version, bool table, const char *name)
+{
+    Primaries p = primariesOf(Gamut::Srgb);
+    const double srgb[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve *curve = nullptr;
+    if (table) {
+        std::vector<cmsUInt16Number> values(1024);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double v = double(i) / double(values.size() - 1);
+            const double linear = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+            values[i] = cmsUInt16Number(std::lround(linear * 65535.0));
+        }
+        curve = cmsBuildTabulatedToneCurve16(nullptr, cmsUInt32Number(values.size()),
+                                             values.data());
+    } else {
+        curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
+    }
+    cmsToneCurve *curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&p.white, &p.rgb, curves);
+    cmsSetProfileVersion(profile, version);
+    if (name) {
+        cmsMLU *text = cmsMLUalloc(nullptr, 1);
+        cmsMLUsetASCII(text, "en", "US", name);
+        cmsWriteTag(profile, cmsSigProfileDescriptionTag, text);
+        cmsMLUfree(text);
+    }
+    cmsFreeToneCurve(curve);
+    return saved(profile);
+}
+
+// sRGB's primaries with a plain gamma curve.
+QByteArray srgbPrimariesWithGamma(double gamma)
+{
+    Primaries p = primariesOf(Gamut::Srgb);
+    cmsToneCurve *curve = cmsBuildGamma(nullptr, gamma);
+    cmsToneCurve *curves[3] = {curve, curve, curve};
+    const QByteArray bytes = saved(cmsCreateRGBProfile(&p.white, &p.rgb, curves));
+    cmsFreeToneCurve(curve);
+    return bytes;
+}
+
+// Where the data of the first tag of this type starts, or -1.
+qsizetype tagOfType(const QByteArray &icc, const char *type)
+{
+    const quint32 count = qFromBigEndian<quint32>(icc.constData() + 128);
+    for (quint32 i = 0; i < count; ++i) {
+        const qsizetype offset = qFromBigEndian<quint32>(icc.constData() + 132 + i * 12 + 4);
+        if (icc.mid(offset, 4) == type)
+            return offset;
+    }
+    return -1;
 }
 
 QByteArray greyProfile()
@@ -572,6 +638,7 @@ QImage decoded(const QString &path, const colour::ScreenProfile &screen = {})
 Q_DECLARE_METATYPE(Format)
 Q_DECLARE_METATYPE(Gamut)
 Q_DECLARE_METATYPE(Tagging)
+Q_DECLARE_METATYPE(colour::ProfileShape)
 
 class tst_Colour : public QObject
 {
@@ -813,6 +880,8 @@ private Q_SLOTS:
         ViewerState state;
         frmMain w(state);
         w.Form_Load();
+        // Read and checked off the GUI thread.
+        QTRY_VERIFY(!w.picBoxMain->paintTarget(MainFitBox, true).screen.isSrgb());
         for (const QString &path : {untagged, tagged}) {
             w.openPath(path);
             QVERIFY(testsupport::waitForFileList(w));
@@ -847,6 +916,220 @@ private Q_SLOTS:
         const colour::ScreenProfile none = colour::readScreenProfile(&why);
         QVERIFY(none.isSrgb());
         QVERIFY(!why.isEmpty());
+
+        // A profile out of all proportion: refused before lcms sees it.
+        QVERIFY(damaged.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        damaged.write(craftedprofile::manyElementProfile(16000));
+        damaged.close();
+        QVERIFY(colour::readScreenProfile(&why).isSrgb());
+        QVERIFY2(why.endsWith(QLatin1String("the screen's colour profile is too complex")),
+                 qPrintable(why));
+    }
+
+    // What lcms is never given: the budget sits far above real profiles.
+    void profileBudget_data()
+    {
+        QTest::addColumn<QByteArray>("icc");
+        QTest::addColumn<colour::ProfileShape>("shape");
+        using colour::ProfileShape;
+        QTest::newRow("srgb") << rgbProfile(Gamut::Srgb) << ProfileShape::Fits;
+        QTest::newRow("adobe") << rgbProfile(Gamut::AdobeLike) << ProfileShape::Fits;
+        QTest::newRow("grey") << greyProfile() << ProfileShape::Fits;
+        QTest::newRow("cmyk table") << cmykProfile() << ProfileShape::Fits;
+        QTest::newRow("qt, curve as a table")
+                << QColorSpace(QColorSpace::Primaries::SRgb, QList<uint16_t>(4096, 1000))
+                           .iccProfile()
+                << ProfileShape::Fits;
+        QTest::newRow("3 elements") << craftedprofile::manyElementProfile(3) << ProfileShape::Fits;
+        // Three tags (one for each intent) of so many elements each.
+        const int most = colour::ProfileBudget::MaxProcessElements / 3;
+        QTest::newRow("elements near the limit")
+                << craftedprofile::manyElementProfile(most) << ProfileShape::Fits;
+        QTest::newRow("one element more")
+                << craftedprofile::manyElementProfile(most + 1) << ProfileShape::TooComplex;
+        QTest::newRow("16000 elements")
+                << craftedprofile::manyElementProfile(16000) << ProfileShape::TooComplex;
+
+        QByteArray tags = rgbProfile(Gamut::Srgb);
+        qToBigEndian(quint32(colour::ProfileBudget::MaxTags + 1), tags.data() + 128);
+        QTest::newRow("too many tags") << tags << ProfileShape::TooComplex;
+        QByteArray past = rgbProfile(Gamut::Srgb);
+        qToBigEndian(quint32(past.size()), past.data() + 132 + 8); // the first tag's size
+        QTest::newRow("tag past the end, skipped as lcms does") << past << ProfileShape::Fits;
+        QTest::newRow("cut short") << rgbProfile(Gamut::Srgb).left(140) << ProfileShape::Damaged;
+        // The CMYK table's grid (lut16: 4 inputs, 3 outputs).
+        const QByteArray cmyk = cmykProfile();
+        const qsizetype lut = tagOfType(cmyk, "mft2");
+        QByteArray huge = cmyk;
+        huge[lut + 10] = char(255);
+        QTest::newRow("table grid past the budget") << huge << ProfileShape::TooComplex;
+        QByteArray bigger = cmyk;
+        bigger[lut + 10] = char(40);
+        QTest::newRow("table larger than the file") << bigger << ProfileShape::Damaged;
+    }
+
+    void profileBudget()
+    {
+        QFETCH(QByteArray, icc);
+        QFETCH(colour::ProfileShape, shape);
+        QCOMPARE(colour::profileShape(icc), shape);
+    }
+
+    // A 128 KB profile that would hold lcms for half a minute: the picture
+    // is shown as sRGB at once, with the reason.
+    void craftedProfileShownAsSrgb()
+    {
+        const QByteArray crafted = craftedprofile::manyElementProfile(16000);
+        QVERIFY(crafted.size() >= 128 * 1000);
+        const QImage srgb = original();
+        QImage image = srgb;
+        const QByteArray proPhoto = rgbProfile(Gamut::ProPhotoLike);
+        QCOMPARE(colour::convertToScreen(image, crafted, colour::screenProfileFrom(proPhoto)),
+                 QStringLiteral("the colour profile is too complex"));
+        QVERIFY(errorBetween(image, converted(srgb, rgbProfile(Gamut::Srgb), proPhoto)).max <= 1);
+
+        // Through the loader on an sRGB screen: the numbers as they are.
+        const QString tagged = save(pictureFile(Format::Jpeg, srgb, crafted), Format::Jpeg);
+        const QString plain = save(writeJpeg(srgb, nullptr, false, {}), Format::Jpeg);
+        QCOMPARE(errorBetween(decoded(tagged), decoded(plain)).max, 0);
+    }
+
+    // A transform being built holds up only requests for the same pair.
+    void otherProfilesNeverWaitForABuild()
+    {
+        // Profiles no other test uses, so that each is built here.
+        const QByteArray slow = srgbPrimariesWithGamma(2.05);
+        const QByteArray other = srgbPrimariesWithGamma(2.07);
+        TestGate entered;
+        TestGate release;
+        std::atomic<int> slowBuilds {0};
+        colour::setTransformBuildHook([&](const QByteArray &source) {
+            if (source != slow)
+                return;
+            ++slowBuilds;
+            entered.release();
+            release.acquire();
+        });
+        const auto convert = [](const QByteArray &icc, TestGate *done) {
+            QImage image = original();
+            colour::convertToScreen(image, icc, {});
+            done->release();
+        };
+        TestGate firstDone;
+        TestGate otherDone;
+        TestGate secondDone;
+        std::jthread first(convert, slow, &firstDone);
+        std::jthread second;
+        std::jthread third;
+        const auto cleanup = qScopeGuard([&] {
+            release.release(2);
+            colour::setTransformBuildHook({});
+        });
+        QVERIFY(entered.tryAcquire(10000));
+        second = std::jthread(convert, other, &otherDone);
+        QVERIFY2(otherDone.tryAcquire(10000), "another profile waited for a build");
+        third = std::jthread(convert, slow, &secondDone);
+        release.release();
+        QVERIFY(firstDone.tryAcquire(10000));
+        QVERIFY(secondDone.tryAcquire(10000));
+        QCOMPARE(slowBuilds.load(), 1); // the second request took the first one's
+    }
+
+    // sRGB whatever its name or layout: treated as an untagged picture,
+    // with no transform on an sRGB screen.
+    void srgbProfilesAreSrgb_data()
+    {
+        QTest::addColumn<QByteArray>("icc");
+        QTest::addColumn<bool>("srgb");
+        QTest::newRow("lcms, v4, formula") << rgbProfile(Gamut::Srgb) << true;
+        QTest::newRow("v2, formula") << srgbVariant(2.1, false, nullptr) << true;
+        QTest::newRow("v2, table") << srgbVariant(2.1, true, nullptr) << true;
+        QTest::newRow("renamed") << srgbVariant(4.3, false, "Camera RGB") << true;
+        QTest::newRow("qt's") << QColorSpace(QColorSpace::SRgb).iccProfile() << true;
+        QTest::newRow("adobe-like") << rgbProfile(Gamut::AdobeLike) << false;
+        QTest::newRow("p3-like, sRGB curve") << rgbProfile(Gamut::P3Like) << false;
+        QTest::newRow("sRGB primaries, gamma 2.2") << srgbPrimariesWithGamma(2.2) << false;
+        QTest::newRow("sRGB with a pipeline of its own")
+                << craftedprofile::manyElementProfile(3) << false;
+    }
+
+    void srgbProfilesAreSrgb()
+    {
+        QFETCH(QByteArray, icc);
+        QFETCH(bool, srgb);
+        QCOMPARE(colour::describesSrgb(icc), srgb);
+
+        std::atomic<int> builds {0};
+        colour::setTransformBuildHook([&](const QByteArray &) { ++builds; });
+        const auto unhook = qScopeGuard([] { colour::setTransformBuildHook({}); });
+        QImage image = original();
+        QVERIFY(colour::convertToScreen(image, icc, {}).isEmpty());
+        if (srgb) {
+            QCOMPARE(builds.load(), 0);
+            QCOMPARE(image, original());
+        } else {
+            QVERIFY(errorBetween(image, original()).max >= 2);
+        }
+        // On a wide screen: exactly as an untagged picture.
+        const colour::ScreenProfile wide
+                = colour::screenProfileFrom(rgbProfile(Gamut::ProPhotoLike));
+        QImage tagged = original();
+        QImage untagged = original();
+        colour::convertToScreen(tagged, icc, wide);
+        colour::convertToScreen(untagged, {}, wide);
+        QCOMPARE(errorBetween(tagged, untagged).max == 0, srgb);
+    }
+
+    // Screen profile changes while one is read: one read at a time, one more
+    // for all the changes meanwhile; a rejected profile told on standard
+    // error once.
+    void screenProfileChangesCoalesced()
+    {
+        const QByteArray adobe = rgbProfile(Gamut::AdobeLike);
+        const QByteArray p3 = rgbProfile(Gamut::P3Like);
+        // What each read finds, in turn (empty: refused).
+        const std::array<QByteArray, 5> found = {p3, p3, {}, {}, adobe};
+        std::atomic<int> reads {0};
+        TestGate held;
+        const QString refused = QStringLiteral("test screen: the screen's colour profile is "
+                                               "too complex");
+        colour::ScreenProfileWatch watch(nullptr, [&](const colour::ScreenProfilePlace &,
+                                                      QString *why) {
+            const std::size_t turn = std::size_t(reads++);
+            held.acquire();
+            if (found.at(turn).isEmpty())
+                *why = refused;
+            return colour::screenProfileFrom(found.at(turn));
+        });
+        const auto cleanup = qScopeGuard([&] { held.release(100); });
+        QVERIFY(watch.current().isSrgb()); // sRGB until the first read is done
+        for (int i = 0; i < 20; ++i)
+            watch.refresh();
+        QCOMPARE(reads.load(), 1);
+        held.release(2);
+        QTRY_COMPARE(watch.current().id, colour::screenProfileFrom(p3).id);
+        QTRY_COMPARE(reads.load(), 2);
+        QTest::qWait(50);
+        QCOMPARE(reads.load(), 2);
+
+        // Refused twice, then a good one: one line on standard error.
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stderr);
+        const int original = ::dup(STDERR_FILENO);
+        ::dup2(captured.handle(), STDERR_FILENO);
+        watch.refresh();
+        held.release();
+        QTRY_VERIFY(watch.current().isSrgb());
+        watch.refresh();
+        watch.refresh(); // after the one in flight: the good one
+        held.release(2);
+        QTRY_COMPARE(watch.current().id, colour::screenProfileFrom(adobe).id);
+        std::fflush(stderr);
+        ::dup2(original, STDERR_FILENO);
+        ::close(original);
+        captured.seek(0);
+        QCOMPARE(captured.readAll().count(refused.toUtf8()), 1);
     }
 
     // Pictures kept for one screen profile are not shown for another.

@@ -1,5 +1,8 @@
 // Sets the X11 root window's _ICC_PROFILE to an Adobe RGB-like profile made
-// here, as a colour manager would (no argument), or removes it ("--remove").
+// here, as a colour manager would (no argument), to a profile out of all
+// proportion ("--crafted"), or removes it ("--remove").
+
+#include "fixtures/craftedprofile.h"
 
 #include <lcms2.h>
 #include <xcb/xcb.h>
@@ -25,6 +28,11 @@ int main(int argc, char **argv)
     xcb_void_cookie_t cookie {};
     if (argc > 1 && std::strcmp(argv[1], "--remove") == 0) {
         cookie = xcb_delete_property_checked(connection, root, atom->atom);
+    } else if (argc > 1 && std::strcmp(argv[1], "--crafted") == 0) {
+        const QByteArray crafted = craftedprofile::manyElementProfile(16000);
+        cookie = xcb_change_property_checked(connection, XCB_PROP_MODE_REPLACE, root, atom->atom,
+                                             XCB_ATOM_CARDINAL, 8, quint32(crafted.size()),
+                                             crafted.constData());
     } else {
         const cmsCIExyY d65 {0.3127, 0.3290, 1.0};
         const cmsCIExyYTRIPLE primaries {{0.64, 0.33, 1}, {0.21, 0.71, 1}, {0.15, 0.06, 1}};
