@@ -35,7 +35,9 @@ struct DisplayView
 // picture is read off the GUI thread; the box keeps what it shows until it
 // arrives. Then it is measured, fitted, the box is cleared and it is painted
 // there, and the status panel names it. A picture that cannot be shown leaves
-// the box black and the panel says why. The view's display sends
+// the box black and the panel says why. A picture slow to come is named in
+// the panel while it is waited for; one whose file stops answering is given
+// up (see PictureDisplay). The view's display sends
 // pictureReady when done.
 void ShowCurrentImage(const ViewerState &state, const DisplayView &view);
 
