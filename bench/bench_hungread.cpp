@@ -16,6 +16,7 @@
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
