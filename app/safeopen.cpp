@@ -1,6 +1,7 @@
 #include "app/safeopen.h"
 
 #include "app/filenames.h"
+#include "app/readprogress.h"
 
 #include <cerrno>
 #include <climits>
@@ -41,15 +42,24 @@ OpenedFile openRegularFile(const QString &path)
     OpenedFile result;
     const QByteArray name = encodeFileName(path);
     int fd = -1;
-    do {
-        fd = openPath(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
+    {
+        // A file on a dead share may hold its opening for ever.
+        const KernelCall call;
+        do {
+            fd = openPath(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        } while (fd < 0 && errno == EINTR);
+    }
     if (fd < 0) {
         result.error = openFailure(errno);
         return result;
     }
     struct stat st = {};
-    if (::fstat(fd, &st) != 0) {
+    int statResult = 0;
+    {
+        const KernelCall call;
+        statResult = ::fstat(fd, &st);
+    }
+    if (statResult != 0) {
         result.error = openFailure(errno);
         ::close(fd);
         return result;
@@ -114,6 +124,7 @@ int openPath(const QByteArray &path, int flags)
 
 int statPath(const QByteArray &path, struct stat *info)
 {
+    const KernelCall call;
     if (path.size() < PATH_MAX)
         return ::stat(path.constData(), info);
     const int fd = openPath(path, O_PATH | O_CLOEXEC);

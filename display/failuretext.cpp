@@ -7,11 +7,13 @@ QString shortReason(const QString &reason)
 {
     // The loader's reasons start with these words; what follows them in
     // brackets (the size, the permission) stays for the tooltip.
-    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 11> Short {{
+    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 12> Short {{
             {QLatin1StringView("the file is missing"), QLatin1StringView("file missing")},
             {QLatin1StringView("it is not a file"), QLatin1StringView("not a file")},
             {QLatin1StringView("it is a folder"), QLatin1StringView("a folder")},
             {QLatin1StringView("the file cannot be read"), QLatin1StringView("cannot read it")},
+            {QLatin1StringView("the file is not answering"),
+             QLatin1StringView("the file is not answering")},
             {QLatin1StringView("it is not a picture"), QLatin1StringView("not a picture")},
             {QLatin1StringView("the picture is damaged"), QLatin1StringView("damaged picture")},
             {QLatin1StringView("the picture is too large"), QLatin1StringView("too large")},

@@ -3,6 +3,7 @@
 #include "display/picturebox.h"
 #include "display/pictureservice.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QWidget>
 
@@ -11,20 +12,46 @@ PictureDisplay::PictureDisplay(PictureService &service, QWidget *box, QObject *p
     , m_service(service)
     , m_box(box)
     , m_busyTimer(new QTimer(this))
+    , m_watchTimer(new QTimer(this))
 {
+    setClock({});
+    m_watchTimer->setInterval(WatchEveryMs);
+    connect(m_watchTimer, &QTimer::timeout, this, &PictureDisplay::watch);
     m_busyTimer->setSingleShot(true);
     m_busyTimer->setInterval(BusyAfterMs);
     connect(m_busyTimer, &QTimer::timeout, this, [this] { setBusy(true); });
     connect(&m_service, &PictureService::ready, this, &PictureDisplay::onReady);
 }
 
-void PictureDisplay::request(const PictureRequest &request, Then then)
+void PictureDisplay::setClock(Clock clock)
+{
+    if (clock) {
+        m_clock = std::move(clock);
+        return;
+    }
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    m_clock = [elapsed] { return elapsed->elapsed(); };
+}
+
+QString PictureDisplay::notAnsweringReason()
+{
+    return QStringLiteral("the file is not answering (nothing came from it for %1 s)")
+            .arg(NotAnsweringAfterMs / 1000);
+}
+
+void PictureDisplay::request(const PictureRequest &request, Then then,
+                             std::function<void()> whenSlow)
 {
     const quint64 before = m_current;
     const quint64 shown = m_shown;
     m_then = std::move(then);
+    m_whenSlow = std::move(whenSlow);
     m_shown = 0;
     m_current = m_service.reserveId();
+    m_askedAt = m_clock();
+    m_quietSince = m_askedAt;
+    m_answered = 0;
     // A picture the service has at hand is painted within this call.
     m_service.request(m_current, request);
     // Withdrawn after the new one is in, so a read both want goes on.
@@ -34,6 +61,12 @@ void PictureDisplay::request(const PictureRequest &request, Then then)
     }
     if (isPending() && !m_busyTimer->isActive())
         m_busyTimer->start();
+    if (isPending()) {
+        // A read joined may have answered before.
+        if (const auto state = m_service.readState(m_current))
+            m_answered = state->answered;
+        m_watchTimer->start();
+    }
 }
 
 void PictureDisplay::settle(const std::function<void()> &now)
@@ -52,6 +85,7 @@ void PictureDisplay::cancel()
     m_current = 0;
     m_shown = 0;
     m_then = nullptr;
+    m_whenSlow = nullptr;
     setBusy(false);
 }
 
@@ -63,6 +97,7 @@ void PictureDisplay::onReady(quint64 id, const DecodedPicture &picture)
     const Then then = m_then;
     m_current = 0;
     m_shown = id;
+    m_whenSlow = nullptr;
     setBusy(false);
     if (then)
         then(picture);
@@ -71,8 +106,10 @@ void PictureDisplay::onReady(quint64 id, const DecodedPicture &picture)
 
 void PictureDisplay::setBusy(bool busy)
 {
-    if (!busy)
+    if (!busy) {
         m_busyTimer->stop();
+        m_watchTimer->stop();
+    }
     if (busy == m_busy)
         return;
     m_busy = busy;
@@ -87,4 +124,46 @@ void PictureDisplay::setBusy(bool busy)
             window->unsetCursor();
     }
     Q_EMIT busyChanged(busy);
+}
+
+void PictureDisplay::watch()
+{
+    if (!isPending()) {
+        m_watchTimer->stop();
+        return;
+    }
+    const qint64 now = m_clock();
+    if (m_whenSlow && now - m_askedAt >= SlowAfterMs) {
+        const std::function<void()> slow = std::move(m_whenSlow);
+        m_whenSlow = nullptr;
+        setBusy(true);
+        slow();
+        if (!isPending())
+            return;
+    }
+    // Only a call held in the kernel counts: a decoder at work, or a read
+    // waiting for a thread, is not a file that stopped answering.
+    const std::optional<PictureService::ReadState> state = m_service.readState(m_current);
+    if (!state || !state->waiting || state->answered != m_answered) {
+        m_answered = state ? state->answered : m_answered;
+        m_quietSince = now;
+        return;
+    }
+    if (now - m_quietSince >= NotAnsweringAfterMs)
+        giveUp();
+}
+
+void PictureDisplay::giveUp()
+{
+    // Withdrawn: should the bytes come after all, nothing is sent.
+    const Then then = m_then;
+    m_service.withdraw(m_current);
+    m_current = 0;
+    m_whenSlow = nullptr;
+    setBusy(false);
+    DecodedPicture picture;
+    picture.error = notAnsweringReason();
+    if (then)
+        then(picture);
+    Q_EMIT pictureReady();
 }

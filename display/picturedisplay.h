@@ -16,20 +16,31 @@ class QWidget;
 // last picture asked for, not a queue of them. What the box shows stays until
 // the new picture arrives; after a moment of waiting the whole window of the
 // box shows a busy cursor, wherever the user's mouse is in it.
+//
+// A file on a dead share may never answer. After SlowAfterMs the one who
+// asked is told (the main window names the picture then), and once the read
+// has been held in the kernel NotAnsweringAfterMs without anything coming
+// back, it is withdrawn and the picture given up as one that cannot be shown,
+// with notAnsweringReason(). A slow file that keeps bringing bytes is waited
+// for as long as it takes.
 class PictureDisplay : public QObject
 {
     Q_OBJECT
 
 public:
     using Then = std::function<void(const DecodedPicture &)>;
+    // The time in milliseconds, from any fixed moment.
+    using Clock = std::function<qint64()>;
 
     // box: the widget whose window shows the busy cursor; none for a display
     // without a window (busyChanged tells the same).
     PictureDisplay(PictureService &service, QWidget *box, QObject *parent);
 
     // Asks for the picture; then runs with it on the GUI thread when it
-    // arrives, unless another request or cancel() came first.
-    void request(const PictureRequest &request, Then then);
+    // arrives, unless another request or cancel() came first. whenSlow runs
+    // once if it has not arrived after SlowAfterMs.
+    void request(const PictureRequest &request, Then then,
+                 std::function<void()> whenSlow = {});
     // Shows the outcome at once, without reading anything (a refusal).
     void settle(const std::function<void()> &now);
     // No picture is wanted any more.
@@ -38,8 +49,20 @@ public:
     [[nodiscard]] bool isPending() const { return m_current != 0; }
     [[nodiscard]] PictureService &service() { return m_service; }
 
+    // Where the waits are measured (tests move a clock by hand); the
+    // monotonic clock unless set.
+    void setClock(Clock clock);
+
     // How long the box may wait before it shows the busy cursor.
     static constexpr int BusyAfterMs = 150;
+    // How long before the one who asked is told that the picture is slow.
+    static constexpr int SlowAfterMs = 2000;
+    // How long a read may be held in the kernel with nothing coming back.
+    static constexpr int NotAnsweringAfterMs = 10000;
+    // How often a read waited for is looked at.
+    static constexpr int WatchEveryMs = 250;
+    // The reason a picture given up on is shown with.
+    [[nodiscard]] static QString notAnsweringReason();
 
 Q_SIGNALS:
     // The picture asked for is painted (or its refusal shown).
@@ -47,9 +70,14 @@ Q_SIGNALS:
     // The picture asked for has been waited for a while (true), or is in.
     void busyChanged(bool busy);
 
+private Q_SLOTS:
+    // Looks at the read waited for: slow yet, or no longer answering?
+    void watch();
+
 private:
     void onReady(quint64 id, const DecodedPicture &picture);
     void setBusy(bool busy);
+    void giveUp();
 
     PictureService &m_service;
     QWidget *m_box;
@@ -60,4 +88,12 @@ private:
     quint64 m_shown = 0;
     Then m_then;
     bool m_busy = false;
+    Clock m_clock;
+    QTimer *m_watchTimer;
+    std::function<void()> m_whenSlow;
+    qint64 m_askedAt = 0;
+    // The read's calls answered when last looked at, and since when nothing
+    // has come back while a call waited in the kernel.
+    quint64 m_answered = 0;
+    qint64 m_quietSince = 0;
 };

@@ -11,6 +11,9 @@
 #include "display/imageturn.h"
 #include "display/jpegdecoder.h"
 #include "display/jpegframe.h"
+#include "display/metafile/metafileheader.h"
+
+#include <QBuffer>
 
 #include <QFile>
 #include <QImageIOHandler>
@@ -171,6 +174,41 @@ OwnDecoding ownDecoding(Decoding decoding)
 
 } // namespace
 
+QByteArray pictureFormat(const QByteArray &head)
+{
+    struct Signature
+    {
+        QByteArrayView bytes;
+        const char *format;
+    };
+    static constexpr std::array<Signature, 7> Signatures {{
+            {QByteArrayView("\xff\xd8\xff", 3), "jpeg"},
+            {QByteArrayView("\x89PNG\r\n\x1a\n", 8), "png"},
+            {QByteArrayView("GIF87a", 6), "gif"},
+            {QByteArrayView("GIF89a", 6), "gif"},
+            {QByteArrayView("BM", 2), "bmp"},
+            {QByteArrayView("\0\0\1\0", 4), "ico"},
+            {QByteArrayView("\0\0\2\0", 4), "cur"},
+    }};
+    for (const Signature &signature : Signatures) {
+        if (head.startsWith(signature.bytes))
+            return QByteArray(signature.format);
+    }
+    switch (metafile::sniffFormat(head)) {
+    case metafile::Format::Wmf:
+        return QByteArrayLiteral("wmf");
+    case metafile::Format::Emf:
+        return QByteArrayLiteral("emf");
+    case metafile::Format::Unknown:
+        break;
+    }
+    // Another format Qt reads: its readers look at the head in memory.
+    QBuffer buffer;
+    buffer.setData(head);
+    buffer.open(QIODevice::ReadOnly);
+    return QImageReader::imageFormat(&buffer);
+}
+
 QSize pixelsToHimetric(QSize pixels)
 {
     return QSize(int(roundHalfEven(pixels.width() * 2540.0 / 96.0)),
@@ -180,20 +218,49 @@ QSize pixelsToHimetric(QSize pixels)
 PictureFile::PictureFile(const QString &path, const std::atomic<bool> *cancel)
     : m_cancel(cancel)
 {
-    registerBuiltInImageFormats();
-
     OpenedFile opened = openRegularFile(path);
     if (!opened.file) {
         fail(opened.error);
         return;
     }
-    m_device = std::make_unique<CancellableDevice>(std::move(opened.file), cancel);
-    m_reader = std::make_unique<QImageReader>(m_device.get());
-    m_reader->setDecideFormatFromContent(true);
+    open(std::make_unique<CancellableDevice>(std::move(opened.file), cancel));
+}
+
+PictureFile::PictureFile(std::unique_ptr<CancellableDevice> device,
+                         const std::atomic<bool> *cancel)
+    : m_cancel(cancel)
+{
+    open(std::move(device));
+}
+
+void PictureFile::open(std::unique_ptr<CancellableDevice> device)
+{
+    registerBuiltInImageFormats();
+    m_device = std::move(device);
+    // The format is chosen here, from the head read into memory: Qt's readers
+    // are picked under one lock for the whole process, and a reader that
+    // looked at a file on a dead share while holding it would hold up every
+    // other picture. Told the format, they look at nothing there.
+    if (!m_device->readHead()) {
+        fail(m_device->stopped() ? QStringLiteral("the read was stopped")
+                                 : QStringLiteral("the file cannot be read"));
+        return;
+    }
+    m_format = pictureFormat(m_device->head());
+    if (m_format.isEmpty()) {
+        fail(QStringLiteral("it is not a picture in a format this program shows"));
+        return;
+    }
+    m_reader = std::make_unique<QImageReader>(m_device.get(), m_format);
+    m_reader->setAutoDetectImageFormat(false);
+    m_reader->setDecideFormatFromContent(false);
     m_reader->setAutoTransform(true);
-    m_format = m_reader->format();
-    if (m_format.isEmpty() || !m_reader->canRead()) {
-        fail(readerFailure(*m_reader));
+    if (!m_reader->canRead()) {
+        // The signature is there and the rest is not: the reader says
+        // nothing more.
+        fail(m_reader->error() == QImageReader::UnknownError
+                     ? QStringLiteral("it is not a picture in a format this program shows")
+                     : readerFailure(*m_reader));
         return;
     }
     IconChoice icon = chooseIconImage(*m_reader, MaxDecodedBytes);

@@ -39,6 +39,9 @@ public:
 
     // cancel may be null: the read is never told to stop.
     explicit PictureFile(const QString &path, const std::atomic<bool> *cancel = nullptr);
+    // The same from a file already open (tests hand in devices that hold
+    // their reads).
+    PictureFile(std::unique_ptr<CancellableDevice> device, const std::atomic<bool> *cancel);
     ~PictureFile();
     PictureFile(const PictureFile &) = delete;
     PictureFile &operator=(const PictureFile &) = delete;
@@ -72,6 +75,7 @@ public:
     [[nodiscard]] static QString outOfMemoryReason();
 
 private:
+    void open(std::unique_ptr<CancellableDevice> device);
     void fail(const QString &reason);
     void openIcon(IconChoice icon);
     [[nodiscard]] QImage inScreenColours(QImage image, const colour::ScreenProfile &screen);
@@ -90,6 +94,10 @@ private:
     bool m_swapsAxes = false;
     int m_iconIndex = -1; // the icon or cursor image shown
 };
+
+// The format of a picture whose file begins with head ("jpeg", "png",
+// "gif", "bmp", "ico", "cur", "wmf", "emf", or another Qt reads), or empty.
+[[nodiscard]] QByteArray pictureFormat(const QByteArray &head);
 
 // Pixels at the screen's 96 per inch as HIMETRIC, rounded.
 [[nodiscard]] QSize pixelsToHimetric(QSize pixels);

@@ -136,6 +136,17 @@ void PictureService::withdraw(quint64 id)
     schedule();
 }
 
+std::optional<PictureService::ReadState> PictureService::readState(quint64 id) const
+{
+    for (const Job &job : m_jobs) {
+        if (job.running && job.waiting.contains(id)) {
+            return ReadState {job.flags->progress.answered.load(),
+                              job.flags->progress.waiting.load() > 0};
+        }
+    }
+    return std::nullopt;
+}
+
 void PictureService::readAfresh(const QString &path)
 {
     for (Job &job : m_jobs) {
@@ -231,6 +242,7 @@ void PictureService::start(Job &job)
     // ThreadSanitizer, and a queued call carrying only the id.
     m_pool.start([this, jobId, request = job.request, flags = job.flags, decoder = m_decoder,
                   cache = m_cache, sentFrom = job.sentFrom, mailbox = m_mailbox] {
+        const ReadProgressScope progress(&flags->progress);
         std::optional<DecodedPicture> picture;
         if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
             picture = readThrough(request, decoder, *cache, *flags);

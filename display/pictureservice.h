@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/readprogress.h"
 #include "app/workerpool.h"
 #include "display/decodedpicture.h"
 #include "display/painttarget.h"
@@ -95,7 +96,20 @@ public:
         // Its picture may go into the cache (not after a Reload asked for
         // the file afresh).
         std::atomic<bool> keep {true};
+        // The system calls on its file: how a reader watches for a file
+        // that has stopped answering.
+        ReadProgress progress;
     };
+
+    // How the read that request id waits for is getting on: its file's
+    // system calls that have come back, and whether one is in the kernel
+    // now. Nothing when no read is going on for it.
+    struct ReadState
+    {
+        quint64 answered = 0;
+        bool waiting = false;
+    };
+    [[nodiscard]] std::optional<ReadState> readState(quint64 id) const;
 
     // The reading a worker does: the cache first, else the decoder, and a
     // good result kept in the cache. A read cut short by its flags comes back

@@ -86,11 +86,15 @@ void ShowCurrentImage(const ViewerState &state, const DisplayView &view)
         return;
     }
     const PictureRequest request = pictureRequestFor(view, name);
-    // The view's widgets outlive their display, which drops this when it goes.
-    view.display->request(request,
-                          [view, name, target = request.target](const DecodedPicture &picture) {
-                              paintDecodedPicture(view, name, target, picture);
-                          });
+    // The view's widgets outlive their display, which drops these when it
+    // goes. A picture slow to come is named at once: the panel no longer
+    // names the one before while the box still shows it.
+    view.display->request(
+            request,
+            [view, name, target = request.target](const DecodedPicture &picture) {
+                paintDecodedPicture(view, name, target, picture);
+            },
+            [view, name] { view.namePanel->setText(visibleFileName(name)); });
 }
 
 std::optional<ImageFit> ShowCurrentImageNow(const ViewerState &state, const DisplayView &view)

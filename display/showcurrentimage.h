@@ -39,7 +39,9 @@ struct DisplayView
 // arrives. Then it is measured, fitted, the box is cleared and it is painted
 // there, the status panel names it and the facts panel gives its facts. A
 // picture that cannot be shown leaves the box black, the panel says why and
-// the facts panel is cleared. The view's display sends
+// the facts panel is cleared. A picture slow to come is named in the panel
+// while it is waited for; one whose file stops answering is given up (see
+// PictureDisplay). The view's display sends
 // pictureReady when done.
 void ShowCurrentImage(const ViewerState &state, const DisplayView &view);
 

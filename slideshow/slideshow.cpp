@@ -35,6 +35,8 @@ SlideShow::SlideShow(PictureService &pictures, ShowClock::Source clock, QObject 
     , m_slideTimer(new ShowTimer(m_clock, ShowTimer::Late::Skip, this))
     , m_progressTimer(new ShowTimer(m_clock, ShowTimer::Late::CatchUp, this))
 {
+    // A slide whose file stops answering is given up on the show's own clock.
+    m_display->setClock([this] { return m_clock.now(); });
     connect(m_slideTimer, &ShowTimer::Timer, this, &SlideShow::tmrSlideShow_Timer);
     connect(m_progressTimer, &ShowTimer::Timer, this, &SlideShow::tmrSlideTimeProgressBar_Timer);
 }

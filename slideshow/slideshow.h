@@ -27,7 +27,10 @@ struct DecodedPicture;
 // and the timer is armed afresh. A slide read in time is shown at its tick,
 // and the next is due a whole delay after that tick, so a show that keeps up
 // keeps its period. The next slides are read ahead meanwhile, further ahead
-// when pictures have come late.
+// when pictures have come late. A slide whose file has stopped answering (no
+// system call on it has come back for PictureDisplay::NotAnsweringAfterMs)
+// is no longer waited for: it comes as a slide that cannot be shown, with its
+// reason, and takes its turn; a slow file that keeps answering is waited for.
 class SlideShow : public QObject
 {
     Q_OBJECT

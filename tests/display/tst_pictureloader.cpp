@@ -1,8 +1,10 @@
+#include "display/colour/embeddedprofile.h"
 #include "display/decodedpicture.h"
 #include "display/failuretext.h"
 #include "display/jpegdecoder.h"
 #include "display/painttarget.h"
 #include "display/pictureloader.h"
+#include "gateddevice.h"
 #include "hostilepictures.h"
 #include "samplepictures.h"
 #include "testsupport.h"
@@ -14,8 +16,10 @@
 
 #include <QTest>
 #include <algorithm>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using namespace testsupport;
@@ -121,6 +125,17 @@ qint64 addressSpaceBytes()
     if (!statm.open(QIODevice::ReadOnly))
         return 0;
     return statm.readLine().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+// A GIF whose one comment is made of count sub-blocks of one byte each.
+QByteArray gifOfTinyCommentBlocks(int count)
+{
+    QByteArray bytes("GIF89a\x01\x00\x01\x00\x00\x00\x00\x21\xfe", 15);
+    bytes.reserve(bytes.size() + 2 * qsizetype(count) + 2);
+    for (int i = 0; i < count; ++i)
+        bytes.append("\x01x", 2);
+    bytes.append("\x00\x3b", 2);
+    return bytes;
 }
 
 const char *const SparseRow = "2 GiB sparse file behind a progressive 16384 x 16384 header";
@@ -433,6 +448,67 @@ private Q_SLOTS:
         // What is larger than the box comes back at the painted size.
         if (reason.isEmpty() && pixels.width() > 320 && pixels.height() > 240)
             QCOMPARE(image.size(), QSize(320, 240));
+    }
+
+    // The file is read from the kernel a block at a time however the parsers
+    // walk it: the profile finder, which goes a byte at a time through fill
+    // bytes, markers and sub-blocks, costs one read per block.
+    void deviceReadsInBlocks_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("JPEG, 4 MB of fill bytes")
+                << "fill.jpg" << QByteArray("jpeg")
+                << QByteArray("\xff\xd8") + QByteArray(4 << 20, '\xff') + QByteArray("\xd9");
+        QByteArray markers("\xff\xd8");
+        for (int i = 0; i < 60000; ++i)
+            markers.append("\xff\xe1\x00\x02", 4);
+        QTest::newRow("JPEG, 60000 empty APP1 markers")
+                << "markers.jpg" << QByteArray("jpeg") << markers + QByteArray("\xff\xd9");
+        QTest::newRow("GIF, a million one-byte comment blocks")
+                << "comments.gif" << QByteArray("gif") << gifOfTinyCommentBlocks(1000000);
+    }
+    void deviceReadsInBlocks()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(QByteArray, bytes);
+        const QString path = writeBytes(m_dir.path(), name, bytes);
+        auto gates = std::make_shared<GatedDevice::Gates>();
+        GatedDevice device(path, gates, std::numeric_limits<int>::max(), nullptr);
+        const colour::EmbeddedProfile profile = colour::embeddedProfile(device, format, -1);
+        QVERIFY(!profile.found());
+        QVERIFY2(device.reads() <= bytes.size() / CancellableDevice::BlockBytes + 2,
+                 qPrintable(QString::number(device.reads())));
+        // The head stays: going back there reads nothing more.
+        const int reads = device.reads();
+        QVERIFY(device.seek(0));
+        QCOMPARE(device.read(2), bytes.left(2));
+        QCOMPARE(device.reads(), reads);
+    }
+
+    // A flag set during a long read stops it within one block, and every
+    // read after.
+    void longReadStopsWithinABlock()
+    {
+        const QString path = writeBytes(m_dir.path(), QStringLiteral("long.bmp"),
+                                        QByteArray(4 << 20, 'x'));
+        std::atomic<bool> stop {false};
+        auto gates = std::make_shared<GatedDevice::Gates>();
+        GatedDevice device(path, gates, 2, &stop);
+        std::thread setter([&stop, gates] {
+            gates->entered.acquire();
+            stop.store(true);
+            gates->openForGood();
+        });
+        const QByteArray got = device.read(4 << 20);
+        setter.join();
+        QCOMPARE(got.size(), 3 * CancellableDevice::BlockBytes);
+        QVERIFY(got == QByteArray(got.size(), 'x'));
+        QVERIFY(device.stopped());
+        QCOMPARE(device.read(1), QByteArray());
+        QCOMPARE(device.reads(), 3);
     }
 
     // Once the flag is set, every format's reads fail: the result says it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/readprogress.h"
 #include "display/decodedpicture.h"
 #include "display/pictureservice.h"
 #include "testgate.h"
@@ -23,7 +24,14 @@ public:
                 const std::lock_guard lock(m_mutex);
                 m_started.append(request.path);
             }
-            gate(request.path).acquire();
+            const int calls = heldCalls(request.path);
+            if (calls == 0)
+                gate(request.path).acquire();
+            for (int i = 0; i < calls; ++i) {
+                const KernelCall call;
+                m_held.release();
+                gate(request.path).acquire();
+            }
             DecodedPicture picture;
             picture.image = QImage(QSize(8, 6), QImage::Format_RGB32);
             picture.image.fill(Qt::green);
@@ -35,6 +43,17 @@ public:
     }
 
     void open(const QString &path) { gate(path).release(100000); }
+    // The file's reads are held in the kernel, as on a dead or slow share:
+    // it is read once calls system calls on it have come back, each let
+    // through by step().
+    void holdInKernel(const QString &path, int calls)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_heldCalls[path] = calls;
+    }
+    void step(const QString &path) { gate(path).release(); }
+    // Waits until a call is held in the kernel.
+    [[nodiscard]] bool held() { return m_held.tryAcquire(20000); }
     // The files whose reads have begun, in order.
     QStringList started()
     {
@@ -43,6 +62,11 @@ public:
     }
 
 private:
+    int heldCalls(const QString &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_heldCalls.value(path);
+    }
     TestGate &gate(const QString &path)
     {
         const std::lock_guard lock(m_mutex);
@@ -55,4 +79,6 @@ private:
     std::mutex m_mutex;
     QHash<QString, std::shared_ptr<TestGate>> m_gates;
     QStringList m_started;
+    QHash<QString, int> m_heldCalls;
+    TestGate m_held;
 };

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void restartOrStopWhileLateDropsTheLateSlide_data();
     void restartOrStopWhileLateDropsTheLateSlide();
     void readsAheadWhileASlideIsLateAndDeeperAfter();
+    void deadSlideTakesItsTurnSlowOneIsWaitedFor();
 
 private:
     void startShow(int count, bool fromFirst, qint64 selected, bool loop, bool random,
@@ -61,6 +62,8 @@ private:
     bool arrive(const QString &name);
     bool waitFor(const std::function<bool()> &done);
     void fire(ShowTimer *timer, qint64 at);
+    // Looks at the late slide's read, as the display does now and then.
+    void watchAt(qint64 at);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GatedDecoder> m_gates;
@@ -121,6 +124,12 @@ void tst_SlideShow::fire(ShowTimer *timer, qint64 at)
 {
     m_now = at;
     QMetaObject::invokeMethod(timer, "onTimeout", Qt::DirectConnection);
+}
+
+void tst_SlideShow::watchAt(qint64 at)
+{
+    m_now = at;
+    QMetaObject::invokeMethod(m_show->display(), "watch", Qt::DirectConnection);
 }
 
 void tst_SlideShow::tick()
@@ -456,6 +465,49 @@ void tst_SlideShow::readsAheadWhileASlideIsLateAndDeeperAfter()
     QVERIFY(readAhead(m_names.at(3)));
     // Three ahead of the slide shown, and no further.
     QVERIFY(!m_gates->started().contains(path(m_names.at(4))));
+}
+
+void tst_SlideShow::deadSlideTakesItsTurnSlowOneIsWaitedFor()
+{
+    constexpr qint64 Quiet = PictureDisplay::NotAnsweringAfterMs;
+    // s0 answers slowly, each of its three calls held nearly as long as a
+    // read may be; s1 never answers.
+    m_gates->holdInKernel(path(QStringLiteral("s0.jpg")), 3);
+    m_gates->holdInKernel(path(QStringLiteral("s1.jpg")), 1);
+    QStringList reasons;
+    connect(m_show.get(), &SlideShow::slideArrived, this,
+            [&reasons](qint64, const QString &, const PaintTarget &,
+                       const DecodedPicture &picture) { reasons.append(picture.error); });
+    startShow(3, true, 0, false, false, 2);
+    tick();
+    for (int call = 0; call < 3; ++call) {
+        QVERIFY(m_gates->held());
+        watchAt(m_now + Quiet - 1000);
+        QVERIFY(m_show->isLate());
+        m_gates->step(path(m_names.at(0)));
+    }
+    QVERIFY(waitFor([this] { return !m_show->isLate(); }));
+    QCOMPARE(m_painted, QStringList {m_names.at(0)});
+
+    // s1 is given up once nothing has come back for the whole while, and
+    // the show goes on with s2.
+    QVERIFY(m_gates->held());
+    tick();
+    QVERIFY(m_show->isLate());
+    const qint64 asked = m_now;
+    watchAt(asked + Quiet - 1);
+    QVERIFY(m_show->isLate());
+    watchAt(asked + Quiet);
+    QVERIFY(!m_show->isLate());
+    QCOMPARE(m_painted, (QStringList {m_names.at(0), m_names.at(1)}));
+    QCOMPARE(reasons.at(1), PictureDisplay::notAnsweringReason());
+    QCOMPARE(m_show->slidesLeft(), 1);
+    QVERIFY(m_show->slideTimer()->dueAt() >= 0);
+
+    QVERIFY(readAhead(m_names.at(2)));
+    tick();
+    QCOMPARE(m_painted, (QStringList {m_names.at(0), m_names.at(1), m_names.at(2)}));
+    QCOMPARE(m_ended, 1);
 }
 
 QTEST_MAIN(tst_SlideShow)

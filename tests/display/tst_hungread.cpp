@@ -1,0 +1,237 @@
+#include "app/viewerstate.h"
+#include "display/decodedpicture.h"
+#include "display/painttarget.h"
+#include "display/picturebox.h"
+#include "display/picturedisplay.h"
+#include "display/pictureloader.h"
+#include "display/pictureservice.h"
+#include "display/showcurrentimage.h"
+#include "gateddevice.h"
+#include "picturewait.h"
+#include "samplepictures.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+using namespace testsupport;
+
+namespace {
+
+// A photo larger than one block of the device, so that its pixels are read
+// after its head.
+QImage noisePicture(QSize size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QRandomGenerator random(7);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = random.generate() | 0xff000000u;
+    }
+    return image;
+}
+
+// Reads a picture through a gated device; how it ends does not matter.
+void readHeld(const QString &path, std::shared_ptr<GatedDevice::Gates> gates, int freeReads,
+              const std::atomic<bool> *cancel)
+{
+    PictureFile picture(std::make_unique<GatedDevice>(path, gates, freeReads, cancel), cancel);
+    if (picture.isOpen())
+        (void)picture.decode(QSize(100, 100));
+}
+
+bool allBlack(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if ((image.pixel(x, y) & 0xffffff) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+class tst_HungRead : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    // A read held in the kernel, at any point of its file, holds up no other
+    // picture of any format: nothing of it happens under a lock the others
+    // need.
+    void heldReadHoldsUpNoOtherPicture_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("freeReads");
+        const QImage noise = noisePicture(QSize(600, 600));
+        const QByteArray jpeg = testpictures::jpegOf(noise, false);
+        const QByteArray bmp = testpictures::bmpOf(noise);
+        QVERIFY(jpeg.size() > 2 * CancellableDevice::BlockBytes);
+        QTest::newRow("JPEG, its head") << "held.jpg" << jpeg << 0;
+        QTest::newRow("JPEG, past its head") << "held.jpg" << jpeg << 1;
+        QTest::newRow("BMP, past its head") << "held.bmp" << bmp << 1;
+        QTest::newRow("GIF, its head")
+                << "held.gif" << testpictures::gifOf(testpictures::pattern(QSize(40, 30))) << 0;
+    }
+    void heldReadHoldsUpNoOtherPicture()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, freeReads);
+        const QString held = writeBytes(m_dir.path(), name, bytes);
+        auto gates = std::make_shared<GatedDevice::Gates>();
+        std::thread hung(readHeld, held, gates, freeReads, nullptr);
+        QVERIFY(gates->entered.tryAcquire(20000));
+
+        // Every other format, read meanwhile on a thread of its own.
+        auto done = std::make_shared<TestGate>();
+        auto failures = std::make_shared<QStringList>();
+        std::thread others([this, done, failures] {
+            for (const testpictures::Sample &sample : testpictures::samples()) {
+                const DecodedPicture picture = decodePicture(
+                        writeBytes(m_dir.path(), QLatin1String("other-") + sample.name,
+                                   sample.bytes),
+                        PaintTarget {});
+                if (!picture.ok())
+                    failures->append(sample.name + QLatin1String(": ") + picture.error);
+            }
+            done->release();
+        });
+        const bool finished = done->tryAcquire(60000);
+        gates->openForGood();
+        hung.join();
+        others.join();
+        QVERIFY2(finished, "a picture waited for the held read");
+        QCOMPARE(*failures, QStringList());
+    }
+
+    // A picture whose file does not answer: after a while the panel names
+    // it; after longer still with nothing coming back it is given up, the
+    // box black and the reason in the panel. Other pictures show meanwhile,
+    // and should the bytes come after all, nothing changes.
+    void pictureWhoseFileStopsAnsweringIsGivenUp()
+    {
+        const QString held = writePicture(m_dir.path(), QStringLiteral("held.jpg"), QSize(40, 30));
+        writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
+        auto gates = std::make_shared<GatedDevice::Gates>();
+        PictureService service(
+                nullptr, [held, gates](const PictureRequest &request, const std::atomic<bool> &cancel) {
+                    if (request.path != held)
+                        return decodePicture(request.path, request.target, &cancel);
+                    DecodedPicture picture;
+                    PictureFile file(std::make_unique<GatedDevice>(held, gates, 0, &cancel),
+                                     &cancel);
+                    picture.error = file.error();
+                    picture.stopped = file.stopped();
+                    return picture;
+                });
+        // Let through whatever happens, before the service waits for its reads.
+        const auto letThrough = qScopeGuard([gates] { gates->openForGood(); });
+        QWidget window;
+        auto *box = new PictureBox(&window);
+        auto *panel = new QLabel(QStringLiteral("before.bmp"), &window);
+        PictureDisplay display(service, box, nullptr);
+        qint64 now = 0;
+        display.setClock([&now] { return now; });
+        const DisplayView view {box, panel, &display, m_dir.path()};
+        ViewerState state;
+        state.ImageNames = {QStringLiteral("held.jpg"), QStringLiteral("fine.bmp")};
+        box->showUnscaled(QImage(QSize(8, 8), QImage::Format_RGB32));
+
+        ShowCurrentImage(state, view);
+        QVERIFY(gates->entered.tryAcquire(20000));
+        now = PictureDisplay::SlowAfterMs - 1;
+        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
+        QCOMPARE(panel->text(), QStringLiteral("before.bmp"));
+        now = PictureDisplay::SlowAfterMs;
+        QTRY_COMPARE(panel->text(), QStringLiteral("held.jpg"));
+        QCOMPARE(window.cursor().shape(), Qt::BusyCursor);
+        QVERIFY(display.isPending());
+
+        // Nothing has come back since before the panel named it.
+        now = PictureDisplay::SlowAfterMs + PictureDisplay::NotAnsweringAfterMs / 2;
+        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
+        QVERIFY(display.isPending());
+        now = PictureDisplay::SlowAfterMs + PictureDisplay::NotAnsweringAfterMs;
+        QTRY_VERIFY(!display.isPending());
+        QCOMPARE(panel->text().section(QLatin1Char('\n'), 0, 0),
+                 QStringLiteral("Cannot show held.jpg: the file is not answering"));
+        QVERIFY(!box->hasPicture());
+        QVERIFY(allBlack(box->renderDrawingArea()));
+        QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
+
+        // The next picture shows, the held read still outstanding.
+        state.CurrentIndex = 1;
+        ShowCurrentImage(state, view);
+        QVERIFY(pictureShown(&display));
+        QCOMPARE(panel->text(), QStringLiteral("fine.bmp"));
+        QVERIFY(box->hasPicture());
+
+        gates->openForGood();
+        QTRY_COMPARE(service.threadsBusy(), 0);
+        QTest::qWait(2 * PictureDisplay::WatchEveryMs);
+        QCOMPARE(panel->text(), QStringLiteral("fine.bmp"));
+        QVERIFY(box->hasPicture());
+    }
+
+    // A file that answers slowly, each read taking almost as long as a
+    // read may be held, is waited for as long as it takes.
+    void slowFileThatKeepsAnsweringIsWaitedFor()
+    {
+        const QImage noise = noisePicture(QSize(600, 600));
+        const QString slow = writeBytes(m_dir.path(), QStringLiteral("slow.jpg"),
+                                        testpictures::jpegOf(noise, false));
+        auto gates = std::make_shared<GatedDevice::Gates>();
+        PictureService service(nullptr,
+                               [gates](const PictureRequest &request, const std::atomic<bool> &cancel) {
+                                   DecodedPicture picture;
+                                   PictureFile file(std::make_unique<GatedDevice>(
+                                                            request.path, gates, 0, &cancel),
+                                                    &cancel);
+                                   picture.image = file.decode(QSize(100, 100));
+                                   picture.himetric = file.himetricSize();
+                                   picture.error = file.error();
+                                   picture.stopped = file.stopped();
+                                   return picture;
+                               });
+        const auto letThrough = qScopeGuard([gates] { gates->openForGood(); });
+        PictureDisplay display(service, nullptr, nullptr);
+        qint64 now = 0;
+        display.setClock([&now] { return now; });
+        bool given = false;
+        DecodedPicture got;
+        display.request(PictureRequest {slow, PaintTarget {}},
+                        [&](const DecodedPicture &picture) {
+                            given = true;
+                            got = picture;
+                        });
+        // Each read held nearly as long as allowed, then let through.
+        while (!given) {
+            if (!gates->entered.tryAcquire(100)) {
+                QCoreApplication::processEvents();
+                continue;
+            }
+            now += PictureDisplay::NotAnsweringAfterMs - 1000;
+            QTest::qWait(2 * PictureDisplay::WatchEveryMs);
+            QVERIFY(display.isPending());
+            gates->open.release();
+            QTest::qWait(2 * PictureDisplay::WatchEveryMs);
+        }
+        QVERIFY2(got.ok(), qPrintable(got.error));
+        QVERIFY(now > 2 * PictureDisplay::NotAnsweringAfterMs);
+    }
+};
+
+QTEST_MAIN(tst_HungRead)
+#include "tst_hungread.moc"
