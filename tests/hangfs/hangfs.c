@@ -10,7 +10,7 @@
  * reader must ask for each entry's type on its own. A hung operation waits
  * until the file system is unmounted or the process ends. */
 
-#define FUSE_USE_VERSION 35
+#define FUSE_USE_VERSION 312
 
 #include <fuse.h>
 
