@@ -438,12 +438,20 @@ void BM_SlowShareTwentySevenFiles(benchmark::State &state)
     list.setPattern(DesignPattern);
     qint64 count = 0;
     double total = 0;
+    double first = 0;
+    double fastest = 0;
     for (auto _ : state) {
         list.setPath(QString());
         const double ms = listOnce(list, folder, &count);
         state.SetIterationTime(ms / 1000);
         total += ms;
+        first = first > 0 ? first : ms;
+        fastest = fastest > 0 ? std::min(fastest, ms) : ms;
     }
+    // The first listing is the one a user waits for; the file system's own
+    // first look at each name may be slower than the share's latency.
+    state.counters["first_ms"] = first;
+    state.counters["fastest_ms"] = fastest;
     QElapsedTimer timer;
     timer.start();
     const int alone = oneByOne(QFile::encodeName(folder));

@@ -158,7 +158,9 @@ static int fs_release(const char *path, struct fuse_file_info *fi)
 
 static void *fs_init(struct fuse_conn_info *conn, struct fuse_config *cfg)
 {
-    (void)conn;
+    /* Lookups in one folder go on side by side, as on a network share. */
+    if (conn->capable & FUSE_CAP_PARALLEL_DIROPS)
+        conn->want |= FUSE_CAP_PARALLEL_DIROPS;
     /* Ask the source each time: a test changes it under the mount. */
     cfg->entry_timeout = 0;
     cfg->attr_timeout = 0;
