@@ -8,12 +8,12 @@
 # mount taken down when the test ends, or after WATCHDOG seconds at most.
 # Skipped (exit 77) where /dev/fuse or mounting is not allowed.
 #
-# HANGFS_OPTIONS replaces what hangs (by default the read of "stuck.bmp"
-# and the listing of "stuck"), e.g. "--latency-ms 200 --untyped" for a slow
-# share.
+# HANGFS_OPTIONS replaces what hangs (by default the read of "stuck.bmp",
+# the listing of "stuck", entries listed without their type), e.g.
+# "--latency-ms 200 --untyped" for a slow share.
 set -u
 WATCHDOG=${WATCHDOG:-150}
-HANGFS_OPTIONS=${HANGFS_OPTIONS:---hang-read stuck.bmp --hang-readdir stuck}
+HANGFS_OPTIONS=${HANGFS_OPTIONS:---hang-read stuck.bmp --hang-readdir stuck --untyped}
 
 skip() {
     echo "SKIP: $*"
