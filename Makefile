@@ -7,8 +7,9 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
         fonts-liberation2 fonts-dejavu-core fonts-symbola xvfb xauth xdotool imagemagick x11-utils \
         desktop-file-utils appstream dpkg-dev file \
         pkgconf liblcms2-dev libjpeg-dev zlib1g-dev libxcb1-dev \
-        at-spi2-core python3-pyatspi dbus-bin dbus-daemon dbus-x11
-BENCH_DEBS := libbenchmark-dev libjpeg-dev
+        at-spi2-core python3-pyatspi dbus-bin dbus-daemon dbus-x11 \
+        fuse3 libfuse3-dev
+BENCH_DEBS := libbenchmark-dev libjpeg-dev fuse3 libfuse3-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
 .PHONY: all deps build run test test-plain test-asan test-tsan install uninstall package package-check corpus bench reference fuzz clean
@@ -106,6 +107,9 @@ bench:
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && ./bench/fotrina_bench && ./bench/fotrina_bench_listing
+	HANGFS_OPTIONS="--latency-ms 200 --untyped" sh tests/hangfs/run_hungfs.sh \
+	  build-bench/bench/hangfs build-bench/bench/fotrina_bench_listing \
+	  --benchmark_filter=SlowShare; s=$$?; [ $$s = 0 ] || [ $$s = 77 ]
 
 # Metafiles drawn by this program against LibreOffice Draw's rendering of
 # the same files (a measuring tool only, never a dependency of the program):

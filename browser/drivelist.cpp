@@ -7,6 +7,7 @@
 DriveList::DriveList(QWidget *parent)
     : QComboBox(parent)
     , m_source(std::make_unique<SystemVolumeSource>())
+    , m_pending([this](bool waits) { Q_EMIT NotAnswering(m_asked, waits); })
 {
     setAccessibleName(QStringLiteral("Drive"));
     connect(this, &QComboBox::activated, this, [this](int) {
@@ -29,16 +30,18 @@ void DriveList::checkReady()
     const QString root = drive();
     ++m_generation;
     m_checking = true;
+    m_asked = root;
     // The question may hang on a mount that does not answer: it holds a
-    // listing thread, never the GUI thread.
-    runListing(
+    // listing thread, never the GUI thread. The one before is withdrawn.
+    m_pending.begin(runListing(
             this, [source = m_source, root] { return source->isReady(root); },
             [this, root, generation = m_generation](bool ready) {
                 if (generation != m_generation)
                     return;
+                m_pending.end();
                 m_checking = false;
                 Q_EMIT Ready(root, ready);
-            });
+            }));
 }
 
 QString DriveList::drive() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/listingpool.h"
 #include "browser/volumesource.h"
 
 #include <QComboBox>
@@ -24,6 +25,8 @@ public:
     void checkReady();
     // Whether a volume asked about has not been answered yet.
     [[nodiscard]] bool isChecking() const { return m_checking; }
+    // How long the question may take before NotAnswering (a test's own wait).
+    void setNotAnsweringMs(int ms) { m_pending.setNotAnsweringMs(ms); }
 
     // The chosen volume's mount point.
     [[nodiscard]] QString drive() const;
@@ -35,6 +38,9 @@ public:
 Q_SIGNALS:
     void Change();
     void Ready(const QString &drive, bool ready);
+    // The volume asked about has not answered for a while (its mount may
+    // hang), or the question still waits for a thread.
+    void NotAnswering(const QString &drive, bool waitsForThread);
 
 private:
     // Shared with the readiness question in flight, which may outlive a
@@ -42,6 +48,8 @@ private:
     std::shared_ptr<const VolumeSource> m_source;
     QList<Volume> m_volumes;
     QString m_chosen; // the mount point last chosen or shown
+    QString m_asked; // the mount point last asked about
     quint64 m_generation = 0;
     bool m_checking = false;
+    PendingListing m_pending;
 };

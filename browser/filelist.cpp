@@ -28,6 +28,7 @@ FileList::FileList(QWidget *parent)
     : QListView(parent)
     , m_model(new FileListModel(this))
     , m_lister(&listMatching)
+    , m_pending([this](bool waitsForThread) { Q_EMIT NotAnswering(m_path, waitsForThread); })
 {
     setAccessibleName(QStringLiteral("Files"));
     setModel(m_model);
@@ -133,13 +134,14 @@ void FileList::relist()
         // Nothing chosen yet.
         m_listing = false;
         m_slow.stop();
+        m_pending.withdraw();
         return;
     }
     m_listing = true;
     m_slow.start();
     // The worker gets values only; its result is taken only while it is
-    // the listing asked for last.
-    runListing(
+    // the listing asked for last. The one before is withdrawn.
+    m_pending.begin(runListing(
             this,
             [lister = m_lister, path = m_path, pattern = m_pattern] {
                 return lister(path, pattern);
@@ -147,12 +149,13 @@ void FileList::relist()
             [this, generation = m_generation](const FolderScan &scan) {
                 if (generation == m_generation)
                     accept(scan);
-            });
+            }));
 }
 
 void FileList::accept(const FolderScan &scan)
 {
     m_slow.stop();
+    m_pending.end();
     m_listing = false;
     m_error = scan.error;
     m_byProgram = true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser/folderscan.h"
+#include "browser/listingpool.h"
 
 #include <QListView>
 #include <QStringList>
@@ -50,6 +51,8 @@ public:
 
     // Replaces the way folders are read (a test makes a slow one).
     void setLister(Lister lister);
+    // How long a listing may take before NotAnswering (a test's own wait).
+    void setNotAnsweringMs(int ms) { m_pending.setNotAnsweringMs(ms); }
 
     // Scrolls to the entry, laying out the rows up to it first if the list
     // has not got that far yet.
@@ -61,6 +64,9 @@ Q_SIGNALS:
     void Listed();
     // The listing has taken longer than a moment; Listed follows.
     void StillListing();
+    // The listing has not answered for a while (the folder's mount may
+    // hang), or still waits for a thread; Listed follows if it ever does.
+    void NotAnswering(const QString &folder, bool waitsForThread);
 
 protected:
     void focusInEvent(QFocusEvent *event) override;
@@ -78,6 +84,7 @@ private:
     QString m_pattern;
     QString m_error;
     QTimer m_slow;
+    PendingListing m_pending;
     quint64 m_generation = 0;
     bool m_listing = false;
     bool m_byProgram = false;

@@ -45,6 +45,8 @@ QStringList folderChain(const QString &path)
 FolderList::FolderList(QWidget *parent)
     : QListWidget(parent)
     , m_probe(&isFolder)
+    , m_pendingCheck([this](bool waits) { Q_EMIT NotAnswering(m_asked, waits); })
+    , m_pendingSubfolders([this](bool waits) { Q_EMIT NotAnswering(m_path, waits); })
 {
     setAccessibleName(QStringLiteral("Folders"));
     setUniformItemSizes(true);
@@ -60,16 +62,18 @@ void FolderList::setPath(const QString &path)
     const QString clean = QDir::cleanPath(absolute);
     ++m_checkGeneration;
     m_checking = true;
-    runListing(
+    m_asked = clean;
+    m_pendingCheck.begin(runListing(
             this, [probe = m_probe, clean] { return probe(clean); },
             [this, clean, generation = m_checkGeneration](bool folder) {
                 if (generation != m_checkGeneration)
                     return;
+                m_pendingCheck.end();
                 m_checking = false;
                 if (folder)
                     takePath(clean);
                 Q_EMIT Checked(clean, folder);
-            });
+            }));
 }
 
 void FolderList::setKnownFolder(const QString &folder)
@@ -77,7 +81,14 @@ void FolderList::setKnownFolder(const QString &folder)
     // Any answer still to come is for a path asked before this one.
     ++m_checkGeneration;
     m_checking = false;
+    m_pendingCheck.withdraw();
     takePath(QDir::cleanPath(folder));
+}
+
+void FolderList::setNotAnsweringMs(int ms)
+{
+    m_pendingCheck.setNotAnsweringMs(ms);
+    m_pendingSubfolders.setNotAnsweringMs(ms);
 }
 
 void FolderList::setFolderProbe(FolderProbe probe)
@@ -120,13 +131,14 @@ void FolderList::fill()
     // is no longer the path is dropped.
     ++m_generation;
     m_listing = true;
-    runListing(
+    m_pendingSubfolders.begin(runListing(
             this, [path = m_path] { return scanSubfolders(path); },
             [this, generation = m_generation](const FolderScan &scan) {
                 if (generation != m_generation)
                     return;
+                m_pendingSubfolders.end();
                 addSubfolders(scan.names, scan.error);
-            });
+            }));
 }
 
 void FolderList::addSubfolders(const QStringList &names, const QString &error)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/listingpool.h"
+
 #include <QListWidget>
 
 #include <functional>
@@ -38,11 +40,16 @@ public:
     [[nodiscard]] bool isChecking() const { return m_checking; }
     // Whether an answer or the subfolders are not in yet.
     [[nodiscard]] bool isListing() const { return m_checking || m_listing; }
+    // How long a question may take before NotAnswering (a test's own wait).
+    void setNotAnsweringMs(int ms);
 
 Q_SIGNALS:
     void Change();
     void Checked(const QString &path, bool isFolder);
     void Listed();
+    // A path asked about, or the current folder's subfolders, have not
+    // answered for a while (its mount may hang), or still wait for a thread.
+    void NotAnswering(const QString &path, bool waitsForThread);
 
 private:
     void takePath(const QString &path);
@@ -50,12 +57,15 @@ private:
     void addSubfolders(const QStringList &names, const QString &error);
 
     QString m_path;
+    QString m_asked; // the path last asked about
     QString m_error;
     FolderProbe m_probe;
     quint64 m_checkGeneration = 0;
     quint64 m_generation = 0;
     bool m_checking = false;
     bool m_listing = false;
+    PendingListing m_pendingCheck;
+    PendingListing m_pendingSubfolders;
 };
 
 // The folders from the root down to path, each as a whole path: "/",

@@ -10,27 +10,77 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 
 enum class Wanted { Files, Folders };
 
+// Entries whose type the directory entry does not tell are looked at this
+// many at a time: on a network share each look is a round trip.
+constexpr std::size_t TypingThreads = 16;
+
+unsigned char wantedType(Wanted wanted)
+{
+    return wanted == Wanted::Files ? DT_REG : DT_DIR;
+}
+
+bool needsLook(unsigned char type)
+{
+    return type == DT_UNKNOWN || type == DT_LNK;
+}
+
 // Whether the entry is of the wanted kind, following a link to what it names;
 // a broken link, a device, a pipe or a socket is neither.
-bool isWanted(int dirFd, const dirent *entry, Wanted wanted)
+bool looksWanted(int dirFd, const char *name, Wanted wanted)
 {
-    unsigned char type = entry->d_type;
-    if (type == DT_UNKNOWN || type == DT_LNK) {
-        struct stat st
-        {
-        };
-        if (::fstatat(dirFd, entry->d_name, &st, 0) != 0)
-            return false;
-        type = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+    struct stat st
+    {
+    };
+    if (::fstatat(dirFd, name, &st, 0) != 0)
+        return false;
+    const unsigned char type = S_ISREG(st.st_mode)   ? DT_REG
+                               : S_ISDIR(st.st_mode) ? DT_DIR
+                                                     : DT_UNKNOWN;
+    return type == wantedType(wanted);
+}
+
+// An entry whose type is not known yet.
+struct Untyped
+{
+    std::string bytes;
+    QString name;
+    bool wanted = false;
+};
+
+// Looks at every entry, a few at once; the order is kept.
+void typeAll(int dirFd, std::vector<Untyped> &entries, Wanted wanted)
+{
+    std::atomic<std::size_t> next {0};
+    auto look = [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++)
+            entries[i].wanted = looksWanted(dirFd, entries[i].bytes.c_str(), wanted);
+    };
+    const std::size_t helpers = std::min(TypingThreads, entries.size()) - 1;
+    std::vector<std::thread> threads;
+    threads.reserve(helpers);
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(look);
+        } catch (const std::system_error &) {
+            break; // no more threads now: fewer look at once
+        }
     }
-    return type == (wanted == Wanted::Files ? DT_REG : DT_DIR);
+    look();
+    for (std::thread &thread : threads)
+        thread.join();
 }
 
 QString nameFrom(const char *bytes, size_t length)
@@ -73,6 +123,7 @@ FolderScan scan(const QString &folder, Wanted wanted, const NameMatcher *matcher
         return result;
     }
     const int fd = ::dirfd(dir);
+    std::vector<Untyped> untyped;
     for (;;) {
         errno = 0;
         const dirent *entry = ::readdir(dir);
@@ -86,16 +137,28 @@ FolderScan scan(const QString &folder, Wanted wanted, const NameMatcher *matcher
         if (bytes[0] == '.')
             continue;
         const size_t length = std::strlen(bytes);
-        if (matcher) {
-            // The pattern first: most names of a large folder that do not
-            // match are never decoded, and never looked at with fstatat.
-            if (!matcher->mayMatch(bytes, length))
-                continue;
-            QString name = nameFrom(bytes, length);
-            if (matcher->matches(name) && isWanted(fd, entry, wanted))
-                result.names.append(std::move(name));
-        } else if (isWanted(fd, entry, wanted)) {
-            result.names.append(nameFrom(bytes, length));
+        // The pattern first: most names of a large folder that do not match
+        // are never decoded, and never looked at with fstatat.
+        if (matcher && !matcher->mayMatch(bytes, length))
+            continue;
+        const unsigned char type = entry->d_type;
+        if (!needsLook(type) && type != wantedType(wanted))
+            continue;
+        QString name = nameFrom(bytes, length);
+        if (matcher && !matcher->matches(name))
+            continue;
+        if (needsLook(type))
+            untyped.push_back({std::string(bytes, length), std::move(name)});
+        else
+            result.names.append(std::move(name));
+    }
+    // The entries whose type is not known, looked at together: one after
+    // another, a folder of a few dozen on a slow share takes seconds.
+    if (result.error.isEmpty() && !untyped.empty()) {
+        typeAll(fd, untyped, wanted);
+        for (Untyped &entry : untyped) {
+            if (entry.wanted)
+                result.names.append(std::move(entry.name));
         }
     }
     ::closedir(dir);

@@ -271,6 +271,10 @@ void frmMain::connectHandlers()
     connect(filSelect, &FileList::Click, this, &frmMain::filSelect_Click);
     connect(filSelect, &FileList::Listed, this, &frmMain::filSelect_Listed);
     connect(filSelect, &FileList::StillListing, this, &frmMain::filSelect_StillListing);
+    connect(filSelect, &FileList::NotAnswering, this, &frmMain::listing_NotAnswering);
+    connect(dirSelect, &FolderList::NotAnswering, this, &frmMain::listing_NotAnswering);
+    connect(drvSelect, &DriveList::NotAnswering, this, &frmMain::listing_NotAnswering);
+    connect(dirSelect, &FolderList::Listed, this, &frmMain::listingAnswered);
 
     connect(cmdFirst, &QPushButton::clicked, this, &frmMain::cmdFirst_Click);
     connect(cmdPrevious, &QPushButton::clicked, this, &frmMain::cmdPrevious_Click);

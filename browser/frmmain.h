@@ -138,6 +138,7 @@ private Q_SLOTS:
     void filSelect_Click();
     void filSelect_Listed();
     void filSelect_StillListing();
+    void listing_NotAnswering(const QString &path, bool waitsForThread);
 
     void cmdFirst_Click();
     void cmdPrevious_Click();
@@ -174,6 +175,9 @@ private:
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
     void disableStepping();
+    // Panel 2 gets back what it read before it said a listing does not
+    // answer, once nothing waits for one.
+    void listingAnswered();
     void showDriveError();
     void showFormatOf(const QString &name);
     // Selects the pending name in the file list and runs the file-chosen
@@ -191,6 +195,10 @@ private:
     // it said then (empty when it did not).
     QString m_panel1BeforeListing;
     QString m_listingText;
+    // Panel 2 as it read before it said a listing does not answer, and what
+    // it said then (empty when it did not).
+    QString m_panel2BeforeHung;
+    QString m_hungText;
     // The root of the drive chosen, while the folder list checks it.
     QString m_driveAsked;
 

@@ -33,6 +33,7 @@ void frmMain::drvSelect_Change()
 
 void frmMain::drvSelect_Ready(const QString &drive, bool ready)
 {
+    listingAnswered();
     if (!ready) {
         showDriveError();
         return;
@@ -45,6 +46,7 @@ void frmMain::drvSelect_Ready(const QString &drive, bool ready)
 
 void frmMain::dirSelect_Checked(const QString &path, bool isFolder)
 {
+    listingAnswered();
     if (m_driveAsked.isEmpty())
         return;
     const QString drive = std::exchange(m_driveAsked, QString());
@@ -103,6 +105,7 @@ void frmMain::filSelect_Listed()
         break;
     }
     m_listingText.clear();
+    listingAnswered();
     // A file named on the command line is chosen once its folder is listed.
     selectPendingFile();
     Q_EMIT fileListReady();
@@ -114,6 +117,32 @@ void frmMain::filSelect_StillListing()
         m_panel1BeforeListing = panel(1)->text();
     m_listingText = QStringLiteral("Listing %1...").arg(visibleFileName(filSelect->path()));
     panel(1)->setText(m_listingText);
+}
+
+void frmMain::listing_NotAnswering(const QString &path, bool waitsForThread)
+{
+    // Said in panel 2 until it answers; the lists meanwhile go on taking
+    // other folders.
+    const QString shown = visibleFileName(path);
+    const QString text
+            = waitsForThread
+                      ? QStringLiteral("%1 is waiting: too many folders are not answering").arg(shown)
+                      : QStringLiteral("%1 is not answering").arg(shown);
+    if (m_hungText.isEmpty() || panel(2)->text() != m_hungText)
+        m_panel2BeforeHung = panel(2)->text();
+    m_hungText = text;
+    panel(2)->setText(text);
+}
+
+void frmMain::listingAnswered()
+{
+    if (m_hungText.isEmpty() || filSelect->isListing() || dirSelect->isListing()
+        || drvSelect->isChecking())
+        return;
+    // Unless something else has been written there since.
+    if (panel(2)->text() == m_hungText)
+        panel(2)->setText(m_panel2BeforeHung);
+    m_hungText.clear();
 }
 
 void frmMain::filSelect_Click()

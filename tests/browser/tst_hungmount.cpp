@@ -8,7 +8,9 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
+#include "browser/folderscan.h"
 #include "browser/listingpool.h"
+#include "browser/namematcher.h"
 #include "listingwait.h"
 #include "testsupport.h"
 
@@ -264,6 +266,63 @@ private Q_SLOTS:
         QVERIFY(!w.cmdFirst->isEnabled() && !w.cmdSlideShow->isEnabled());
         QVERIFY(waitForFileList(w));
         QVERIFY(w.filSelect->names().isEmpty());
+    }
+
+    // Folders that never answer, each left for a healthy one: past the
+    // bound of listings wanted at once the healthy ones still list, as the
+    // hung ones no longer count; panel 2 names the folder that does not
+    // answer while it is asked for, and has its text back after. Past the
+    // hard cap on threads a folder waits, and panel 2 says why, until the
+    // hung ones return.
+    void hungListingsNeverStarveTheOthers()
+    {
+        const QString here = folderWith("starve/here", {"a.bmp"});
+        const QString other = folderWith("starve/other", {"b.bmp", "c.bmp"});
+        const QString hung = QDir(m_dir.path()).filePath("starve/hung");
+        frmMain &w = windowOn(here);
+        GateGuard guard;
+        w.filSelect->setLister([gate = guard.gate, hung](const QString &folder,
+                                                         const QString &pattern) {
+            if (folder.startsWith(hung)) {
+                gate->pass();
+                return FolderScan {};
+            }
+            return scanFiles(folder, NameMatcher(pattern));
+        });
+        w.filSelect->setNotAnsweringMs(50);
+        const int before = listingthreads::running();
+        const QString panel2 = w.panel(2)->text();
+
+        for (int i = 0; i < 2 * listingthreads::MaxWanted; ++i) {
+            const QString folder = hung + QString::number(i);
+            w.filSelect->setPath(folder);
+            QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == i + 1; }));
+            QTRY_COMPARE(w.panel(2)->text(), QStringLiteral("%1 is not answering").arg(folder));
+            w.filSelect->setPath(i % 2 ? here : other);
+            QVERIFY(waitForFileList(w));
+            QCOMPARE(w.filSelect->names().size(), i % 2 ? 1 : 2);
+            QCOMPARE(w.panel(2)->text(), panel2);
+        }
+
+        // Every thread taken: the next folder waits for one, and says so.
+        int held = 2 * listingthreads::MaxWanted;
+        while (held < listingthreads::MaxThreads) {
+            w.filSelect->setPath(hung + QStringLiteral("-cap%1").arg(held));
+            ++held;
+            QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == held; }));
+            w.filSelect->setPath(QString());
+        }
+        w.filSelect->setPath(here);
+        QTRY_COMPARE(w.panel(2)->text(),
+                     QStringLiteral("%1 is waiting: too many folders are not answering").arg(here));
+        QVERIFY(listingthreads::atCap());
+        QVERIFY(w.filSelect->isListing());
+
+        guard.gate->open();
+        QVERIFY(waitForFileList(w));
+        QCOMPARE(w.filSelect->names(), QStringList {"a.bmp"});
+        QCOMPARE(w.panel(2)->text(), panel2);
+        QTRY_COMPARE(listingthreads::running(), before);
     }
 
     void leftDriveShowsNoBox()

@@ -11,6 +11,7 @@
 #include "browser/frmmain.h"
 #include "browser/listingpool.h"
 #include "browser/namematcher.h"
+#include "browser/naturalsort.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
 #include "picturewait.h"
@@ -156,6 +157,36 @@ private Q_SLOTS:
 
         const FolderScan folders = scanSubfolders(name);
         QCOMPARE(folders.names, (QStringList {"folder.jpg", "linked folder", "loop", "sub"}));
+    }
+
+    // Entries whose type the directory does not give (links here) are
+    // looked at several at once: more of them than look at once, every one
+    // sorted into its kind, only those the pattern takes looked at.
+    void untypedEntriesAllLookedAt()
+    {
+        const QByteArray here = encodeFileName(folder("links"));
+        QStringList files;
+        QStringList folders;
+        QVERIFY(::mkdir((here + "/target").constData(), 0755) == 0);
+        touch(here + "/target.jpg");
+        for (int i = 0; i < 60; ++i) {
+            const QByteArray name = "link" + QByteArray::number(i);
+            const char *to = i % 3 == 0 ? "target.jpg" : i % 3 == 1 ? "target" : "nowhere";
+            QVERIFY(::symlink(to, (here + '/' + name + ".jpg").constData()) == 0);
+            if (i % 3 == 0)
+                files.append(QString::fromLatin1(name + ".jpg"));
+            else if (i % 3 == 1)
+                folders.append(QString::fromLatin1(name + ".jpg"));
+        }
+        files.append(QStringLiteral("target.jpg"));
+        folders.append(QStringLiteral("target"));
+        sortNaturally(files);
+        sortNaturally(folders);
+
+        const QString name = decodeFileName(here);
+        QCOMPARE(scanFiles(name, NameMatcher("*.jpg")).names, files);
+        QCOMPARE(scanFiles(name, NameMatcher("*.gif")).names, QStringList());
+        QCOMPARE(scanSubfolders(name).names, folders);
     }
 
     // The file list shows the undecodable byte visibly, to the eye and to a
