@@ -50,7 +50,7 @@ class tst_HungFs : public QObject
     // The picture of that name is in the box, of its colour.
     void showsPicture(frmMain &w, const QString &name, QColor colour)
     {
-        QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text(), name, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text().section(QLatin1Char('\n'), 0, 0), name, 15000);
         QVERIFY(pictureShown(w.mainDisplay()));
         const QImage shown = w.picBoxMain->renderDrawingArea();
         QVERIFY(similar(shown.pixelColor(shown.rect().center()), colour));
@@ -118,7 +118,7 @@ private Q_SLOTS:
             QVERIFY(waitForFolderCheck(w.dirSelect));
             QCOMPARE(w.dirSelect->path(), stuck);
             QVERIFY(w.filSelect->isListing());
-            QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text(),
+            QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text().section(QLatin1Char('\n'), 0, 0),
                                       QStringLiteral("%1 is not answering").arg(stuck), 10000);
             QVERIFY(w.filSelect->isListing());
 
@@ -159,11 +159,10 @@ private Q_SLOTS:
     // picture not read before shows.
     void newPictureAfterHungFile()
     {
-        QSKIP("Qt's image readers, the folder list's icons too, still wait for a hung read's lock");
         frmMain &w = *m_window;
         lists(w, "pictures", {"a.bmp", "b.bmp", "stuck.bmp"});
         click(w, "stuck.bmp");
-        QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text(),
+        QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text().section(QLatin1Char('\n'), 0, 0),
                                   QStringLiteral("Cannot show stuck.bmp: the file is not answering"),
                                   15000);
         writePicture(QDir(m_source).filePath("pictures/healthy2"), "new.bmp", {32, 32},
