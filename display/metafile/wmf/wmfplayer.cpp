@@ -275,8 +275,11 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         break;
     }
     case wmf::FLOODFILL:
-        if (r.has(0, 8))
-            c.floodFill(point(r, 4), colorFromRef(r.u32(0), s.palette), false);
+        // Colour, y, x; some writers put a mode word first, as in
+        // EXTFLOODFILL. Both end with the colour and the point.
+        if (r.size() >= 8)
+            c.floodFill(point(r, r.size() - 4), colorFromRef(r.u32(r.size() - 8), s.palette),
+                        false);
         break;
     case wmf::EXTFLOODFILL:
         if (r.has(0, 10))
