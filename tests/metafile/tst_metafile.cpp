@@ -116,6 +116,8 @@ private Q_SLOTS:
     void naturalSize_data();
     void naturalSize();
     void scaledRenderingStaysSharp();
+    void penWidthAtScale_data();
+    void penWidthAtScale();
     void bitmapRecordAreas_data();
     void bitmapRecordAreas();
     void drawing_data();
@@ -245,6 +247,47 @@ void TestMetafile::scaledRenderingStaysSharp()
     QVERIFY(near(img.pixel(1001, 500), Qt::black, 10));
     QVERIFY(near(img.pixel(997, 500), Qt::white, 10));
     QVERIFY(near(img.pixel(1004, 500), Qt::white, 10));
+}
+
+void TestMetafile::penWidthAtScale_data()
+{
+    QTest::addColumn<int>("penWidth"); // logical units
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("pixels"); // rows or columns the line covers, solid
+
+    // Width 0 is one pixel at every scale; wider pens scale with the picture.
+    QTest::newRow("width 0, 1x") << 0 << 1 << 1;
+    QTest::newRow("width 0, 3x") << 0 << 3 << 1;
+    QTest::newRow("width 1, 1x") << 1 << 1 << 1;
+    QTest::newRow("width 1, 3x") << 1 << 3 << 3;
+    QTest::newRow("width 2, 3x") << 2 << 3 << 6;
+}
+
+void TestMetafile::penWidthAtScale()
+{
+    QFETCH(int, penWidth);
+    QFETCH(int, scale);
+    QFETCH(int, pixels);
+    // One unit is one pixel at 1x: a horizontal line at y 50, a vertical
+    // one at x 30.
+    WmfWriter w(QRect(0, 0, 100, 100), 96);
+    w.add(wmf::CREATEPENINDIRECT, {gdi::pen::Solid, penWidth, 0, 0, 0}).add(wmf::SELECTOBJECT, {0});
+    w.add(wmf::MOVETO, {50, 10}).add(wmf::LINETO, {50, 90});
+    w.add(wmf::MOVETO, {10, 30}).add(wmf::LINETO, {90, 30});
+    const QImage img = render(w.finish(), QSize(100, 100) * scale);
+    QCOMPARE(img.size(), QSize(100, 100) * scale);
+    // Pixels the line touches at all, and those it covers in full.
+    const auto across = [&](bool rows) {
+        int touched = 0, solid = 0;
+        for (int i = 0; i < 100 * scale; ++i) {
+            const int gray = qGray(rows ? img.pixel(70 * scale, i) : img.pixel(i, 70 * scale));
+            touched += gray < 250;
+            solid += gray < 40;
+        }
+        return QPair<int, int>(touched, solid);
+    };
+    QCOMPARE(across(true), qMakePair(pixels, pixels));
+    QCOMPARE(across(false), qMakePair(pixels, pixels));
 }
 
 void TestMetafile::bitmapRecordAreas_data()
