@@ -7,7 +7,8 @@
 // folder per suffix, as drawing.wmf and drawing.emf both give drawing.png).
 // A file the reference leaves blank is listed but not scored. Prints each
 // file's SSIM (FOTRINA_SSIM_RENDERINGS=DIR keeps this program's renderings
-// there), then the median over all files and over those carrying EMF+.
+// there, as DIR/<name>.<suffix>.png), then the median over all files and
+// over those carrying EMF+.
 
 #include "picturesimilarity.h"
 
@@ -66,6 +67,13 @@ QImage render(const QString &path, QSize referenceInk, QString *error)
     return image;
 }
 
+// Where a rendering is kept: named with its suffix, as drawing.wmf and
+// drawing.emf are different pictures.
+QString renderingPath(const QString &dir, const QFileInfo &file)
+{
+    return dir + QLatin1Char('/') + file.fileName() + QStringLiteral(".png");
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -97,8 +105,7 @@ int main(int argc, char **argv)
         QString error;
         const QImage ours = render(path, referenceInk.size(), &error);
         if (!dumpDir.isEmpty() && !ours.isNull())
-            ours.save(dumpDir + QLatin1Char('/') + info.completeBaseName()
-                      + QStringLiteral(".png"));
+            ours.save(renderingPath(dumpDir, info));
         const double score = ours.isNull() ? 0 : similarity::compareTrimmed(ours, reference);
         const bool isPlus = carriesEmfPlus(path);
         const bool empty = !ours.isNull() && similarity::inkBounds(ours).isEmpty();

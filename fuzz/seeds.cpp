@@ -87,6 +87,8 @@ QByteArray wmfSeed(bool placeable)
              le32s({gdi::rop3::SrcCopy}) + le16s({0, 2, 3, 0, 0, 200, 300, 500, 600}) + dib24(img));
     w.addRaw(wmf::DIBSTRETCHBLT,
              le32s({gdi::rop3::SrcCopy}) + le16s({2, 3, 0, 0, 100, 100, 50, 50}) + dib24(img));
+    // The flood fill some writers give a mode word first.
+    w.add(wmf::FLOODFILL, {gdi::floodfill::Border, 0, 0, 150, 150});
     w.addRaw(wmf::DIBCREATEPATTERNBRUSH,
              le16s({gdi::brush::DibPattern, gdi::colorusage::Rgb}) + dib24(img))
             .add(wmf::SELECTOBJECT, {3});
@@ -332,8 +334,9 @@ QByteArray emfPlusGeometrySeed()
 }
 
 // EMF+ images: a small bitmap of pixels, a PNG, an embedded EMF (which
-// embeds an image itself) and a texture brush, one object continued over
-// two records, drawn by DrawImage and DrawImagePoints.
+// embeds an image itself), a placeable WMF padded as GDI+ writes it whose
+// bitmap is blitted with SRCAND, and a texture brush, one object continued
+// over two records, drawn by DrawImage and DrawImagePoints.
 QByteArray emfPlusImageSeed()
 {
     namespace ep = metafile::emfplus;
@@ -380,6 +383,17 @@ QByteArray emfPlusImageSeed()
                           le32s({0, ep::UnitPoint}) + floats({0, 0, 75, 75}) + le32s({3})
                                   + le16s({10, 120, 110, 120, 10, 220}));
     records += plusRecord(ep::FillRects, 4, le32s({4, 1}) + floats({150, 150, 200, 100}));
+    WmfWriter scan(QRect(0, 0, 300, 200), 576);
+    scan.add(wmf::SETMAPMODE, {gdi::mapmode::Anisotropic}).add(wmf::SETWINDOWEXT, {200, 300});
+    scan.addRaw(wmf::DIBSTRETCHBLT, le32s({gdi::rop3::SrcAnd}) + le16s({2, 3, 0, 0, 200, 300, 0, 0})
+                                            + dib24(picture.convertToFormat(QImage::Format_RGB32)));
+    QByteArray padded = scan.finish();
+    padded.insert(wmf::PlaceableHeaderSize, wmf::PlaceablePadding, '\0');
+    records += plusRecord(ep::Object, ep::ImageObject << 8 | 5,
+                          plusMetafileImage(ep::MetafileWmfPlaceable, padded));
+    records += plusRecord(ep::DrawImagePoints, 5,
+                          le32s({0, ep::UnitPixel}) + floats({0, 0, 300, 200}) + le32s({3})
+                                  + floats({220, 160, 380, 160, 220, 280}));
     EmfWriter w(QRect(0, 0, 400, 300), QRect(QPoint(0, 0), QPoint(9999, 7499)));
     w.add(mf::GDICOMMENT, plusComment(records));
     return w.finish();

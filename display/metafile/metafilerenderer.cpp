@@ -40,7 +40,7 @@ bool play(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas, Q
 } // namespace
 
 bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size, QImage *out,
-                    QString *error, GdiCanvas *outer)
+                    QString *error, GdiCanvas *outer, const QImage &backdrop)
 {
     if (!pageSizeOk(size)) {
         *error = QStringLiteral("The picture would be too large (%1x%2 pixels)")
@@ -68,6 +68,11 @@ bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size
     image.fill(outer ? QColor(Qt::transparent) : QColor(Qt::white));
     {
         QPainter painter(&image);
+        if (outer && backdrop.size() == size) {
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.drawImage(0, 0, backdrop);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform
                                | QPainter::TextAntialiasing);
         GdiCanvas canvas(&painter, size);

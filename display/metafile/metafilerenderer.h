@@ -19,8 +19,10 @@ constexpr int MaxImageNesting = 4;
 // drawn on a transparent page with its work counted against the outer
 // canvas's budget, so nesting shares one budget; it is refused beyond the
 // nesting depth or once that budget is spent, and what its records drew
-// before a failure is kept.
+// before a failure is kept. Given a backdrop (of the page's size: what lies
+// under the page in the outer picture), the page starts as that, so that
+// raster operations combine with what is under them.
 bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size, QImage *out,
-                    QString *error, GdiCanvas *outer = nullptr);
+                    QString *error, GdiCanvas *outer = nullptr, const QImage &backdrop = {});
 
 } // namespace metafile

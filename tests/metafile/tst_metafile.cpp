@@ -1,6 +1,8 @@
 #include "display/builtinformats.h"
 #include "display/metafile/emf/emfrecordtypes.h"
 #include "display/metafile/gdi/gdiconstants.h"
+#include "display/metafile/wmf/wmfbitmaprecord.h"
+#include "display/metafile/wmf/wmfbounds.h"
 #include "display/metafile/wmf/wmfrecordtypes.h"
 #include "hostilepictures.h"
 #include "metafilewriter.h"
@@ -114,6 +116,10 @@ private Q_SLOTS:
     void naturalSize_data();
     void naturalSize();
     void scaledRenderingStaysSharp();
+    void penWidthAtScale_data();
+    void penWidthAtScale();
+    void bitmapRecordAreas_data();
+    void bitmapRecordAreas();
     void drawing_data();
     void drawing();
     void textAlignment_data();
@@ -241,6 +247,99 @@ void TestMetafile::scaledRenderingStaysSharp()
     QVERIFY(near(img.pixel(1001, 500), Qt::black, 10));
     QVERIFY(near(img.pixel(997, 500), Qt::white, 10));
     QVERIFY(near(img.pixel(1004, 500), Qt::white, 10));
+}
+
+void TestMetafile::penWidthAtScale_data()
+{
+    QTest::addColumn<int>("penWidth"); // logical units
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("pixels"); // rows or columns the line covers, solid
+
+    // Width 0 is one pixel at every scale; wider pens scale with the picture.
+    QTest::newRow("width 0, 1x") << 0 << 1 << 1;
+    QTest::newRow("width 0, 3x") << 0 << 3 << 1;
+    QTest::newRow("width 1, 1x") << 1 << 1 << 1;
+    QTest::newRow("width 1, 3x") << 1 << 3 << 3;
+    QTest::newRow("width 2, 3x") << 2 << 3 << 6;
+}
+
+void TestMetafile::penWidthAtScale()
+{
+    QFETCH(int, penWidth);
+    QFETCH(int, scale);
+    QFETCH(int, pixels);
+    // One unit is one pixel at 1x: a horizontal line at y 50, a vertical
+    // one at x 30.
+    WmfWriter w(QRect(0, 0, 100, 100), 96);
+    w.add(wmf::CREATEPENINDIRECT, {gdi::pen::Solid, penWidth, 0, 0, 0}).add(wmf::SELECTOBJECT, {0});
+    w.add(wmf::MOVETO, {50, 10}).add(wmf::LINETO, {50, 90});
+    w.add(wmf::MOVETO, {10, 30}).add(wmf::LINETO, {90, 30});
+    const QImage img = render(w.finish(), QSize(100, 100) * scale);
+    QCOMPARE(img.size(), QSize(100, 100) * scale);
+    // Pixels the line touches at all, and those it covers in full.
+    const auto across = [&](bool rows) {
+        int touched = 0, solid = 0;
+        for (int i = 0; i < 100 * scale; ++i) {
+            const int gray = qGray(rows ? img.pixel(70 * scale, i) : img.pixel(i, 70 * scale));
+            touched += gray < 250;
+            solid += gray < 40;
+        }
+        return QPair<int, int>(touched, solid);
+    };
+    QCOMPARE(across(true), qMakePair(pixels, pixels));
+    QCOMPARE(across(false), qMakePair(pixels, pixels));
+}
+
+void TestMetafile::bitmapRecordAreas_data()
+{
+    QTest::addColumn<quint16>("function");
+    QTest::addColumn<QByteArray>("params");
+    QTest::addColumn<bool>("stretched"); // the bitmap fills the area
+
+    // Each layout places its bitmap at x 20, y 10, 100 wide, 50 high.
+    QImage red(2, 2, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QByteArray dib = dib24(red);
+    const int rop = int(gdi::rop3::SrcCopy);
+    const QByteArray ropWords = le16s({rop & 0xFFFF, rop >> 16});
+    // rop, (source y, x), height, width, y, x
+    QTest::newRow("dibbitblt") << quint16(wmf::DIBBITBLT)
+                               << ropWords + le16s({0, 0, 50, 100, 10, 20}) + dib << false;
+    QTest::newRow("bitblt, no bitmap")
+            << quint16(wmf::BITBLT) << ropWords + le16s({0, 0, 0, 50, 100, 10, 20}) << false;
+    // rop, source height, width, y, x, height, width, y, x
+    QTest::newRow("dibstretchblt") << quint16(wmf::DIBSTRETCHBLT)
+                                   << ropWords + le16s({2, 2, 0, 0, 50, 100, 10, 20}) + dib << true;
+    QTest::newRow("stretchblt, no bitmap")
+            << quint16(wmf::STRETCHBLT) << ropWords + le16s({0, 0, 0, 0, 0, 50, 100, 10, 20})
+            << false;
+    // rop, colour usage, then as DIBSTRETCHBLT
+    QTest::newRow("stretchdib") << quint16(wmf::STRETCHDIB)
+                                << ropWords + le16s({0, 2, 2, 0, 0, 50, 100, 10, 20}) + dib << true;
+    // colour usage, scan count, start scan, source y, x, height, width, y, x
+    QTest::newRow("setdibtodev") << quint16(wmf::SETDIBTODEV)
+                                 << le16s({0, 2, 0, 0, 0, 50, 100, 10, 20}) + dib << false;
+}
+
+void TestMetafile::bitmapRecordAreas()
+{
+    // The player and the bounds scan read the record alike.
+    QFETCH(quint16, function);
+    QFETCH(QByteArray, params);
+    QFETCH(bool, stretched);
+    const std::optional<mf::WmfBitmapRecord> record
+            = mf::readWmfBitmapRecord(function, mf::ByteReader(params));
+    QVERIFY(record);
+    QCOMPARE(record->dest, QRectF(20, 10, 100, 50));
+    const QByteArray file = WmfWriter().addRaw(function, params).finish();
+    QCOMPARE(mf::scanWmfBounds(mf::ByteReader(file), wmf::HeaderSize), QRect(20, 10, 100, 50));
+    if (stretched) {
+        // The whole picture is the bitmap.
+        const QImage img = render(file, QSize(100, 50));
+        for (const QPoint at : {QPoint(1, 1), QPoint(98, 1), QPoint(1, 48), QPoint(98, 48)})
+            QVERIFY2(near(img.pixel(at), Qt::red),
+                     qPrintable(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y())));
+    }
 }
 
 void TestMetafile::drawing_data()

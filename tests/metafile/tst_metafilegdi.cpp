@@ -114,15 +114,19 @@ void TestMetafileGdi::records_data()
                                                                     {{350, 390}, Qt::blue},
                                                                     {{100, 200}, Qt::black}};
     }
-    {
+    // Colour, y, x; or, as a widely used writer has it, a mode word first.
+    for (const bool modeFirst : {false, true}) {
         WmfWriter w(QRect(0, 0, 400, 400), 96);
         w.add(wmf::CREATEPENINDIRECT, {gdi::pen::Solid, 3, 0, 0, 0}).add(wmf::SELECTOBJECT, {0});
         w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Null, 0, 0, 0}).add(wmf::SELECTOBJECT, {1});
         w.add(wmf::RECTANGLE, {300, 300, 100, 100});
         w.add(wmf::CREATEBRUSHINDIRECT, {gdi::brush::Solid, 0x00FF, 0, 0})
                 .add(wmf::SELECTOBJECT, {2});
-        w.add(wmf::FLOODFILL, {0, 0, 200, 200});
-        QTest::newRow("wmf flood fill")
+        if (modeFirst)
+            w.add(wmf::FLOODFILL, {gdi::floodfill::Border, 0, 0, 200, 200});
+        else
+            w.add(wmf::FLOODFILL, {0, 0, 200, 200});
+        QTest::newRow(modeFirst ? "wmf flood fill, mode word first" : "wmf flood fill")
                 << w.finish() << QVector<Probe> {{{200, 200}, Qt::red}, {{50, 50}, Qt::white}};
     }
     {

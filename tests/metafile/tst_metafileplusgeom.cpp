@@ -59,6 +59,14 @@ QByteArray pointFloats(const QVector<QPointF> &points)
     return out;
 }
 
+// A solid black pen of a width in a unit, with its start and end caps.
+QByteArray unitPen(float width, quint32 unit, quint32 startCap = ep::CapFlat,
+                   quint32 endCap = ep::CapFlat)
+{
+    return le32s({ep::GraphicsVersion, 0, ep::pen::StartCap | ep::pen::EndCap, unit})
+           + floats({width}) + le32s({startCap, endCap}) + plusSolidBrush(Black);
+}
+
 int inkPixels(const QImage &img)
 {
     int n = 0;
@@ -195,6 +203,26 @@ void TestMetafilePlusGeom::drawing_data()
                                {{200, 222}, Qt::black},
                                {{200, 240}, Qt::white},
                                {{200, 160}, Qt::white}};
+    // A pen's width is in its own unit: millimetres whatever the page's
+    // unit, pixels whatever the world transform.
+    QTest::newRow("pen 5 mm wide")
+            << plusFile(object(ep::PenObject, 0, unitPen(5, ep::UnitMillimeter))
+                        + plusRecord(ep::DrawLines, 0, le32s({2}) + floats({50, 200, 350, 200})))
+            << QVector<Probe> {
+                       {{200, 192}, Qt::black}, {{200, 208}, Qt::black}, {{200, 214}, Qt::white}};
+    QTest::newRow("pen 2 pixels wide in a world enlarged 10x")
+            << plusFile(object(ep::PenObject, 0, unitPen(2, ep::UnitPixel))
+                        + plusRecord(ep::ScaleWorldTransform, 0, floats({10, 10}))
+                        + plusRecord(ep::DrawLines, 0, le32s({2}) + floats({5, 20, 35, 20})))
+            << QVector<Probe> {{{200, 200}, Qt::black}, {{200, 204}, Qt::white}};
+    // Round at the start, square at the end, 20 wide from x 100 to 300.
+    QTest::newRow("start and end caps differ") << plusFile(
+            object(ep::PenObject, 0, unitPen(20, ep::UnitWorld, ep::CapRound, ep::CapSquare))
+            + plusRecord(ep::DrawLines, 0, le32s({2}) + floats({100, 200, 300, 200})))
+                                               << QVector<Probe> {{{94, 200}, Qt::black},
+                                                                  {{92, 208}, Qt::white},
+                                                                  {{308, 208}, Qt::black},
+                                                                  {{313, 200}, Qt::white}};
     QTest::newRow("arrow end cap wider than the line at its end")
             << plusFile(object(ep::PenObject, 0, plusArrowPen(4, Black, 4, 4))
                         + plusRecord(ep::DrawLines, 0, le32s({2}) + floats({50, 200, 300, 200})))

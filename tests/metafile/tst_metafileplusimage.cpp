@@ -141,6 +141,33 @@ QByteArray nested(int level, int fanOut = 1)
     return emfPlusFile(records);
 }
 
+// A scanned page as GDI+ keeps it: a placeable WMF (bounds 0,0 to
+// 4531,2971 at 576 units an inch, padded to 24 bytes) whose only drawing is
+// a 1-bit DIB of 755 x 495 stretched over its window with SRCAND. The DIB
+// is white but for its left half and its top 100 rows.
+QByteArray scannedPageWmf()
+{
+    constexpr int Width = 755, Height = 495;
+    constexpr int SetMapMode = 0x0103, SetWindowOrg = 0x020B, SetWindowExt = 0x020C,
+                  DibStretchBlt = 0x0B41, Anisotropic = 8;
+    QVector<QVector<bool>> rows(Height, QVector<bool>(Width, true));
+    for (int y = 0; y < Height; ++y)
+        for (int x = 0; x < Width; ++x)
+            rows[y][x] = x >= Width / 2 && y >= 100;
+    WmfWriter wmf(QRect(0, 0, 4531, 2971), 576);
+    wmf.add(SetMapMode, {Anisotropic});
+    wmf.add(SetWindowOrg, {0, 0});
+    wmf.add(SetWindowExt, {2971, 4531});
+    // rop, source height, width, y, x, destination height, width, y, x
+    wmf.addRaw(DibStretchBlt, le32s({mf::gdi::rop3::SrcAnd})
+                                      + le16s({Height, Width, 0, 0, 2971, 4531, 0, 0})
+                                      + dib1(rows));
+    QByteArray bytes = wmf.finish();
+    constexpr int PlaceableSize = 22;
+    bytes.insert(PlaceableSize, 2, '\0');
+    return bytes;
+}
+
 bool allWhite(const QImage &img)
 {
     for (int y = 0; y < img.height(); ++y)
@@ -167,6 +194,7 @@ private Q_SLOTS:
     void drawing();
     void nestingStopsAtTheDepthLimit();
     void fanOutStopsAtTheBudget();
+    void scannedPageAsPlaceableWmf();
     void hostile_data();
     void hostile();
 };
@@ -384,6 +412,35 @@ void TestMetafilePlusImage::fanOutStopsAtTheBudget()
     const QImage img = render(nested(5, 30));
     qInfo("fan-out of 30 at depth 5 took %lld ms", timer.elapsed());
     QCOMPARE(img.size(), QSize(400, 400));
+}
+
+void TestMetafilePlusImage::scannedPageAsPlaceableWmf()
+{
+    // A dual EMF+ page of 6000 x 3400 pixels drawing the scan with
+    // DrawImagePoints through image attributes: the raster operation
+    // combines the bitmap with the white page under it.
+    constexpr quint8 ImageAttributesObject = 8;
+    const QByteArray records
+            = imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, scannedPageWmf()))
+              + plusRecord(ep::Object, ImageAttributesObject << 8 | 1,
+                           le32s({ep::GraphicsVersion, 0, 0, 0, 0, 0}))
+              + plusRecord(ep::SetWorldTransform, 0, floats({1, 0, 0, 1, 0, 0}))
+              + plusRecord(ep::SetPageTransform, ep::UnitPixel, floats({1}))
+              + plusRecord(ep::DrawImagePoints, 0,
+                           le32s({1, ep::UnitPixel}) + floats({0, 0, 4531, 2971})
+                                   + le32s({ep::ImagePointCount})
+                                   + floats({640.3f, 112.0f, 5359.9f, 112.0f, 640.3f, 3205.8f}));
+    EmfWriter w(QRect(0, 0, 6000, 3400), QRect(0, 0, 150000, 85000));
+    w.add(mf::GDICOMMENT, plusComment(plusHeader(true) + records));
+    // One page pixel is ten of the file's: the scan covers 64..536 x 11..320.
+    const QImage img = render(w.finish(), QSize(600, 340));
+    const QString mismatch = probeMismatch(img, {{{150, 200}, Qt::black},
+                                                 {{450, 30}, Qt::black},
+                                                 {{450, 200}, Qt::white},
+                                                 {{30, 200}, Qt::white},
+                                                 {{570, 200}, Qt::white},
+                                                 {{300, 330}, Qt::white}});
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 void TestMetafilePlusImage::hostile_data()

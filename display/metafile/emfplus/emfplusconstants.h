@@ -114,7 +114,7 @@ enum BrushType : quint32 {
 constexpr quint32 BasicHatchStyles = 6;
 
 // Line caps, joins and dash styles of pens.
-enum LineCap : quint32 { CapFlat = 0, CapSquare = 1, CapRound = 2 };
+enum LineCap : quint32 { CapFlat = 0, CapSquare = 1, CapRound = 2, CapTriangle = 3 };
 enum LineJoin : quint32 { JoinMiter = 0, JoinBevel = 1, JoinRound = 2 };
 enum DashStyle : quint32 {
     DashSolid = 0,

@@ -115,6 +115,29 @@ void EmfPlusPlayer::fill(const QPainterPath &world, quint16 flags, quint32 brush
     end();
 }
 
+double EmfPlusPlayer::penScale(quint32 unit) const
+{
+    const auto scaleOf = [](const QTransform &m) {
+        return std::sqrt(std::abs(m.determinant()));
+    };
+    const double device = scaleOf(m_canvas->deviceToImage());
+    switch (unit) {
+    case ep::UnitWorld:
+        return scaleOf(total());
+    case ep::UnitPixel:
+    case ep::UnitDisplay:
+        return device; // as wide at every transform
+    default: {
+        // A length of its own: turned and scaled with the world, whatever
+        // the page's unit.
+        const double pixels = emfPlusUnitPixels(unit, std::sqrt(m_dpiX * m_dpiY));
+        if (pixels <= 0)
+            return scaleOf(total());
+        return pixels * scaleOf(m_state.world * m_state.base) * device;
+    }
+    }
+}
+
 void EmfPlusPlayer::stroke(const QPainterPath &world, quint32 penId)
 {
     const EmfPlusPen *object = this->object<EmfPlusPen>(penId);
@@ -124,7 +147,7 @@ void EmfPlusPlayer::stroke(const QPainterPath &world, quint32 penId)
     if (!finiteTransform(t))
         return;
     QPen pen = object->pen;
-    const double scale = std::sqrt(std::abs(t.determinant()));
+    const double scale = penScale(object->unit);
     const double limit
             = 4.0 * std::max(m_canvas->imageSize().width(), m_canvas->imageSize().height());
     // Width 0 is the thinnest line the device draws.

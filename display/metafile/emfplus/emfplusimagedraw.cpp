@@ -32,14 +32,38 @@ double pixelsPerUnit(quint32 unit, double dpi)
 }
 
 // An embedded metafile played at the given size inside the canvas's
-// picture, sharing its work budget; null when refused.
-QImage embeddedPage(const EmfPlusImage &image, QSize size, GdiCanvas *outer)
+// picture, sharing its work budget, over a backdrop if given; null when
+// refused.
+QImage embeddedPage(const EmfPlusImage &image, QSize size, GdiCanvas *outer,
+                    const QImage &backdrop = {})
 {
     QImage page;
     QString error;
-    if (!renderMetafile(image.metafile, image.info, size, &page, &error, outer))
+    if (!renderMetafile(image.metafile, image.info, size, &page, &error, outer, backdrop))
         return {};
     return page;
+}
+
+// What lies under a page of the given size in the picture the painter
+// paints on, the page placed by pageToPicture; null when that picture is
+// not an image of its own.
+QImage underPage(QPainter *painter, QSize size, const QTransform &pageToPicture)
+{
+    QPaintDevice *device = painter->device();
+    if (!device || device->devType() != QInternal::Image)
+        return {};
+    const QImage &picture = *static_cast<const QImage *>(device);
+    bool invertible = false;
+    const QTransform pictureToPage = pageToPicture.inverted(&invertible);
+    QImage out(size, QImage::Format_ARGB32_Premultiplied);
+    if (!invertible || out.isNull())
+        return {};
+    out.fill(Qt::transparent);
+    QPainter p(&out);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.setTransform(pictureToPage);
+    p.drawImage(0, 0, picture);
+    return out;
 }
 
 // The tile mirrored along the axes the wrap mode flips.
@@ -211,10 +235,13 @@ void EmfPlusPlayer::drawImage(const EmfPlusImage &image, QRectF src, quint32 src
                                / std::max(1.0, std::min(sx, limit) * std::min(sy, limit))));
         const QSize size(std::clamp(qRound(std::min(sx, limit) * fit), 1, int(limit)),
                          std::clamp(qRound(std::min(sy, limit) * fit), 1, int(limit)));
-        pixels = embeddedPage(image, size, m_canvas);
         pixelsToSource = QTransform::fromScale(image.bounds.width() / size.width(),
                                                image.bounds.height() / size.height())
                          * QTransform::fromTranslate(image.bounds.x(), image.bounds.y());
+        // Played over what it is drawn on: raster operations in it combine
+        // with the page.
+        pixels = embeddedPage(image, size, m_canvas,
+                              underPage(m_canvas->painter(), size, pixelsToSource * toPicture));
     }
     if (pixels.isNull())
         return;

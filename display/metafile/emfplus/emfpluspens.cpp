@@ -81,6 +81,10 @@ void EmfPlusPlayer::strokeExtras(const QPainterPath &image, const EmfPlusPen &ob
     } else {
         painter->strokePath(image, pen);
     }
+    // A closed figure has no ends.
+    const int n = image.elementCount();
+    if (n < 2 || QPointF(image.elementAt(0)) == QPointF(image.elementAt(n - 1)))
+        return;
     for (bool atStart : {true, false}) {
         const QPainterPath &cap = atStart ? object.startCap : object.endCap;
         QPointF end, out;

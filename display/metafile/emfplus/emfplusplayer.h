@@ -94,6 +94,8 @@ private:
                   QPainterPath *boundary = nullptr) const;
     void fill(const QPainterPath &world, quint16 flags, quint32 brushField);
     void stroke(const QPainterPath &world, quint32 penId);
+    // Picture pixels per unit of a pen's width in that unit.
+    double penScale(quint32 unit) const;
     bool begin(); // painter set for EMF+ drawing; false when nothing may be drawn
     void end();
     void setClip(const QPainterPath &world, quint8 mode);

@@ -92,7 +92,7 @@ void GdiCanvas::draw(const QPainterPath &imagePath, bool fill, bool stroke)
                              || (pen.widthF() > 1 && 2 * work.edgeRows > ComplexStrokeRows);
         if (complex)
             m_painter->setRenderHint(QPainter::Antialiasing, false);
-        m_painter->strokePath(path, pen);
+        m_painter->strokePath(pixelAlignedStroke(path, pen.widthF()), pen);
         if (complex)
             m_painter->setRenderHint(QPainter::Antialiasing, true);
     }

@@ -3,6 +3,7 @@
 #include <QVector>
 
 #include <algorithm>
+#include <cmath>
 
 namespace metafile {
 
@@ -101,6 +102,45 @@ QPen makeQPen(const LogPen &lp, const PaintContext &context)
             pen.setCapStyle(Qt::FlatCap);
     }
     return pen;
+}
+
+QPainterPath pixelAlignedStroke(const QPainterPath &path, double penWidth)
+{
+    // Widths this close to whole pixels count as whole.
+    constexpr double WholeWidth = 0.05;
+    // Coordinates this close make a line horizontal or vertical.
+    constexpr double SameCoordinate = 1e-6;
+    const double pixels = std::round(penWidth);
+    if (pixels < 1 || std::abs(penWidth - pixels) > WholeWidth)
+        return path;
+    const bool odd = std::fmod(pixels, 2) == 1;
+    const auto aligned = [odd](double v) {
+        return odd ? std::floor(v) + 0.5 : std::round(v);
+    };
+    const int n = path.elementCount();
+    QVector<quint8> snap(n, 0); // bit 0: x, bit 1: y
+    for (int i = 1; i < n; ++i) {
+        const QPainterPath::Element a = path.elementAt(i - 1), b = path.elementAt(i);
+        if (!b.isLineTo())
+            continue;
+        if (std::abs(a.x - b.x) < SameCoordinate) {
+            snap[i - 1] |= 1;
+            snap[i] |= 1;
+        }
+        if (std::abs(a.y - b.y) < SameCoordinate) {
+            snap[i - 1] |= 2;
+            snap[i] |= 2;
+        }
+    }
+    QPainterPath out = path;
+    for (int i = 0; i < n; ++i) {
+        if (!snap[i])
+            continue;
+        const QPainterPath::Element e = path.elementAt(i);
+        out.setElementPositionAt(i, snap[i] & 1 ? aligned(e.x) : e.x,
+                                 snap[i] & 2 ? aligned(e.y) : e.y);
+    }
+    return out;
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "display/metafile/gdi/gdiobjects.h"
 
 #include <QBrush>
+#include <QPainterPath>
 #include <QPen>
 #include <QPointF>
 #include <QSize>
@@ -25,6 +26,12 @@ struct PaintContext
 // A pen in picture pixels: cosmetic pens one pixel wide, geometric ones
 // scaled, GDI's dash patterns, end caps and joins.
 QPen makeQPen(const LogPen &pen, const PaintContext &context);
+// The path a pen of this many picture pixels strokes: its horizontal and
+// vertical lines moved to where a whole number of pixels takes them in
+// full (centred on pixels for odd widths, between them for even ones), as
+// GDI draws them. Otherwise a one-pixel line between two rows covers both
+// in grey. Paths stroked by pens of fractional widths are left alone.
+QPainterPath pixelAlignedStroke(const QPainterPath &path, double penWidth);
 QBrush makeQBrush(const LogBrush &brush, const PaintContext &context);
 
 } // namespace metafile

@@ -2,6 +2,7 @@
 
 #include "display/metafile/gdi/gdiconstants.h"
 #include "display/metafile/limits.h"
+#include "display/metafile/wmf/wmfbitmaprecord.h"
 #include "display/metafile/wmf/wmfrecordtypes.h"
 
 #include <QFont>
@@ -194,13 +195,16 @@ void BoundsScan::record(quint16 fn, qint64 p, qint64 params)
             }
         }
         break;
-    case wmf::STRETCHDIB:
+    case wmf::BITBLT:
+    case wmf::STRETCHBLT:
+    case wmf::DIBBITBLT:
     case wmf::DIBSTRETCHBLT:
-        if (params >= 10) {
-            const int x = r.s16(p + 18), y = r.s16(p + 16);
-            const int w = r.s16(p + 14), h = r.s16(p + 12);
-            add(x, y);
-            add(x + w, y + h);
+    case wmf::STRETCHDIB:
+    case wmf::SETDIBTODEV:
+        if (const auto bitmap = readWmfBitmapRecord(fn, r.sub(p, 2 * params))) {
+            const QRectF &d = bitmap->dest; // whole units, perhaps mirrored
+            add(int(d.x()), int(d.y()));
+            add(int(d.x() + d.width()), int(d.y() + d.height()));
         }
         break;
     case wmf::CREATEFONTINDIRECT:

@@ -5,6 +5,7 @@
 #include "display/metafile/gdi/gdiregion.h"
 #include "display/metafile/gdi/gditext.h"
 #include "display/metafile/limits.h"
+#include "display/metafile/wmf/wmfbitmaprecord.h"
 #include "display/metafile/wmf/wmfrecordtypes.h"
 
 #include <algorithm>
@@ -275,8 +276,11 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         break;
     }
     case wmf::FLOODFILL:
-        if (r.has(0, 8))
-            c.floodFill(point(r, 4), colorFromRef(r.u32(0), s.palette), false);
+        // Colour, y, x; some writers put a mode word first, as in
+        // EXTFLOODFILL. Both end with the colour and the point.
+        if (r.size() >= 8)
+            c.floodFill(point(r, r.size() - 4), colorFromRef(r.u32(r.size() - 8), s.palette),
+                        false);
         break;
     case wmf::EXTFLOODFILL:
         if (r.has(0, 10))
@@ -442,67 +446,28 @@ void WmfPlayer::extTextOut(const ByteReader &r)
 void WmfPlayer::bitmapRecord(quint16 function, const ByteReader &r)
 {
     GdiCanvas &c = *m_canvas;
-    const quint32 rop = r.u32(0);
-    // Records without a bitmap carry an extra reserved word and paint the brush.
-    const bool noBitmap = (function == wmf::DIBBITBLT || function == wmf::DIBSTRETCHBLT
-                           || function == wmf::BITBLT || function == wmf::STRETCHBLT)
-                          && r.size() == qint64(wmf::fixedParameterWords(function)) * 2;
-    QRectF dest, src;
-    qint64 dibAt = 0;
-    switch (function) {
-    case wmf::DIBBITBLT:
-    case wmf::BITBLT:
-        if (noBitmap) {
-            c.patBlt(QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10))), rop);
-            return;
-        }
-        src = QRectF(point(r, 4), QSizeF(r.s16(10), r.s16(8)));
-        dest = QRectF(point(r, 12), QSizeF(r.s16(10), r.s16(8)));
-        dibAt = 16;
-        break;
-    case wmf::DIBSTRETCHBLT:
-    case wmf::STRETCHBLT:
-        if (noBitmap) {
-            c.patBlt(QRectF(point(r, 18), QSizeF(r.s16(16), r.s16(14))), rop);
-            return;
-        }
-        src = QRectF(point(r, 8), QSizeF(r.s16(6), r.s16(4)));
-        dest = QRectF(point(r, 16), QSizeF(r.s16(14), r.s16(12)));
-        dibAt = 20;
-        break;
-    case wmf::STRETCHDIB:
-        src = QRectF(point(r, 10), QSizeF(r.s16(8), r.s16(6)));
-        dest = QRectF(point(r, 18), QSizeF(r.s16(16), r.s16(14)));
-        dibAt = 22;
-        break;
-    case wmf::SETDIBTODEV: {
-        // colorUsage, scanCount, startScan, ySrc, xSrc, height, width, yDest, xDest
-        src = QRectF(point(r, 6), QSizeF(r.s16(12), r.s16(10)));
-        dest = QRectF(point(r, 14), QSizeF(r.s16(12), r.s16(10)));
-        dibAt = 18;
-        break;
-    }
-    default:
+    const std::optional<WmfBitmapRecord> record = readWmfBitmapRecord(function, r);
+    if (!record)
+        return;
+    if (record->bitmapAt == 0) {
+        // Records without a bitmap paint the brush.
+        c.patBlt(record->dest, record->rop);
         return;
     }
-    if (!r.ok())
-        return;
     const bool oldBitmap = function == wmf::BITBLT || function == wmf::STRETCHBLT;
-    const ByteReader bitmap = r.sub(dibAt, r.size() - dibAt);
-    const int usage = function == wmf::STRETCHDIB    ? r.u16(4)
-                      : function == wmf::SETDIBTODEV ? r.u16(0)
-                                                     : 0;
-    m_dibs.setColorSource(usage == gdi::colorusage::Palette, c.state().palette);
+    const ByteReader bitmap = r.sub(record->bitmapAt, r.size() - record->bitmapAt);
+    m_dibs.setColorSource(record->colorUsage == gdi::colorusage::Palette, c.state().palette);
     const QImage image = oldBitmap ? m_dibs.decodeBitmap16(bitmap) : m_dibs.decodePacked(bitmap);
     if (image.isNull())
         return;
+    QRectF src = record->source;
     // StretchDIBits-style source rectangles count from the bottom row of a
     // bottom-up bitmap; blits take rows as shown.
     if ((function == wmf::STRETCHDIB || function == wmf::SETDIBTODEV) && m_dibs.lastWasBottomUp())
         src.moveTop(image.height() - src.top() - src.height());
     const bool blit
             = function == wmf::DIBBITBLT || function == wmf::BITBLT || function == wmf::SETDIBTODEV;
-    c.drawImage(dest, image, src, function == wmf::SETDIBTODEV ? gdi::rop3::SrcCopy : rop, blit);
+    c.drawImage(record->dest, image, src, record->rop, blit);
 }
 
 } // namespace metafile

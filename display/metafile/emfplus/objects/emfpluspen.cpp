@@ -19,11 +19,34 @@ constexpr qint64 MaxDashes = 64;
 
 } // namespace
 
+QPainterPath lineCapOutline(quint32 cap)
+{
+    QPainterPath out;
+    switch (cap) {
+    case ep::CapSquare:
+        out.addRect(QRectF(-0.5, 0, 1, 0.5));
+        break;
+    case ep::CapRound:
+        out.moveTo(-0.5, 0);
+        out.arcTo(QRectF(-0.5, -0.5, 1, 1), 180, 180); // through y 0.5, past the end
+        out.closeSubpath();
+        break;
+    case ep::CapTriangle:
+        out.addPolygon(QPolygonF({QPointF(-0.5, 0), QPointF(0.5, 0), QPointF(0, 0.5)}));
+        out.closeSubpath();
+        break;
+    default:
+        break; // flat, and the anchor caps (drawn flat)
+    }
+    return out;
+}
+
 Parsed<EmfPlusPen> readEmfPlusPen(const ByteReader &r, qint64 *imagePixelBudget)
 {
     EmfPlusPen out;
     // Version, type, then the pen data: flags, unit, width, optional fields.
     const quint32 flags = r.u32(8);
+    out.unit = r.u32(12);
     const double width = r.f32(16);
     if (!r.ok())
         return readFailure("pen cut short");
@@ -34,19 +57,27 @@ Parsed<EmfPlusPen> readEmfPlusPen(const ByteReader &r, qint64 *imagePixelBudget)
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     qint64 at = 20;
-    auto capStyle = [](quint32 cap) {
-        return cap == ep::CapSquare  ? Qt::SquareCap
-               : cap == ep::CapRound ? Qt::RoundCap
-                                     : Qt::FlatCap;
-    };
     if (flags & ep::pen::Transform)
         at += 24;
+    quint32 startCap = ep::CapFlat, endCap = ep::CapFlat;
     if (flags & ep::pen::StartCap) {
-        pen.setCapStyle(capStyle(r.u32(at)));
+        startCap = r.u32(at);
         at += 4;
     }
-    if (flags & ep::pen::EndCap)
+    if (flags & ep::pen::EndCap) {
+        endCap = r.u32(at);
         at += 4;
+    }
+    if (startCap == endCap && startCap != ep::CapTriangle) {
+        pen.setCapStyle(startCap == ep::CapSquare  ? Qt::SquareCap
+                        : startCap == ep::CapRound ? Qt::RoundCap
+                                                   : Qt::FlatCap);
+    } else {
+        // Qt's pens end both ways alike: the line ends flat, the caps are
+        // drawn on.
+        out.startCap = lineCapOutline(startCap);
+        out.endCap = lineCapOutline(endCap);
+    }
     if (flags & ep::pen::Join) {
         const quint32 join = r.u32(at);
         pen.setJoinStyle(join == ep::JoinBevel   ? Qt::BevelJoin

@@ -8,15 +8,22 @@
 
 namespace metafile {
 
-// An EMF+ pen object: width in world units, its brush, compound bands and
-// custom caps.
+// An EMF+ pen object: width in its unit, its brush, compound bands and
+// caps.
 struct EmfPlusPen
 {
     QPen pen; // its brush is set once the brush is made (see EmfPlusBrush)
+    quint32 unit = 0; // of the width: an emfplus::Unit, world units by default
     EmfPlusBrush brush;
     QVector<qreal> compound; // pairs of fractions across the pen's width
-    QPainterPath startCap, endCap; // filled cap outlines in pen widths
+    // Filled cap outlines in pen widths: custom caps, and the plain ones
+    // when the two ends differ (the line itself then ends flat).
+    QPainterPath startCap, endCap;
 };
+
+// The outline of a plain line cap (an emfplus::LineCap) in pen widths, x
+// across the line, y along it past its end; empty for a flat end.
+QPainterPath lineCapOutline(quint32 cap);
 
 // imagePixelBudget as for readEmfPlusBrush.
 Parsed<EmfPlusPen> readEmfPlusPen(const ByteReader &r, qint64 *imagePixelBudget);
