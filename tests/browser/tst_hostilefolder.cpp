@@ -57,8 +57,8 @@ QList<Entry> hostileEntries()
     const QString tooLarge = QStringLiteral("the picture is too large to show (%1 x %1 pixels)");
     return {
             {"good.bmp", good, Shown},
-            {"zero.bmp", QByteArray(), "it is not a picture in a format this program shows"},
-            {"truncated.jpg", jpeg.left(200), "the picture is damaged (its size cannot be read)"},
+            {"zero.bmp", QByteArray(), "the file is empty"},
+            {"truncated.jpg", jpeg.left(200), "the picture is damaged or incomplete"},
             {"a-picture.bmp", hostile::wmfZeroBitBitmap(), Shown},
             {"frame emf.bmp", hostile::emfHugeFrame(),
              "the picture is damaged (its size cannot be read)"},
