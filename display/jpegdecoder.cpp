@@ -34,7 +34,16 @@ constexpr qint64 WorkingBytes = qint64(64) * 1024 * 1024;
 constexpr int LosslessFrame = 0xC3;
 constexpr int LosslessArithmeticFrame = 0xCB;
 
-enum class Stop { None, Cancelled, ReadFailed, Damaged, OutOfMemory, TooLarge, TooManyScans, Unsupported };
+enum class Stop {
+    None,
+    Cancelled,
+    ReadFailed,
+    Damaged,
+    OutOfMemory,
+    TooLarge,
+    TooManyScans,
+    Unsupported
+};
 
 // What kind of JPEG libjpeg declined, for the reason.
 enum class Kind { Unknown, Precision, Frame, Arithmetic, Colours };
@@ -329,8 +338,9 @@ QString unsupportedKind(const Session &session)
     case Kind::Arithmetic:
         return QStringLiteral("arithmetic coding");
     case Kind::Colours:
-        return session.detail == CmykBytes ? QStringLiteral("CMYK")
-                                           : QStringLiteral("%1 colour components").arg(session.detail);
+        return session.detail == CmykBytes
+                       ? QStringLiteral("CMYK")
+                       : QStringLiteral("%1 colour components").arg(session.detail);
     case Kind::Unknown:
         break;
     }

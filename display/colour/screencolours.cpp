@@ -56,7 +56,8 @@ QImage cmykToScreenColours(const uchar *cmyk, int width, int height, qsizetype s
     if (!profile.reason.isEmpty())
         tell(why, profile.reason);
     if (profile.found()) {
-        QString failure = QStringLiteral("the colour profile does not describe the picture's colours");
+        QString failure
+                = QStringLiteral("the colour profile does not describe the picture's colours");
         if (profileColourSpace(profile.icc) == QByteArrayLiteral("CMYK")) {
             QImage managed = cmykToScreen(cmyk, width, height, stride, inverted, profile.icc,
                                           screen, &failure);

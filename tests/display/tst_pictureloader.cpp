@@ -398,8 +398,9 @@ private Q_SLOTS:
         QFETCH(QSize, paint);
         QFETCH(bool, sparseTail);
         const QSize whole(480, 320);
-        const QByteArray jpeg = testpictures::cmykJpegOf(
-                testpictures::noisyInks(whole, 23), testpictures::CmykJpegOptions::kept(ycck, progressive));
+        const QByteArray jpeg
+                = testpictures::cmykJpegOf(testpictures::noisyInks(whole, 23),
+                                           testpictures::CmykJpegOptions::kept(ycck, progressive));
         // Far more than any one read of the file.
         QVERIFY2(jpeg.size() > 150 * 1024, qPrintable(QString::number(jpeg.size())));
         const QImage expected = testpictures::plainInversion(testpictures::cmykOfJpeg(jpeg));
@@ -422,14 +423,18 @@ private Q_SLOTS:
 
         if (paint == whole) {
             const auto [mean, largest] = difference(shown, expected);
-            QVERIFY2(largest <= 1, qPrintable(QStringLiteral("mean %1, max %2").arg(mean).arg(largest)));
+            QVERIFY2(largest <= 1,
+                     qPrintable(QStringLiteral("mean %1, max %2").arg(mean).arg(largest)));
         }
         // Reduced: the same colours, band by band down the picture.
         const std::vector<double> want = bandMeans(expected, 8);
         const std::vector<double> got = bandMeans(shown, 8);
         for (std::size_t i = 0; i < want.size(); ++i)
             QVERIFY2(std::abs(want[i] - got[i]) <= 2.0,
-                     qPrintable(QStringLiteral("band %1: %2 for %3").arg(i / 3).arg(got[i]).arg(want[i])));
+                     qPrintable(QStringLiteral("band %1: %2 for %3")
+                                        .arg(i / 3)
+                                        .arg(got[i])
+                                        .arg(want[i])));
     }
 
     // Once the flag is set, every format's reads fail: the result says it
@@ -478,8 +483,9 @@ private Q_SLOTS:
         QBuffer encoded;
         encoded.open(QIODevice::WriteOnly);
         if (cmyk) {
-            encoded.write(testpictures::cmykJpegOf(testpictures::inksOf(picture),
-                                                   testpictures::CmykJpegOptions::kept(false, progressive)));
+            encoded.write(testpictures::cmykJpegOf(
+                    testpictures::inksOf(picture),
+                    testpictures::CmykJpegOptions::kept(false, progressive)));
         } else {
             QImageWriter writer(&encoded, "jpeg");
             writer.setProgressiveScanWrite(progressive);
