@@ -27,9 +27,9 @@ constexpr quint8 DefineArithmetic = 0xCC;
 constexpr int MaxComponents = 4;
 constexpr int BlockSide = 8;
 constexpr qint64 BytesPerBlock = 64 * 2; // 64 coefficients of 16 bits
-// Markers looked at before giving up on the file; the scans are limited by
-// the caller, far below it.
-constexpr int MaxMarkers = 100'000;
+// Markers looked at before giving up on the file (one takes two bytes or
+// more); the scans are limited by the caller, far below it.
+constexpr int MaxMarkers = 10'000'000;
 constexpr qint64 ChunkBytes = 64 * 1024;
 
 bool isFrame(quint8 m)
@@ -168,22 +168,20 @@ std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limi
     if (r.byte() == MarkerPrefix && r.byte() == StartOfImage) {
         int m = -1;
         for (int n = 0; n < MaxMarkers && r.ok(); ++n) {
-            if (m < 0) {
-                m = r.byte();
-                if (m != MarkerPrefix)
-                    break;
-                while (m == MarkerPrefix)
-                    m = r.byte(); // fill bytes
-            }
+            // Stray bytes before a marker are passed over, as libjpeg does.
+            if (m < 0)
+                m = r.nextMarker();
             const int marker = m;
             m = -1;
-            if (!r.ok() || marker == EndOfImage)
+            if (!r.ok() || marker < 0 || marker == EndOfImage)
                 break;
-            if (standsAlone(marker))
-                continue;
             const int length = r.u16();
-            if (!r.ok() || length < 2)
+            if (!r.ok())
                 break;
+            // libjpeg skips nothing of a segment whose length is below its
+            // own two bytes; where that segment mattered, it refuses the file.
+            if (length < 2)
+                continue;
             if (isFrame(quint8(marker)) && !frame) {
                 r.byte(); // sample precision
                 JpegFrame f;

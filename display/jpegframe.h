@@ -26,13 +26,17 @@ struct JpegFrame
 };
 
 // Where reading the markers may stop: as soon as one of these is passed,
-// the picture is refused whatever follows.
+// the picture is refused whatever follows. The decoder checks the same
+// limits again on the frame it parses itself.
 struct JpegLimits
 {
     qint64 pixels = qint64(1) << 40;
     qint64 coefficientBytes = qint64(1) << 40; // of a picture of several scans
     int scans = 1000;
     qint64 scanBlocks = qint64(1) << 40;
+    // The decoded pixels before they are reduced to the size asked for (the
+    // decoder's alone; the markers do not tell it).
+    qint64 outputBytes = qint64(1) << 40;
 };
 
 // Reads the markers from the start of the device and puts the device back

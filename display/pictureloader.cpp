@@ -7,6 +7,7 @@
 #include "display/cancellabledevice.h"
 #include "display/gifstill.h"
 #include "display/colour/screencolours.h"
+#include "display/failuretext.h"
 #include "display/iconframe.h"
 #include "display/imageturn.h"
 #include "display/jpegdecoder.h"
@@ -50,11 +51,11 @@ QString readerFailure(const QImageReader &reader)
     case QImageReader::FileNotFoundError:
         return QStringLiteral("the file is missing");
     case QImageReader::DeviceError:
-        return QStringLiteral("the file cannot be read");
+        return reason::cannotRead();
     case QImageReader::UnsupportedFormatError:
         return QStringLiteral("it is not a picture in a format this program shows");
     case QImageReader::InvalidDataError:
-        return QStringLiteral("the picture is damaged or incomplete");
+        return reason::damaged();
     case QImageReader::UnknownError:
         break;
     }
@@ -68,32 +69,35 @@ bool fitsMemory(QSize size)
            && qint64(size.width()) * size.height() * 4 <= PictureFile::MaxDecodedBytes;
 }
 
-QString tooLarge(QSize size)
+// Every pixel a JPEG declares is entropy-decoded even when the picture is
+// reduced, a file of several scans keeps all its coefficients in memory,
+// and each scan walks all the blocks of its components.
+JpegLimits jpegLimits()
 {
-    return QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
-            .arg(size.width())
-            .arg(size.height());
+    return JpegLimits {PictureFile::MaxDeclaredPixels, PictureFile::MaxDecodedBytes,
+                       PictureFile::MaxJpegScans, PictureFile::MaxJpegScanBlocks,
+                       PictureFile::MaxDecodedBytes};
 }
 
-// Why a JPEG cannot be decoded within our bounds, or nothing. Every pixel
-// the file declares is entropy-decoded even when the picture is reduced, a
-// file of several scans keeps all its coefficients in memory, and each scan
-// walks all the blocks of its components. workBytes gets the memory of the
+// Why a JPEG cannot be decoded within our bounds, or nothing, as the file is
+// opened: libjpeg's reading of its headers, then a first look along its
+// markers for the scans to come. The decoder checks the same limits again
+// on every scan libjpeg itself reads. workBytes gets the memory of the
 // coefficients.
 QString jpegRefusal(QIODevice *device, qint64 *workBytes)
 {
-    const std::optional<JpegFrame> frame = readJpegFrame(
-            device, JpegLimits {PictureFile::MaxDeclaredPixels, PictureFile::MaxDecodedBytes,
-                                PictureFile::MaxJpegScans, PictureFile::MaxJpegScanBlocks});
+    const JpegLimits limits = jpegLimits();
+    if (const QString why = jpegHeaderRefusal(*device, limits); !why.isEmpty())
+        return why;
+    const std::optional<JpegFrame> frame = readJpegFrame(device, limits);
     if (!frame)
         return {};
     const QSize declared(frame->width, frame->height);
-    if (qint64(frame->width) * frame->height > PictureFile::MaxDeclaredPixels
-        || (frame->multiScan && frame->coefficientBytes > PictureFile::MaxDecodedBytes))
-        return tooLarge(declared);
-    if (frame->scans > PictureFile::MaxJpegScans
-        || frame->scanBlocks > PictureFile::MaxJpegScanBlocks)
-        return QStringLiteral("the picture has too many scans to show");
+    if (qint64(frame->width) * frame->height > limits.pixels
+        || (frame->multiScan && frame->coefficientBytes > limits.coefficientBytes))
+        return reason::tooLarge(declared);
+    if (frame->scans > limits.scans || frame->scanBlocks > limits.scanBlocks)
+        return reason::tooManyScans();
     *workBytes = frame->multiScan ? frame->coefficientBytes : 0;
     return {};
 }
@@ -219,8 +223,8 @@ PictureFile::PictureFile(const QString &path, const std::atomic<bool> *cancel)
     : m_cancel(cancel)
 {
     OpenedFile opened = openRegularFile(path);
-    if (!opened.file) {
-        fail(opened.error);
+    if (!opened.file || opened.size == 0) {
+        fail(opened.file ? reason::emptyFile() : opened.error);
         return;
     }
     open(std::make_unique<CancellableDevice>(std::move(opened.file), cancel));
@@ -315,7 +319,7 @@ void PictureFile::openIcon(IconChoice icon)
     // rule, so the chosen image was decoded when it was chosen.
     if (icon.image.isNull()) {
         if (icon.size.isValid() && !fitsMemory(icon.size))
-            fail(tooLarge(icon.size));
+            fail(reason::tooLarge(icon.size));
         else if (icon.size.isValid()
                  && !memoryAvailable(qint64(icon.size.width()) * icon.size.height() * 4))
             fail(outOfMemoryReason());
@@ -336,7 +340,7 @@ bool PictureFile::stopped() const
 
 QString PictureFile::outOfMemoryReason()
 {
-    return QStringLiteral("not enough memory to show it");
+    return reason::outOfMemory();
 }
 
 bool PictureFile::isVector() const
@@ -382,7 +386,7 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
     const QSize decoded = reducesWhileDecoding ? target : m_storedSize;
     if (!fitsMemory(decoded)) {
-        fail(tooLarge(m_pixelSize));
+        fail(reason::tooLarge(m_pixelSize));
         return {};
     }
     const qint64 needed = qint64(decoded.width()) * decoded.height() * 4 + m_workBytes;
@@ -392,22 +396,27 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
     }
     const QSize stored = m_swapsAxes ? target.transposed() : target;
     if (m_format == "jpeg") {
-        // Our own decoder, which stops as soon as it is told to, even once
-        // the whole file is read; pictures in other colours go to Qt's.
-        JpegDecoding jpeg = decodeJpeg(*m_device, stored, m_cancel);
+        // Our own decoder, for every JPEG: it stops as soon as it is told
+        // to, even once the whole file is read. CMYK is made into the
+        // screen's colours before the picture is reduced.
+        const colour::PictureSource source {m_device.get(), m_format, m_iconIndex,
+                                            m_reader->transformation()};
+        const auto cmykToRgb = [&source, &screen](const CmykPixels &cmyk) {
+            return colour::cmykToScreenColours(cmyk.bits, cmyk.width, cmyk.height, cmyk.stride,
+                                               cmyk.inverted, source, screen);
+        };
+        JpegDecoding jpeg = decodeJpeg(*m_device, stored, m_cancel, jpegLimits(), cmykToRgb);
         if (jpeg.stopped) {
             m_stopped = true;
             fail(QStringLiteral("the read was stopped"));
             return {};
         }
-        if (!jpeg.notHandled) {
-            if (jpeg.image.isNull()) {
-                fail(memoryAvailable(needed) ? jpeg.reason : outOfMemoryReason());
-                return {};
-            }
-            return inScreenColours(turned(std::move(jpeg.image), m_reader->transformation()),
-                                   screen);
+        if (jpeg.image.isNull()) {
+            fail(jpeg.reason);
+            return {};
         }
+        QImage upright = turned(std::move(jpeg.image), m_reader->transformation());
+        return jpeg.fromCmyk ? upright : inScreenColours(std::move(upright), screen);
     }
     if (m_format == "bmp" || m_format == "gif") {
         // Bit-field BMPs and GIFs whose still is several image blocks are

@@ -9,6 +9,7 @@
 #include "craftedprofile.h"
 #include "exifbytes.h"
 #include "hostilepictures.h"
+#include "libjpegwriter.h"
 #include "metafiletesting.h"
 #include "metafilewriter.h"
 #include "plusgeomwriter.h"
@@ -24,6 +25,8 @@
 
 #include <utility>
 #include <vector>
+
+#include <lcms2.h>
 
 using namespace testmf;
 namespace mf = metafile;
@@ -410,6 +413,41 @@ QByteArray encoded(const QImage &image, const char *format)
     return bytes;
 }
 
+// A small CMYK output profile: a table of 3 points a side from inks to
+// Lab, each ink taking its share of white away.
+int inksToLab(const cmsUInt16Number in[], cmsUInt16Number out[], void *)
+{
+    cmsCIELab lab;
+    const double white = 1.0 - in[3] / 65535.0;
+    lab.L = 100.0 * white * (1.0 - (in[0] + in[1] + in[2]) / (3.0 * 65535.0));
+    lab.a = 40.0 * (in[1] - in[2]) / 65535.0;
+    lab.b = 40.0 * (in[2] - in[0]) / 65535.0;
+    cmsFloat2LabEncodedV2(out, &lab);
+    return TRUE;
+}
+
+QByteArray cmykProfileSeed()
+{
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 2.1);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsPipeline *lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsStage *table = cmsStageAllocCLut16bit(nullptr, 3, 4, 3, nullptr);
+    cmsStageSampleCLut16bit(table, inksToLab, nullptr, 0);
+    cmsPipelineInsertStage(lut, cmsAT_END, table);
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    cmsPipelineFree(lut);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray icc(qsizetype(size), '\0');
+    cmsSaveProfileToMem(profile, icc.data(), &size);
+    cmsCloseProfile(profile);
+    return icc;
+}
+
 std::vector<std::pair<QString, QByteArray>> colourSeeds()
 {
     QImage image(24, 16, QImage::Format_RGB32);
@@ -519,6 +557,25 @@ int main(int argc, char **argv)
     save(loaderDir, QStringLiteral("seed-scans.jpg"), hostile::progressiveJpegWithScans(40));
     save(loaderDir, QStringLiteral("seed-too-many-scans.jpg"),
          hostile::progressiveJpegWithScans(400));
+    // Headers libjpeg takes that a strict reader of the markers gives up
+    // on, in front of pictures past the limits; kinds libjpeg does not
+    // decode; CMYK with a profile of its own.
+    using hostile::JpegDetour;
+    save(loaderDir, QStringLiteral("seed-zero-length-comment.jpg"),
+         hostile::jpegWithDetour(hostile::progressiveJpegDeclaring(32000),
+                                 JpegDetour::ZeroLengthComment));
+    save(loaderDir, QStringLiteral("seed-stray-byte.jpg"),
+         hostile::jpegWithDetour(hostile::baselineJpegDeclaring(60000), JpegDetour::StrayByte));
+    save(loaderDir, QStringLiteral("seed-stray-byte-scans.jpg"),
+         hostile::jpegWithDetour(hostile::progressiveJpegWithScans(400), JpegDetour::StrayByte));
+    const QByteArray small = testpictures::jpegOf(testpictures::pattern(QSize(16, 16)), false);
+    save(loaderDir, QStringLiteral("seed-12-bit.jpg"), hostile::jpegWithPrecision(small, 12));
+    save(loaderDir, QStringLiteral("seed-lossless.jpg"), hostile::jpegWithFrameCode(small, 0xC3));
+    testpictures::CmykJpegOptions tagged = testpictures::CmykJpegOptions::kept(true, true);
+    tagged.icc = cmykProfileSeed();
+    save(loaderDir, QStringLiteral("seed-ycck-icc.jpg"),
+         testpictures::cmykJpegOf(testpictures::inksOf(testpictures::pattern(QSize(24, 16))),
+                                  tagged));
     // Icons holding a PNG, whose header gives the true size.
     save(loaderDir, QStringLiteral("seed-png.ico"),
          hostile::iconHoldingPng(hostile::pngOfZeros(300, 200)));

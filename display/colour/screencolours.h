@@ -29,4 +29,16 @@ struct PictureSource
 [[nodiscard]] QImage toScreenColours(QImage image, const PictureSource &source,
                                      const ScreenProfile &screen, QString *why = nullptr);
 
+// A CMYK picture's decoded pixels (four bytes a pixel, rows `stride` bytes
+// apart, stored inverted when `inverted`, as Adobe writes them) as an RGB32
+// picture in the screen's colours: through the CMYK profile its file
+// carries; without one, each ink taken plainly from white (red is
+// (255 - C) x (255 - K) / 255) and the result taken as sRGB. A profile that
+// cannot be used leaves the plain colours unconverted, and `why` says why.
+// A null image only when memory runs short.
+[[nodiscard]] QImage cmykToScreenColours(const uchar *cmyk, int width, int height,
+                                         qsizetype stride, bool inverted,
+                                         const PictureSource &source, const ScreenProfile &screen,
+                                         QString *why = nullptr);
+
 } // namespace colour

@@ -57,8 +57,8 @@ QList<Entry> hostileEntries()
     const QString tooLarge = QStringLiteral("the picture is too large to show (%1 x %1 pixels)");
     return {
             {"good.bmp", good, Shown},
-            {"zero.bmp", QByteArray(), "it is not a picture in a format this program shows"},
-            {"truncated.jpg", jpeg.left(200), "the picture is damaged (its size cannot be read)"},
+            {"zero.bmp", QByteArray(), "the file is empty"},
+            {"truncated.jpg", jpeg.left(200), "the picture is damaged or incomplete"},
             {"a-picture.bmp", hostile::wmfZeroBitBitmap(), Shown},
             {"frame emf.bmp", hostile::emfHugeFrame(),
              "the picture is damaged (its size cannot be read)"},
@@ -266,12 +266,12 @@ private Q_SLOTS:
         QCOMPARE(m_main->panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
         click(QStringLiteral("p39999.bmp"));
         QTRY_COMPARE(m_main->panel(2)->text(),
-                     panelFor("p39999.bmp", "it is not a picture in a format this program shows"));
+                     panelFor("p39999.bmp", "the file is empty"));
         QTest::mouseClick(m_main->cmdFirst, Qt::LeftButton);
         QTRY_COMPARE(m_main->panel(2)->text(), QStringLiteral("p00000.bmp"));
         QTest::mouseClick(m_main->cmdNext, Qt::LeftButton);
         QTRY_COMPARE(m_main->panel(2)->text(),
-                     panelFor("p00001.bmp", "it is not a picture in a format this program shows"));
+                     panelFor("p00001.bmp", "the file is empty"));
 
         // Started at the entry 39990, the show's ten last slides run to the end.
         click(QStringLiteral("p39990.bmp"));
@@ -286,7 +286,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"), 60000);
         // The last slide may still be on its way when the show ends.
         QTRY_COMPARE(show.panel(2)->text(),
-                     panelFor("p39999.bmp", "it is not a picture in a format this program shows"));
+                     panelFor("p39999.bmp", "the file is empty"));
         show.close();
     }
 

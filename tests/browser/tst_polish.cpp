@@ -259,6 +259,12 @@ private Q_SLOTS:
                                       "show (90000 x 90000 pixels)";
         QTest::newRow("missing") << "the file is missing"
                                  << "Cannot show x.jpg: file missing\nThe file is missing";
+        QTest::newRow("empty") << "the file is empty"
+                               << "Cannot show x.jpg: empty file\nThe file is empty";
+        QTest::newRow("kind of JPEG")
+                << "a kind of JPEG this program does not show (12-bit)"
+                << "Cannot show x.jpg: unsupported JPEG\nA kind of JPEG this program does not "
+                   "show (12-bit)";
         QTest::newRow("no short form") << "odd"
                                        << "Cannot show x.jpg: odd";
     }

@@ -6,6 +6,7 @@
 #include "display/pictureloader.h"
 #include "gateddevice.h"
 #include "hostilepictures.h"
+#include "libjpegwriter.h"
 #include "samplepictures.h"
 #include "testsupport.h"
 
@@ -140,6 +141,71 @@ QByteArray gifOfTinyCommentBlocks(int count)
 
 const char *const SparseRow = "2 GiB sparse file behind a progressive 16384 x 16384 header";
 
+// The process's peak resident memory since resetPeakMemory(), or -1 where
+// the system cannot tell.
+bool resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+qint64 peakMemoryBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return -1;
+}
+
+constexpr qint64 SmallMemory = qint64(64) * 1024 * 1024;
+
+// The mean of each colour channel in each of `bands` rows of the picture,
+// at its own size: a picture that goes wrong part of the way down shows.
+std::vector<double> bandMeans(const QImage &image, int bands)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    std::vector<double> means(std::size_t(bands) * 3, 0.0);
+    std::vector<int> counts(std::size_t(bands), 0);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const std::size_t band = std::size_t(y * bands / rgb.height());
+        const auto *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x) {
+            means[band * 3] += qRed(line[x]);
+            means[band * 3 + 1] += qGreen(line[x]);
+            means[band * 3 + 2] += qBlue(line[x]);
+        }
+        counts[band] += rgb.width();
+    }
+    for (std::size_t i = 0; i < means.size(); ++i)
+        means[i] /= std::max(counts[i / 3], 1);
+    return means;
+}
+
+// The mean and largest difference of two pictures of one size, over every
+// channel of every pixel.
+std::pair<double, int> difference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    double sum = 0;
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            for (const int d : {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)}) {
+                sum += std::abs(d);
+                largest = std::max(largest, std::abs(d));
+            }
+        }
+    }
+    return {sum / (3.0 * x.width() * x.height()), largest};
+}
+
 } // namespace
 
 class tst_PictureLoader : public QObject
@@ -178,7 +244,20 @@ private Q_SLOTS:
         QTest::newRow("not a picture") << "notes.jpg" << QByteArray("just some text\n")
                                        << "it is not a picture in a format this program shows";
         QTest::newRow("empty file") << "empty.gif" << QByteArray("")
-                                    << "it is not a picture in a format this program shows";
+                                    << "the file is empty";
+        // Kinds of JPEG libjpeg here does not decode, whatever the reader
+        // that looks at them first makes of them.
+        const QByteArray jpeg = testpictures::jpegOf(testpictures::pattern(QSize(16, 16)), false);
+        const QString notShown = QStringLiteral("a kind of JPEG this program does not show (%1)");
+        QTest::newRow("12-bit JPEG") << "twelve.jpg" << hostile::jpegWithPrecision(jpeg, 12)
+                                     << notShown.arg("12-bit");
+        QTest::newRow("16-bit JPEG") << "sixteen.jpg" << hostile::jpegWithPrecision(jpeg, 16)
+                                     << notShown.arg("16-bit");
+        QTest::newRow("lossless JPEG") << "lossless.jpg" << hostile::jpegWithFrameCode(jpeg, 0xC3)
+                                       << notShown.arg("lossless");
+        QTest::newRow("hierarchical JPEG")
+                << "hierarchical.jpg" << hostile::jpegWithFrameCode(jpeg, 0xC5)
+                << notShown.arg("hierarchical");
         QTest::newRow("absurd size") << "huge.png" << pngHeaderOnly(30000, 30000)
                                      << "the picture is too large to show (30000 x 30000 pixels)";
         QTest::newRow("header past the data") << "huge.bmp" << bmpHeaderOnly(30000, 30000)
@@ -511,6 +590,129 @@ private Q_SLOTS:
         QCOMPARE(device.reads(), 3);
     }
 
+    // Headers libjpeg takes that a strict reader of the markers gives up on:
+    // refused as the file is opened, without memory to speak of, and by the
+    // decoder on its own, on what libjpeg itself reads.
+    void limitsHoldBehindOddHeaders_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        using hostile::JpegDetour;
+        const QString huge = QStringLiteral("the picture is too large to show (%1 x %1 pixels)");
+        const QString scans = QStringLiteral("the picture has too many scans to show");
+        const QByteArray progressive = hostile::progressiveJpegDeclaring(32000);
+        QTest::newRow("progressive 32000 x 32000 behind a comment of length 0")
+                << hostile::jpegWithDetour(progressive, JpegDetour::ZeroLengthComment)
+                << huge.arg(32000);
+        QTest::newRow("progressive 32000 x 32000 behind a stray byte")
+                << hostile::jpegWithDetour(progressive, JpegDetour::StrayByte) << huge.arg(32000);
+        QTest::newRow("progressive 32000 x 32000 behind 100,001 markers")
+                << hostile::jpegWithDetour(progressive, JpegDetour::ManyMarkers) << huge.arg(32000);
+        QTest::newRow("baseline 60000 x 60000 behind a stray byte")
+                << hostile::jpegWithDetour(hostile::baselineJpegDeclaring(60000),
+                                           JpegDetour::StrayByte)
+                << huge.arg(60000);
+        QTest::newRow("baseline 65535 x 65535, past what libjpeg takes")
+                << hostile::baselineJpegDeclaring(65535) << huge.arg(65535);
+        QTest::newRow("2000 scans behind a stray byte")
+                << hostile::jpegWithDetour(hostile::progressiveJpegWithScans(2000),
+                                           JpegDetour::StrayByte)
+                << scans;
+        QTest::newRow("100 scans over every block of 8000 x 8000 behind a comment of length 0")
+                << hostile::jpegWithDetour(hostile::progressiveJpegWithScans(100, 8000),
+                                           JpegDetour::ZeroLengthComment)
+                << scans;
+    }
+    void limitsHoldBehindOddHeaders()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const QString path = writeBytes(m_dir.path(), "odd.jpg", bytes);
+        const bool measured = !underSanitizer() && resetPeakMemory();
+        const qint64 before = peakMemoryBytes();
+        PictureFile picture(path);
+        const QImage image = picture.decode(QSize(320, 240));
+        QVERIFY(image.isNull());
+        QCOMPARE(picture.error(), reason);
+        if (measured)
+            QVERIFY2(peakMemoryBytes() - before < SmallMemory,
+                     qPrintable(QString::number(peakMemoryBytes() - before)));
+
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        const JpegDecoding decoded = decodeJpeg(
+                device, QSize(320, 240), nullptr,
+                JpegLimits {PictureFile::MaxDeclaredPixels, PictureFile::MaxDecodedBytes,
+                            PictureFile::MaxJpegScans, PictureFile::MaxJpegScanBlocks,
+                            PictureFile::MaxDecodedBytes});
+        QVERIFY(decoded.image.isNull());
+        QCOMPARE(decoded.reason, reason);
+    }
+
+    // CMYK and YCCK photos, larger than any one read, through our own
+    // decoder once: the plain inversion of what libjpeg decodes (Adobe's
+    // inverted form, as libjpeg writes it), at the size asked for. Behind a
+    // 2 GiB hole, nothing past the picture is read or kept.
+    void cmykAndYcckShown_data()
+    {
+        QTest::addColumn<bool>("ycck");
+        QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QSize>("paint");
+        QTest::addColumn<bool>("sparseTail");
+        const QSize whole(480, 320);
+        QTest::newRow("cmyk") << false << false << whole << false;
+        QTest::newRow("ycck") << true << false << whole << false;
+        QTest::newRow("progressive cmyk") << false << true << whole << false;
+        QTest::newRow("cmyk reduced") << false << false << QSize(200, 133) << false;
+        QTest::newRow("ycck reduced behind a 2 GiB hole")
+                << true << false << QSize(240, 160) << true;
+    }
+    void cmykAndYcckShown()
+    {
+        QFETCH(bool, ycck);
+        QFETCH(bool, progressive);
+        QFETCH(QSize, paint);
+        QFETCH(bool, sparseTail);
+        const QSize whole(480, 320);
+        const QByteArray jpeg
+                = testpictures::cmykJpegOf(testpictures::noisyInks(whole, 23),
+                                           testpictures::CmykJpegOptions::kept(ycck, progressive));
+        // Far more than any one read of the file.
+        QVERIFY2(jpeg.size() > 150 * 1024, qPrintable(QString::number(jpeg.size())));
+        const QImage expected = testpictures::plainInversion(testpictures::cmykOfJpeg(jpeg));
+        QCOMPARE(expected.size(), whole);
+
+        const QString path = writeBytes(m_dir.path(), "inks.jpg", jpeg);
+        if (sparseTail)
+            QVERIFY(QFile::resize(path, qint64(2) << 30));
+        const bool measured = sparseTail && !underSanitizer() && resetPeakMemory();
+        const qint64 before = peakMemoryBytes();
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QCOMPARE(picture.pixelSize(), whole);
+        const QImage shown = picture.decode(paint);
+        QVERIFY2(!shown.isNull(), qPrintable(picture.error()));
+        QCOMPARE(shown.size(), paint);
+        if (measured)
+            QVERIFY2(peakMemoryBytes() - before < SmallMemory,
+                     qPrintable(QString::number(peakMemoryBytes() - before)));
+
+        if (paint == whole) {
+            const auto [mean, largest] = difference(shown, expected);
+            QVERIFY2(largest <= 1,
+                     qPrintable(QStringLiteral("mean %1, max %2").arg(mean).arg(largest)));
+        }
+        // Reduced: the same colours, band by band down the picture.
+        const std::vector<double> want = bandMeans(expected, 8);
+        const std::vector<double> got = bandMeans(shown, 8);
+        for (std::size_t i = 0; i < want.size(); ++i)
+            QVERIFY2(std::abs(want[i] - got[i]) <= 2.0,
+                     qPrintable(QStringLiteral("band %1: %2 for %3")
+                                        .arg(i / 3)
+                                        .arg(got[i])
+                                        .arg(want[i])));
+    }
+
     // Once the flag is set, every format's reads fail: the result says it
     // stopped and holds nothing to show.
     void readToldToStopStops_data()
@@ -539,12 +741,16 @@ private Q_SLOTS:
     void jpegStopsAfterItsFileIsRead_data()
     {
         QTest::addColumn<bool>("progressive");
-        QTest::newRow("baseline") << false;
-        QTest::newRow("progressive") << true;
+        QTest::addColumn<bool>("cmyk");
+        QTest::newRow("baseline") << false << false;
+        QTest::newRow("progressive") << true << false;
+        QTest::newRow("cmyk") << false << true;
+        QTest::newRow("progressive cmyk") << true << true;
     }
     void jpegStopsAfterItsFileIsRead()
     {
         QFETCH(bool, progressive);
+        QFETCH(bool, cmyk);
         QImage picture(640, 480, QImage::Format_RGB32);
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x)
@@ -552,9 +758,20 @@ private Q_SLOTS:
         }
         QBuffer encoded;
         encoded.open(QIODevice::WriteOnly);
-        QImageWriter writer(&encoded, "jpeg");
-        writer.setProgressiveScanWrite(progressive);
-        QVERIFY(writer.write(picture));
+        if (cmyk) {
+            encoded.write(testpictures::cmykJpegOf(
+                    testpictures::inksOf(picture),
+                    testpictures::CmykJpegOptions::kept(false, progressive)));
+        } else {
+            QImageWriter writer(&encoded, "jpeg");
+            writer.setProgressiveScanWrite(progressive);
+            QVERIFY(writer.write(picture));
+        }
+        const CmykToRgb plain = [](const CmykPixels &pixels) {
+            QImage rgb(pixels.width, pixels.height, QImage::Format_RGB32);
+            rgb.fill(Qt::white);
+            return rgb;
+        };
 
         // Sets the flag as it hands over the file's last bytes.
         class LastReadStops : public QBuffer
@@ -574,14 +791,14 @@ private Q_SLOTS:
         LastReadStops device;
         device.setData(encoded.data());
         device.open(QIODevice::ReadOnly);
-        const JpegDecoding told = decodeJpeg(device, QSize(320, 240), &device.stop);
+        const JpegDecoding told = decodeJpeg(device, QSize(320, 240), &device.stop, {}, plain);
         QVERIFY(device.stop);
         QVERIFY(told.stopped);
         QVERIFY(told.image.isNull());
 
         // Not told: the same file is decoded, reduced to the size asked for.
         device.stop = false;
-        const JpegDecoding whole = decodeJpeg(device, QSize(320, 240), nullptr);
+        const JpegDecoding whole = decodeJpeg(device, QSize(320, 240), nullptr, {}, plain);
         QVERIFY(!whole.stopped);
         QVERIFY2(whole.reason.isEmpty(), qPrintable(whole.reason));
         QCOMPARE(whole.image.size(), QSize(320, 240));
@@ -606,6 +823,29 @@ private Q_SLOTS:
         QVERIFY(image.isNull());
         QCOMPARE(picture.error(), QStringLiteral("not enough memory to show it"));
         QCOMPARE(shortReason(picture.error()), QStringLiteral("not enough memory"));
+    }
+
+    // libjpeg itself short of memory for a picture within the limits: the
+    // reason says so rather than "damaged".
+    void decoderShortOfMemorySaysSo()
+    {
+        if (underSanitizer())
+            QSKIP("The sanitizers reserve address space of their own");
+        // 8000 x 8000 progressive: some 190 MB of coefficients.
+        QByteArray bytes = hostile::progressiveJpegDeclaring(8000);
+        QBuffer device(&bytes);
+        QVERIFY(device.open(QIODevice::ReadOnly));
+        JpegLimits limits;
+        limits.coefficientBytes = PictureFile::MaxDecodedBytes;
+        rlimit before = {};
+        QCOMPARE(::getrlimit(RLIMIT_AS, &before), 0);
+        rlimit tight = before;
+        tight.rlim_cur = rlim_t(addressSpaceBytes() + 32 * 1024 * 1024);
+        QCOMPARE(::setrlimit(RLIMIT_AS, &tight), 0);
+        const JpegDecoding decoded = decodeJpeg(device, QSize(320, 240), nullptr, limits);
+        ::setrlimit(RLIMIT_AS, &before);
+        QVERIFY(decoded.image.isNull());
+        QCOMPARE(decoded.reason, QStringLiteral("not enough memory to show it"));
     }
 
     // What a name stands for can change between listing and opening; the
