@@ -32,6 +32,11 @@ QString tooManyScans()
     return QStringLiteral("the picture has too many scans to show");
 }
 
+QString tooManyMarkers()
+{
+    return QStringLiteral("the picture has too many markers to show");
+}
+
 QString outOfMemory()
 {
     return QStringLiteral("not enough memory to show it");
@@ -49,7 +54,7 @@ QString shortReason(const QString &reason)
 {
     // The loader's reasons start with these words; what follows them in
     // brackets (the size, the permission) stays for the tooltip.
-    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 14> Short {{
+    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 15> Short {{
             {QLatin1StringView("the file is missing"), QLatin1StringView("file missing")},
             {QLatin1StringView("the file is empty"), QLatin1StringView("empty file")},
             {QLatin1StringView("it is not a file"), QLatin1StringView("not a file")},
@@ -62,6 +67,8 @@ QString shortReason(const QString &reason)
             {QLatin1StringView("the picture is too large"), QLatin1StringView("too large")},
             {QLatin1StringView("the picture has too many scans"),
              QLatin1StringView("too many scans")},
+            {QLatin1StringView("the picture has too many markers"),
+             QLatin1StringView("too many markers")},
             {QLatin1StringView("not enough memory"), QLatin1StringView("not enough memory")},
             {QLatin1StringView("a kind of JPEG this program does not show"),
              QLatin1StringView("unsupported JPEG")},

@@ -14,6 +14,7 @@ namespace reason {
 // The size the file declares, whatever size it would be shown at.
 [[nodiscard]] QString tooLarge(QSize declared);
 [[nodiscard]] QString tooManyScans();
+[[nodiscard]] QString tooManyMarkers();
 [[nodiscard]] QString outOfMemory(); // "not enough memory to show it"
 // A JPEG of a kind the decoder here does not take: kind as "12-bit",
 // "lossless", "hierarchical"; empty when not known more closely.

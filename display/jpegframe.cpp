@@ -24,6 +24,11 @@ constexpr quint8 LastFrame = 0xCF;
 constexpr quint8 DefineHuffman = 0xC4;
 constexpr quint8 JpgExtension = 0xC8;
 constexpr quint8 DefineArithmetic = 0xCC;
+// The segments a reader of the picture's metadata keeps: comments, EXIF
+// (and XMP) in APP1, ICC profiles in APP2.
+constexpr quint8 Comment = 0xFE;
+constexpr quint8 App1 = 0xE1;
+constexpr quint8 App2 = 0xE2;
 constexpr int MaxComponents = 4;
 constexpr int BlockSide = 8;
 constexpr qint64 BytesPerBlock = 64 * 2; // 64 coefficients of 16 bits
@@ -31,6 +36,11 @@ constexpr qint64 BytesPerBlock = 64 * 2; // 64 coefficients of 16 bits
 // more); the scans are limited by the caller, far below it.
 constexpr int MaxMarkers = 10'000'000;
 constexpr qint64 ChunkBytes = 64 * 1024;
+
+bool isKeptSegment(quint8 m)
+{
+    return m == Comment || m == App1 || m == App2;
+}
 
 bool isFrame(quint8 m)
 {
@@ -165,6 +175,7 @@ std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limi
     std::optional<JpegFrame> frame;
     std::array<Component, MaxComponents> components {};
     int componentCount = 0;
+    int keptSegments = 0;
     if (r.byte() == MarkerPrefix && r.byte() == StartOfImage) {
         int m = -1;
         for (int n = 0; n < MaxMarkers && r.ok(); ++n) {
@@ -217,6 +228,8 @@ std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limi
                     break;
                 continue;
             }
+            if (isKeptSegment(quint8(marker)) && (!frame || frame->scans == 0))
+                ++keptSegments;
             if (marker == StartOfScan) {
                 const int inScan = r.byte();
                 if (!frame || !r.ok())
@@ -248,5 +261,7 @@ std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limi
         }
     }
     device->seek(start);
+    if (frame)
+        frame->keptSegments = keptSegments;
     return frame;
 }

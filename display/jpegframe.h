@@ -23,6 +23,10 @@ struct JpegFrame
     // scan holds. Counted up to just past the limits given to the reader.
     int scans = 0;
     qint64 scanBlocks = 0;
+    // Comment, EXIF and ICC segments before the first scan: the ones a
+    // reader that keeps them (Qt's keeps them in a list it walks to its end
+    // for each new one) has to store.
+    int keptSegments = 0;
 };
 
 // Where reading the markers may stop: as soon as one of these is passed,

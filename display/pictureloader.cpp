@@ -98,6 +98,8 @@ QString jpegRefusal(QIODevice *device, qint64 *workBytes)
         return reason::tooLarge(declared);
     if (frame->scans > limits.scans || frame->scanBlocks > limits.scanBlocks)
         return reason::tooManyScans();
+    if (frame->keptSegments > PictureFile::MaxJpegKeptSegments)
+        return reason::tooManyMarkers();
     *workBytes = frame->multiScan ? frame->coefficientBytes : 0;
     return {};
 }

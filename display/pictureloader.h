@@ -35,6 +35,12 @@ public:
     // photos have about ten scans, and visit a few million blocks (a 24
     // megapixel one about 2.3 million).
     static constexpr int MaxJpegScans = 300;
+    // A JPEG may have at most this many comment, EXIF and ICC segments before
+    // its first scan. Qt's reader, which reads the size and the EXIF
+    // orientation, keeps each in a list it walks to the end for every new
+    // one: 60,000 of them took it 4 s. Real photos have a handful (an ICC
+    // profile is split over at most 255).
+    static constexpr int MaxJpegKeptSegments = 4096;
     static constexpr qint64 MaxJpegScanBlocks = qint64(32) * 1024 * 1024;
 
     // cancel may be null: the read is never told to stop.

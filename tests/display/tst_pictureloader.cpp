@@ -206,6 +206,15 @@ std::pair<double, int> difference(const QImage &a, const QImage &b)
     return {sum / (3.0 * x.width() * x.height()), largest};
 }
 
+// The JPEG with count empty APP1 segments right after its start.
+QByteArray withEmptyExifSegments(const QByteArray &jpeg, int count)
+{
+    QByteArray bytes = jpeg.left(2);
+    for (int i = 0; i < count; ++i)
+        bytes.append("\xff\xe1\x00\x02", 4);
+    return bytes + jpeg.mid(2);
+}
+
 } // namespace
 
 class tst_PictureLoader : public QObject
@@ -258,11 +267,28 @@ private Q_SLOTS:
         QTest::newRow("hierarchical JPEG")
                 << "hierarchical.jpg" << hostile::jpegWithFrameCode(jpeg, 0xC5)
                 << notShown.arg("hierarchical");
+        // Qt's reader would keep every one of them in a list it walks to its
+        // end for each new one: seconds of work for a small file.
+        QTest::newRow("60,000 EXIF segments")
+                << "segments.jpg" << withEmptyExifSegments(jpeg, 60000)
+                << "the picture has too many markers to show";
         QTest::newRow("absurd size") << "huge.png" << pngHeaderOnly(30000, 30000)
                                      << "the picture is too large to show (30000 x 30000 pixels)";
         QTest::newRow("header past the data") << "huge.bmp" << bmpHeaderOnly(30000, 30000)
                                               << "the picture is damaged (its size cannot be read)";
     }
+    // A photo with as many metadata segments as real files carry (an ICC
+    // profile in up to 255 pieces, EXIF, XMP, comments) is shown.
+    void manyMetadataSegmentsShown()
+    {
+        const QByteArray jpeg = testpictures::jpegOf(testpictures::pattern(QSize(16, 16)), false);
+        const QString path = writeBytes(m_dir.path(), QStringLiteral("tagged.jpg"),
+                                        withEmptyExifSegments(jpeg, 300));
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QVERIFY(!picture.decode(QSize(16, 16)).isNull());
+    }
+
     void failuresSayWhy()
     {
         QFETCH(QString, name);
