@@ -54,7 +54,7 @@ QString shortReason(const QString &reason)
 {
     // The loader's reasons start with these words; what follows them in
     // brackets (the size, the permission) stays for the tooltip.
-    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 15> Short {{
+    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 16> Short {{
             {QLatin1StringView("the file is missing"), QLatin1StringView("file missing")},
             {QLatin1StringView("the file is empty"), QLatin1StringView("empty file")},
             {QLatin1StringView("it is not a file"), QLatin1StringView("not a file")},
@@ -62,6 +62,8 @@ QString shortReason(const QString &reason)
             {QLatin1StringView("the file cannot be read"), QLatin1StringView("cannot read it")},
             {QLatin1StringView("the file is not answering"),
              QLatin1StringView("the file is not answering")},
+            {QLatin1StringView("too many files are not answering"),
+             QLatin1StringView("too many files are not answering")},
             {QLatin1StringView("it is not a picture"), QLatin1StringView("not a picture")},
             {QLatin1StringView("the picture is damaged"), QLatin1StringView("damaged picture")},
             {QLatin1StringView("the picture is too large"), QLatin1StringView("too large")},

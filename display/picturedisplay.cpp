@@ -40,6 +40,13 @@ QString PictureDisplay::notAnsweringReason()
             .arg(NotAnsweringAfterMs / 1000);
 }
 
+QString PictureDisplay::noThreadReason()
+{
+    return QStringLiteral("too many files are not answering (%1 reads held for %2 s)")
+            .arg(PictureService::MaxThreads)
+            .arg(NotAnsweringAfterMs / 1000);
+}
+
 void PictureDisplay::request(const PictureRequest &request, Then then,
                              std::function<void()> whenSlow)
 {
@@ -141,19 +148,21 @@ void PictureDisplay::watch()
         if (!isPending())
             return;
     }
-    // Only a call held in the kernel counts: a decoder at work, or a read
-    // waiting for a thread, is not a file that stopped answering.
+    // Only a call held in the kernel counts, or a read that cannot start
+    // because every thread is held so: a decoder at work, or a read waiting
+    // its turn beside others that do answer, is not a file that stopped.
     const std::optional<PictureService::ReadState> state = m_service.readState(m_current);
-    if (!state || !state->waiting || state->answered != m_answered) {
+    const bool held = state && (state->waiting || state->noThread);
+    if (!held || state->answered != m_answered) {
         m_answered = state ? state->answered : m_answered;
         m_quietSince = now;
         return;
     }
     if (now - m_quietSince >= NotAnsweringAfterMs)
-        giveUp();
+        giveUp(state->noThread ? noThreadReason() : notAnsweringReason());
 }
 
-void PictureDisplay::giveUp()
+void PictureDisplay::giveUp(const QString &reason)
 {
     // Withdrawn: should the bytes come after all, nothing is sent.
     const Then then = m_then;
@@ -162,7 +171,7 @@ void PictureDisplay::giveUp()
     m_whenSlow = nullptr;
     setBusy(false);
     DecodedPicture picture;
-    picture.error = notAnsweringReason();
+    picture.error = reason;
     if (then)
         then(picture);
     Q_EMIT pictureReady();

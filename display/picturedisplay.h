@@ -63,6 +63,9 @@ public:
     static constexpr int WatchEveryMs = 250;
     // The reason a picture given up on is shown with.
     [[nodiscard]] static QString notAnsweringReason();
+    // The reason given for a picture whose read never got a thread, every
+    // one being held by a file that does not answer.
+    [[nodiscard]] static QString noThreadReason();
 
 Q_SIGNALS:
     // The picture asked for is painted (or its refusal shown).
@@ -77,7 +80,7 @@ private Q_SLOTS:
 private:
     void onReady(quint64 id, const DecodedPicture &picture);
     void setBusy(bool busy);
-    void giveUp();
+    void giveUp(const QString &reason);
 
     PictureService &m_service;
     QWidget *m_box;

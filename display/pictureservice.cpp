@@ -139,10 +139,14 @@ void PictureService::withdraw(quint64 id)
 std::optional<PictureService::ReadState> PictureService::readState(quint64 id) const
 {
     for (const Job &job : m_jobs) {
-        if (job.running && job.waiting.contains(id)) {
+        if (!job.waiting.contains(id))
+            continue;
+        if (job.running) {
             return ReadState {job.flags->progress.answered.load(),
-                              job.flags->progress.waiting.load() > 0};
+                              job.flags->progress.waiting.load() > 0, false};
         }
+        if (running() >= MaxThreads)
+            return ReadState {0, false, true};
     }
     return std::nullopt;
 }

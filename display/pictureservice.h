@@ -101,13 +101,21 @@ public:
         ReadProgress progress;
     };
 
+    // Reads wanted (to show or ahead) at once.
+    static constexpr int MaxReads = 4;
+    // Threads in all, withdrawn reads still winding down included: only a
+    // pile of reads held in the kernel (a hung mount) ever comes near it.
+    static constexpr int MaxThreads = 32;
+
     // How the read that request id waits for is getting on: its file's
     // system calls that have come back, and whether one is in the kernel
-    // now. Nothing when no read is going on for it.
+    // now; or that it has no thread, every one being held by reads that do
+    // not come back. Nothing when no read is going on for it.
     struct ReadState
     {
         quint64 answered = 0;
         bool waiting = false;
+        bool noThread = false;
     };
     [[nodiscard]] std::optional<ReadState> readState(quint64 id) const;
 
@@ -149,12 +157,6 @@ private:
         // version it was read from.
         FileStamp sentFrom;
     };
-
-    // Reads wanted (to show or ahead) at once.
-    static constexpr int MaxReads = 4;
-    // Threads in all, withdrawn reads still winding down included: only a
-    // pile of reads held in the kernel (a hung mount) ever comes near it.
-    static constexpr int MaxThreads = 32;
 
     Job *jobFor(const PictureRequest &request);
     Job *newJob(const PictureRequest &request);

@@ -1,5 +1,6 @@
 #include "app/viewerstate.h"
 #include "display/decodedpicture.h"
+#include "display/failuretext.h"
 #include "display/painttarget.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
@@ -183,6 +184,57 @@ private Q_SLOTS:
         QTest::qWait(2 * PictureDisplay::WatchEveryMs);
         QCOMPARE(panel->text(), QStringLiteral("fine.bmp"));
         QVERIFY(box->hasPicture());
+    }
+
+    // Every thread held by a file that does not answer: a healthy picture
+    // asked for then cannot start, and is given up in the same time with
+    // its own reason rather than waiting for ever. Once the held reads come
+    // back, pictures show again.
+    void pictureThatGetsNoThreadIsGivenUp()
+    {
+        writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
+        const QString fine = m_dir.filePath(QStringLiteral("fine.bmp"));
+        auto gates = std::make_shared<GatedDevice::Gates>();
+        PictureService service(
+                nullptr, [fine, gates](const PictureRequest &request, const std::atomic<bool> &cancel) {
+                    if (request.path == fine)
+                        return decodePicture(request.path, request.target, &cancel);
+                    DecodedPicture picture;
+                    PictureFile file(std::make_unique<GatedDevice>(fine, gates, 0, &cancel),
+                                     &cancel);
+                    picture.error = file.error();
+                    picture.stopped = file.stopped();
+                    return picture;
+                });
+        const auto letThrough = qScopeGuard([gates] { gates->openForGood(); });
+        PictureDisplay display(service, nullptr, nullptr);
+        qint64 now = 0;
+        display.setClock([&now] { return now; });
+        QString reason;
+        const auto keepReason = [&reason](const DecodedPicture &picture) { reason = picture.error; };
+        // Each asked for and left for the next, each read held in the kernel.
+        for (int i = 0; i < PictureService::MaxThreads; ++i) {
+            display.request(PictureRequest {m_dir.filePath(QStringLiteral("dead%1.jpg").arg(i)),
+                                            PaintTarget {}},
+                            keepReason);
+            QVERIFY(gates->entered.tryAcquire(20000));
+        }
+        display.request(PictureRequest {fine, PaintTarget {}}, keepReason);
+        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
+        QVERIFY(display.isPending());
+        now = PictureDisplay::NotAnsweringAfterMs - 1;
+        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
+        QVERIFY(display.isPending());
+        now = PictureDisplay::NotAnsweringAfterMs + PictureDisplay::WatchEveryMs;
+        QTRY_VERIFY(!display.isPending());
+        QCOMPARE(shortReason(reason), QStringLiteral("too many files are not answering"));
+
+        gates->openForGood();
+        QTRY_COMPARE(service.threadsBusy(), 0);
+        reason = QStringLiteral("none yet");
+        display.request(PictureRequest {fine, PaintTarget {}}, keepReason);
+        QTRY_VERIFY(!display.isPending());
+        QCOMPARE(reason, QString());
     }
 
     // A file that answers slowly, each read taking almost as long as a

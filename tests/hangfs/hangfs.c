@@ -10,11 +10,13 @@
  * reader must ask for each entry's type on its own. A hung operation waits
  * until the file system is unmounted or the process ends. */
 
+#define _GNU_SOURCE
 #define FUSE_USE_VERSION 312
 
 #include <fuse.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <limits.h>
@@ -22,6 +24,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -154,6 +157,34 @@ static int fs_release(const char *path, struct fuse_file_info *fi)
     (void)path;
     close((int)fi->fh);
     return 0;
+}
+
+/* libfuse before 3.16 never tells the kernel that lookups in one folder may
+ * go on side by side, though it asks for it: the kernel then sends them one
+ * at a time, unlike a network share's. Its answer to the kernel's first
+ * request (INIT, answered before any other) is amended on the way out. */
+enum {
+    OutHeaderBytes = 16,
+    InitFlagsOffset = 12, /* major, minor, max_readahead, then flags */
+    ParallelDirops = 1 << 18,
+};
+
+ssize_t writev(int fd, const struct iovec *iov, int count)
+{
+    typedef ssize_t (*writev_fn)(int, const struct iovec *, int);
+    static writev_fn next;
+    static int init_answered;
+    if (!next)
+        next = (writev_fn)dlsym(RTLD_NEXT, "writev");
+    if (!init_answered && count >= 2 && iov[0].iov_len == OutHeaderBytes
+        && iov[1].iov_len >= InitFlagsOffset + 4) {
+        init_answered = 1;
+        uint32_t flags;
+        memcpy(&flags, (const char *)iov[1].iov_base + InitFlagsOffset, sizeof flags);
+        flags |= ParallelDirops;
+        memcpy((char *)iov[1].iov_base + InitFlagsOffset, &flags, sizeof flags);
+    }
+    return next(fd, iov, count);
 }
 
 static void *fs_init(struct fuse_conn_info *conn, struct fuse_config *cfg)
