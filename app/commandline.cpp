@@ -1,6 +1,6 @@
 #include "app/commandline.h"
 
-#include "app/filenames.h"
+#include "base/filenames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

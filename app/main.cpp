@@ -1,7 +1,7 @@
 #include "app/appicon.h"
 #include "app/commandline.h"
-#include "app/safeopen.h"
 #include "app/viewerstate.h"
+#include "base/safeopen.h"
 #include "browser/frmmain.h"
 
 #include <QApplication>

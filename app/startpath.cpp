@@ -1,7 +1,7 @@
 #include "app/startpath.h"
 
-#include "app/filenames.h"
-#include "app/safeopen.h"
+#include "base/filenames.h"
+#include "base/safeopen.h"
 
 #include <QDir>
 

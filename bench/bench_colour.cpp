@@ -12,11 +12,11 @@
 #include "libjpegfloor.h"
 #include "tests/fixtures/craftedprofile.h"
 
-#include "display/colour/screencolours.h"
-#include "display/colour/screenprofile.h"
 #include "display/picturecache.h"
-#include "display/pictureloader.h"
 #include "display/pictureservice.h"
+#include "pictures/colour/screencolours.h"
+#include "pictures/colour/screenprofile.h"
+#include "pictures/pictureloader.h"
 
 #include <QColorSpace>
 #include <QDir>

@@ -9,12 +9,12 @@
 #include "eventloopprobe.h"
 #include "libjpegfloor.h"
 
-#include "display/painttarget.h"
 #include "display/picturebox.h"
 #include "display/picturecache.h"
 #include "display/picturedisplay.h"
-#include "display/pictureloader.h"
 #include "display/pictureservice.h"
+#include "pictures/painttarget.h"
+#include "pictures/pictureloader.h"
 
 #include <QApplication>
 #include <QDir>

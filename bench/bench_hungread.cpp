@@ -8,13 +8,13 @@
 
 #include "../tests/gateddevice.h"
 #include "app/viewerstate.h"
-#include "display/decodedpicture.h"
 #include "display/picturebox.h"
 #include "display/picturecache.h"
 #include "display/picturedisplay.h"
-#include "display/pictureloader.h"
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
+#include "pictures/decodedpicture.h"
+#include "pictures/pictureloader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

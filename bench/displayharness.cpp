@@ -1,6 +1,6 @@
 #include "displayharness.h"
 
-#include "app/twips.h"
+#include "base/twips.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"

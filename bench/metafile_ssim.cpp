@@ -12,7 +12,7 @@
 
 #include "picturesimilarity.h"
 
-#include "display/pictureloader.h"
+#include "pictures/pictureloader.h"
 
 #include <QFile>
 #include <QFileInfo>

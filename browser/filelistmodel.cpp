@@ -1,6 +1,6 @@
 #include "browser/filelistmodel.h"
 
-#include "app/filenames.h"
+#include "base/filenames.h"
 
 #include <utility>
 

@@ -1,7 +1,7 @@
 #include "browser/folderlist.h"
 
-#include "app/filenames.h"
-#include "app/safeopen.h"
+#include "base/filenames.h"
+#include "base/safeopen.h"
 #include "browser/folderscan.h"
 #include "browser/listingpool.h"
 

@@ -1,7 +1,7 @@
 #include "browser/folderscan.h"
 
-#include "app/filenames.h"
-#include "app/safeopen.h"
+#include "base/filenames.h"
+#include "base/safeopen.h"
 #include "browser/namematcher.h"
 #include "browser/naturalsort.h"
 

@@ -2,8 +2,8 @@
 
 #include "browser/frmmain.h"
 
-#include "app/filenames.h"
 #include "app/viewerstate.h"
+#include "base/filenames.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"

@@ -3,9 +3,9 @@
 
 #include "browser/frmmain.h"
 
-#include "app/filenames.h"
-#include "app/safeopen.h"
 #include "app/startpath.h"
+#include "base/filenames.h"
+#include "base/safeopen.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/filepattern.h"

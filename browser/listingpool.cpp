@@ -1,6 +1,6 @@
 #include "browser/listingpool.h"
 
-#include "app/workerpool.h"
+#include "base/workerpool.h"
 
 #include <algorithm>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "browser/volumesource.h"
 
-#include "app/filenames.h"
+#include "base/filenames.h"
 
 #include <QDir>
 #include <QFile>

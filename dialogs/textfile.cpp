@@ -1,6 +1,6 @@
 #include "dialogs/textfile.h"
 
-#include "app/safeopen.h"
+#include "base/safeopen.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

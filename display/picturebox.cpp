@@ -1,9 +1,9 @@
 #include "display/picturebox.h"
 
-#include "app/twips.h"
-#include "display/colour/screenprofilewatch.h"
-#include "display/painttarget.h"
+#include "base/twips.h"
 #include "display/panning.h"
+#include "pictures/colour/screenprofilewatch.h"
+#include "pictures/painttarget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/colour/screenprofile.h"
+#include "pictures/colour/screenprofile.h"
 
 #include <QFrame>
 #include <QImage>

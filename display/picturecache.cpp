@@ -1,8 +1,8 @@
 #include "display/picturecache.h"
 
-#include "app/filenames.h"
-#include "app/safeopen.h"
-#include "display/painttarget.h"
+#include "base/filenames.h"
+#include "base/safeopen.h"
+#include "pictures/painttarget.h"
 
 #include <sys/stat.h>
 

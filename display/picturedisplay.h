@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/decodedpicture.h"
+#include "pictures/decodedpicture.h"
 
 #include <QObject>
 

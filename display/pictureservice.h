@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/readprogress.h"
-#include "app/workerpool.h"
-#include "display/decodedpicture.h"
-#include "display/painttarget.h"
+#include "base/readprogress.h"
+#include "base/workerpool.h"
 #include "display/picturecache.h"
+#include "pictures/decodedpicture.h"
+#include "pictures/painttarget.h"
 
 #include <QList>
 #include <QObject>

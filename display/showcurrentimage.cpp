@@ -1,14 +1,14 @@
 #include "display/showcurrentimage.h"
 
-#include "app/filenames.h"
 #include "app/statuspanel.h"
 #include "app/viewerstate.h"
-#include "display/decodedpicture.h"
-#include "display/failuretext.h"
-#include "display/painttarget.h"
+#include "base/filenames.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
+#include "pictures/decodedpicture.h"
+#include "pictures/failuretext.h"
+#include "pictures/painttarget.h"
 
 #include <QLabel>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/imagefit.h"
+#include "pictures/imagefit.h"
 
 #include <QString>
 

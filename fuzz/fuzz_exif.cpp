@@ -2,8 +2,8 @@
 // the same bytes as an EXIF block of their own; the facts are then put into
 // words as the status panel would.
 
-#include "display/exif.h"
-#include "display/picturefacts.h"
+#include "pictures/exif.h"
+#include "pictures/picturefacts.h"
 
 #include <QBuffer>
 

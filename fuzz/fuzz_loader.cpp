@@ -2,7 +2,7 @@
 // the program opens it: the format found from the contents, the natural size
 // read, then the pixels decoded for a box of at most 320 x 240.
 
-#include "display/pictureloader.h"
+#include "pictures/pictureloader.h"
 
 #include <QDir>
 #include <QFile>

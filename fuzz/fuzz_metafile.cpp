@@ -1,8 +1,8 @@
 // libFuzzer entry: reads and renders one metafile through the handler the
 // picture loader uses, at a bounded size so each run stays quick.
 
-#include "display/metafile/metafilehandler.h"
-#include "display/metafile/metafileheader.h"
+#include "pictures/metafile/metafilehandler.h"
+#include "pictures/metafile/metafileheader.h"
 
 #include <QBuffer>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 // of every format the loader reads, and a few texts, as starting corpora for
 // the fuzzers: fotrina_seeds WMF_DIR EMF_DIR [LOADER_DIR TEXT_DIR [EXIF_DIR]]
 
-#include "display/metafile/emf/emfrecordtypes.h"
-#include "display/metafile/emfplus/emfplusconstants.h"
-#include "display/metafile/gdi/gdiconstants.h"
-#include "display/metafile/wmf/wmfrecordtypes.h"
+#include "pictures/metafile/emf/emfrecordtypes.h"
+#include "pictures/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/gdi/gdiconstants.h"
+#include "pictures/metafile/wmf/wmfrecordtypes.h"
 #include "craftedprofile.h"
 #include "exifbytes.h"
 #include "hostilepictures.h"

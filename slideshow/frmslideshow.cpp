@@ -2,14 +2,14 @@
 
 #include "app/appicon.h"
 #include "app/fonts.h"
-#include "app/numbertext.h"
 #include "app/placement.h"
-#include "app/twips.h"
-#include "display/decodedpicture.h"
+#include "base/numbertext.h"
+#include "base/twips.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
+#include "pictures/decodedpicture.h"
 #include "slideshow/captionbutton.h"
 #include "slideshow/slideshow.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/twips.h"
-#include "display/decodedpicture.h"
-#include "display/imagefit.h"
-#include "display/painttarget.h"
+#include "base/twips.h"
+#include "pictures/decodedpicture.h"
+#include "pictures/imagefit.h"
+#include "pictures/painttarget.h"
 #include "slideshow/captionbutton.h"
 #include "slideshow/slideshowsetup.h"
 

@@ -2,8 +2,8 @@
 
 #include "browser/frmmain.h"
 
-#include "app/numbertext.h"
 #include "app/viewerstate.h"
+#include "base/numbertext.h"
 #include "browser/filelist.h"
 #include "display/showcurrentimage.h"
 #include "slideshow/frmslideshow.h"

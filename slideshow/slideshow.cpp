@@ -1,11 +1,11 @@
 #include "slideshow/slideshow.h"
 
-#include "app/numbertext.h"
-#include "display/decodedpicture.h"
+#include "base/numbertext.h"
 #include "display/picturecache.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
+#include "pictures/decodedpicture.h"
 #include "slideshow/showclock.h"
 #include "slideshow/showorder.h"
 #include "slideshow/showtimer.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "display/painttarget.h"
+#include "pictures/painttarget.h"
 #include "slideshow/showclock.h"
 #include "slideshow/slideshowsetup.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/readprogress.h"
-#include "display/cancellabledevice.h"
+#include "base/readprogress.h"
+#include "pictures/cancellabledevice.h"
 #include "testgate.h"
 
 #include <QFile>

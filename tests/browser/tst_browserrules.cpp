@@ -1,4 +1,4 @@
-#include "app/filenames.h"
+#include "base/filenames.h"
 #include "browser/filepattern.h"
 #include "browser/namematcher.h"
 #include "browser/naturalsort.h"

@@ -6,7 +6,7 @@
 #include "app/viewerstate.h"
 #include "browser/filelist.h"
 #include "browser/frmmain.h"
-#include "display/picturefacts.h"
+#include "pictures/picturefacts.h"
 #include "exifbytes.h"
 #include "listingwait.h"
 #include "picturewait.h"

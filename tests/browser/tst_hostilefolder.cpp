@@ -3,17 +3,17 @@
 // a second. The program stays up, says in plain words what went wrong, and
 // shows the next good picture; its peak memory stays under 1 GiB.
 
-#include "app/filenames.h"
 #include "app/viewerstate.h"
+#include "base/filenames.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
-#include "display/failuretext.h"
 #include "display/picturebox.h"
+#include "pictures/failuretext.h"
+#include "slideshow/frmslideshow.h"
 #include "hostilepictures.h"
 #include "listingwait.h"
 #include "samplepictures.h"
-#include "slideshow/frmslideshow.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>

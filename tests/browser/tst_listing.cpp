@@ -2,8 +2,8 @@
 // folders that cannot be read; listing off the GUI thread, slow and stale
 // listings; and the lists' answers to the user (focus, re-choosing a drive).
 
-#include "app/filenames.h"
 #include "app/viewerstate.h"
+#include "base/filenames.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"

@@ -1,8 +1,8 @@
 // The path on the command line, opened on the real main window.
 
-#include "app/filenames.h"
 #include "app/startpath.h"
 #include "app/viewerstate.h"
+#include "base/filenames.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"

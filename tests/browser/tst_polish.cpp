@@ -5,13 +5,13 @@
 
 #include "app/captionframe.h"
 #include "app/statuspanel.h"
-#include "app/twips.h"
 #include "app/viewerstate.h"
+#include "base/twips.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
-#include "display/failuretext.h"
 #include "display/picturebox.h"
+#include "pictures/failuretext.h"
 #include "listingwait.h"
 #include "testsupport.h"
 

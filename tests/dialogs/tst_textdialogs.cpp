@@ -1,6 +1,6 @@
 #include "app/appicon.h"
-#include "app/twips.h"
 #include "app/viewerstate.h"
+#include "base/twips.h"
 #include "dialogs/frmabout.h"
 #include "dialogs/frmabouteasteregg.h"
 #include "dialogs/frmcontents.h"

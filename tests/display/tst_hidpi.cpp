@@ -3,10 +3,10 @@
 
 #include "app/viewerstate.h"
 #include "browser/frmmain.h"
-#include "display/painttarget.h"
 #include "display/picturebox.h"
-#include "display/pictureloader.h"
 #include "display/showcurrentimage.h"
+#include "pictures/painttarget.h"
+#include "pictures/pictureloader.h"
 #include "listingwait.h"
 #include "picturewait.h"
 #include "testsupport.h"

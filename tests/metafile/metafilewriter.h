@@ -1,5 +1,5 @@
 #pragma once
-#include "display/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/emfplus/emfplusconstants.h"
 
 #include <QByteArray>
 #include <QColor>

@@ -1,9 +1,9 @@
 #include "plusgeomwriter.h"
 
-#include "display/metafile/emf/emfrecordtypes.h"
-#include "display/metafile/emfplus/emfplusconstants.h"
-#include "display/metafile/gdi/gdiconstants.h"
-#include "display/metafile/wmf/wmfrecordtypes.h"
+#include "pictures/metafile/emf/emfrecordtypes.h"
+#include "pictures/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/gdi/gdiconstants.h"
+#include "pictures/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
 namespace testmf {

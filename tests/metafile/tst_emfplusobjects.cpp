@@ -2,8 +2,8 @@
 // damaged ones (cut short, counts past the data, absurd sizes) give the
 // reason, and nothing is drawn.
 
-#include "display/metafile/emfplus/emfplusconstants.h"
-#include "display/metafile/emfplus/objects/emfplusobject.h"
+#include "pictures/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/emfplus/objects/emfplusobject.h"
 #include "metafiletesting.h"
 #include "plusgeomwriter.h"
 

@@ -1,7 +1,7 @@
-#include "display/metafile/emf/emfrecordtypes.h"
-#include "display/metafile/gdi/gdiconstants.h"
-#include "display/metafile/gdi/gdimapping.h"
-#include "display/metafile/wmf/wmfrecordtypes.h"
+#include "pictures/metafile/emf/emfrecordtypes.h"
+#include "pictures/metafile/gdi/gdiconstants.h"
+#include "pictures/metafile/gdi/gdimapping.h"
+#include "pictures/metafile/wmf/wmfrecordtypes.h"
 
 #include <QTest>
 

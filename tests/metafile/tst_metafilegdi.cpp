@@ -1,7 +1,7 @@
-#include "display/builtinformats.h"
-#include "display/metafile/emf/emfrecordtypes.h"
-#include "display/metafile/gdi/gdiconstants.h"
-#include "display/metafile/wmf/wmfrecordtypes.h"
+#include "pictures/builtinformats.h"
+#include "pictures/metafile/emf/emfrecordtypes.h"
+#include "pictures/metafile/gdi/gdiconstants.h"
+#include "pictures/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "display/builtinformats.h"
-#include "display/metafile/emf/emfrecordtypes.h"
-#include "display/metafile/emfplus/emfplusconstants.h"
-#include "display/metafile/gdi/gdiconstants.h"
-#include "display/metafile/wmf/wmfrecordtypes.h"
+#include "pictures/builtinformats.h"
+#include "pictures/metafile/emf/emfrecordtypes.h"
+#include "pictures/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/gdi/gdiconstants.h"
+#include "pictures/metafile/wmf/wmfrecordtypes.h"
 #include "metafiletesting.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/readprogress.h"
-#include "display/decodedpicture.h"
+#include "base/readprogress.h"
 #include "display/pictureservice.h"
+#include "pictures/decodedpicture.h"
 #include "testgate.h"
 
 #include <QHash>

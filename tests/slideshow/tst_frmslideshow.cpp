@@ -3,8 +3,8 @@
 #include "gateddecoder.h"
 
 #include "app/appicon.h"
-#include "app/twips.h"
 #include "app/viewerstate.h"
+#include "base/twips.h"
 #include "browser/folderlist.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"

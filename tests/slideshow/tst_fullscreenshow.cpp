@@ -6,8 +6,8 @@
 #include "slideshowfixture.h"
 #include "testsupport.h"
 
-#include "app/twips.h"
 #include "app/viewerstate.h"
+#include "base/twips.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"

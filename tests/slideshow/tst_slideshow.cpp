@@ -1,9 +1,9 @@
 #include "gateddecoder.h"
 
-#include "display/decodedpicture.h"
 #include "display/picturecache.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
+#include "pictures/decodedpicture.h"
 #include "slideshow/showorder.h"
 #include "slideshow/showtimer.h"
 #include "slideshow/slidedelay.h"

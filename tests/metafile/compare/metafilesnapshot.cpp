@@ -5,7 +5,7 @@
 //   metafilesnapshot render OUTDIR FILE...
 //   metafilesnapshot compare BEFOREDIR AFTERDIR
 
-#include "display/pictureloader.h"
+#include "pictures/pictureloader.h"
 
 #include <QDir>
 #include <QFile>

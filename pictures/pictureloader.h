@@ -1,0 +1,109 @@
+#pragma once
+
+#include "pictures/colour/screenprofile.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class CancellableDevice;
+struct IconChoice;
+class QIODevice;
+class QImageReader;
+
+// The one way into a picture file, for every format. Opening reads only the
+// header (natural size); decode() reads the pixels once, straight at the size
+// they will be painted when that is smaller (or, for vector pictures, at any
+// size). Every failure comes with a reason in plain words.
+class PictureFile
+{
+public:
+    // Pictures whose decoded pixels would need more memory than this are
+    // refused rather than tried.
+    // The same limit is handed to Qt's own readers, once, at start-up.
+    static constexpr qint64 MaxDecodedBytes = qint64(256) * 1024 * 1024;
+    // A JPEG may declare at most this many pixels: each one is decoded,
+    // even for a reduced picture (16384 x 16384).
+    static constexpr qint64 MaxDeclaredPixels = qint64(16384) * 16384;
+    // A JPEG of several scans may have at most this many, and its scans may
+    // visit at most this many 8 x 8 blocks in all: the decoder walks every
+    // block of a scan's components however little the scan holds. Real
+    // photos have about ten scans, and visit a few million blocks (a 24
+    // megapixel one about 2.3 million).
+    static constexpr int MaxJpegScans = 300;
+    // A JPEG may have at most this many comment, EXIF and ICC segments before
+    // its first scan. Qt's reader, which reads the size and the EXIF
+    // orientation, keeps each in a list it walks to the end for every new
+    // one: 60,000 of them took it 4 s. Real photos have a handful (an ICC
+    // profile is split over at most 255).
+    static constexpr int MaxJpegKeptSegments = 4096;
+    static constexpr qint64 MaxJpegScanBlocks = qint64(32) * 1024 * 1024;
+
+    // cancel may be null: the read is never told to stop.
+    explicit PictureFile(const QString &path, const std::atomic<bool> *cancel = nullptr);
+    // The same from a file already open (tests hand in devices that hold
+    // their reads).
+    PictureFile(std::unique_ptr<CancellableDevice> device, const std::atomic<bool> *cancel);
+    ~PictureFile();
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    [[nodiscard]] bool isOpen() const { return m_error.isEmpty(); }
+    // Why the picture cannot be shown, empty while all is well.
+    [[nodiscard]] QString error() const { return m_error; }
+    // Upright size in pixels (an EXIF rotation applied, non-square pixels
+    // made square).
+    [[nodiscard]] QSize pixelSize() const { return m_pixelSize; }
+    // Natural size in HIMETRIC (hundredths of a millimetre).
+    [[nodiscard]] QSize himetricSize() const { return m_himetric; }
+    [[nodiscard]] QByteArray format() const { return m_format; }
+    [[nodiscard]] bool isVector() const;
+    // The open file, for what else is read of it (the picture's facts);
+    // null when it could not be opened.
+    [[nodiscard]] QIODevice *device() const;
+
+    // Decodes the picture for painting at paintSize device pixels. A raster
+    // picture is decoded reduced when paintSize is smaller than its pixel size,
+    // else at its own size (the painter stretches it), and converted from the
+    // colours its file names to the screen's. Returns a null image and sets
+    // error() on failure.
+    [[nodiscard]] QImage decode(QSize paintSize, const colour::ScreenProfile &screen = {});
+
+    // The cancel flag cut the read short: error() and what decode() gave
+    // are not to be believed.
+    [[nodiscard]] bool stopped() const;
+
+    // The reason given when memory runs short.
+    [[nodiscard]] static QString outOfMemoryReason();
+
+private:
+    void open(std::unique_ptr<CancellableDevice> device);
+    void fail(const QString &reason);
+    void openIcon(IconChoice icon);
+    [[nodiscard]] QImage inScreenColours(QImage image, const colour::ScreenProfile &screen);
+
+    std::unique_ptr<CancellableDevice> m_device; // before the reader, which reads from it
+    std::unique_ptr<QImageReader> m_reader;
+    QString m_error;
+    QSize m_pixelSize;
+    QSize m_storedSize; // as the file stores it, before square-pixel stretching
+    QSize m_himetric;
+    QByteArray m_format;
+    QImage m_icon; // an icon's chosen image, decoded when opened
+    const std::atomic<bool> *m_cancel = nullptr;
+    bool m_stopped = false; // the decoder was told to stop
+    qint64 m_workBytes = 0; // memory the decoder needs beside the pixels
+    bool m_swapsAxes = false;
+    int m_iconIndex = -1; // the icon or cursor image shown
+};
+
+// The format of a picture whose file begins with head ("jpeg", "png",
+// "gif", "bmp", "ico", "cur", "wmf", "emf", or another Qt reads), or empty.
+[[nodiscard]] QByteArray pictureFormat(const QByteArray &head);
+
+// Pixels at the screen's 96 per inch as HIMETRIC, rounded.
+[[nodiscard]] QSize pixelsToHimetric(QSize pixels);
