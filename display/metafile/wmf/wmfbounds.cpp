@@ -56,7 +56,7 @@ private:
         add(r.bottomRight());
     }
     void create(const std::optional<WmfLogFont> &font);
-    void text(QPointF reference, const QByteArray &bytes);
+    void text(QPointF at, const QByteArray &bytes);
 
     QPoint m_org;
     QSize m_ext;
