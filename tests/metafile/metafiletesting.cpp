@@ -49,6 +49,18 @@ QString probeMismatch(const QImage &img, const QVector<Probe> &probes)
     return QString();
 }
 
+QString drawingMismatch(const QByteArray &data, const QVector<Probe> &probes, QSize size)
+{
+    const QImage img = render(data, size);
+    if (img.size() != size)
+        return QStringLiteral("drawn %1x%2, expected %3x%4")
+                .arg(img.width())
+                .arg(img.height())
+                .arg(size.width())
+                .arg(size.height());
+    return probeMismatch(img, probes);
+}
+
 QRect inkBounds(const QImage &img, QRect within)
 {
     if (within.isNull())

@@ -24,6 +24,10 @@ struct Probe
 };
 // The first probe the picture does not match, in words; empty when all match.
 QString probeMismatch(const QImage &img, const QVector<Probe> &probes);
+// Renders the picture at a size and checks its size and probes: the first
+// fault in words, empty when the drawing is right.
+QString drawingMismatch(const QByteArray &data, const QVector<Probe> &probes,
+                        QSize size = QSize(400, 400));
 // Bounds of the dark pixels, optionally within a part of the picture.
 QRect inkBounds(const QImage &img, QRect within = QRect());
 // Pixels dark in one picture and not the other, within a part of both.

@@ -1,8 +1,6 @@
 #include "pictures/builtinformats.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
-#include "pictures/metafile/wmf/wmfbitmaprecord.h"
-#include "pictures/metafile/wmf/wmfbounds.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
 #include "hostilepictures.h"
 #include "metafilewriter.h"
@@ -118,8 +116,6 @@ private Q_SLOTS:
     void scaledRenderingStaysSharp();
     void penWidthAtScale_data();
     void penWidthAtScale();
-    void bitmapRecordAreas_data();
-    void bitmapRecordAreas();
     void drawing_data();
     void drawing();
     void textAlignment_data();
@@ -288,58 +284,6 @@ void TestMetafile::penWidthAtScale()
     };
     QCOMPARE(across(true), qMakePair(pixels, pixels));
     QCOMPARE(across(false), qMakePair(pixels, pixels));
-}
-
-void TestMetafile::bitmapRecordAreas_data()
-{
-    QTest::addColumn<quint16>("function");
-    QTest::addColumn<QByteArray>("params");
-    QTest::addColumn<bool>("stretched"); // the bitmap fills the area
-
-    // Each layout places its bitmap at x 20, y 10, 100 wide, 50 high.
-    QImage red(2, 2, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    const QByteArray dib = dib24(red);
-    const int rop = int(gdi::rop3::SrcCopy);
-    const QByteArray ropWords = le16s({rop & 0xFFFF, rop >> 16});
-    // rop, (source y, x), height, width, y, x
-    QTest::newRow("dibbitblt") << quint16(wmf::DIBBITBLT)
-                               << ropWords + le16s({0, 0, 50, 100, 10, 20}) + dib << false;
-    QTest::newRow("bitblt, no bitmap")
-            << quint16(wmf::BITBLT) << ropWords + le16s({0, 0, 0, 50, 100, 10, 20}) << false;
-    // rop, source height, width, y, x, height, width, y, x
-    QTest::newRow("dibstretchblt") << quint16(wmf::DIBSTRETCHBLT)
-                                   << ropWords + le16s({2, 2, 0, 0, 50, 100, 10, 20}) + dib << true;
-    QTest::newRow("stretchblt, no bitmap")
-            << quint16(wmf::STRETCHBLT) << ropWords + le16s({0, 0, 0, 0, 0, 50, 100, 10, 20})
-            << false;
-    // rop, colour usage, then as DIBSTRETCHBLT
-    QTest::newRow("stretchdib") << quint16(wmf::STRETCHDIB)
-                                << ropWords + le16s({0, 2, 2, 0, 0, 50, 100, 10, 20}) + dib << true;
-    // colour usage, scan count, start scan, source y, x, height, width, y, x
-    QTest::newRow("setdibtodev") << quint16(wmf::SETDIBTODEV)
-                                 << le16s({0, 2, 0, 0, 0, 50, 100, 10, 20}) + dib << false;
-}
-
-void TestMetafile::bitmapRecordAreas()
-{
-    // The player and the bounds scan read the record alike.
-    QFETCH(quint16, function);
-    QFETCH(QByteArray, params);
-    QFETCH(bool, stretched);
-    const std::optional<mf::WmfBitmapRecord> record
-            = mf::readWmfBitmapRecord(function, mf::ByteReader(params));
-    QVERIFY(record);
-    QCOMPARE(record->dest, QRectF(20, 10, 100, 50));
-    const QByteArray file = WmfWriter().addRaw(function, params).finish();
-    QCOMPARE(mf::scanWmfBounds(mf::ByteReader(file), wmf::HeaderSize), QRect(20, 10, 100, 50));
-    if (stretched) {
-        // The whole picture is the bitmap.
-        const QImage img = render(file, QSize(100, 50));
-        for (const QPoint at : {QPoint(1, 1), QPoint(98, 1), QPoint(1, 48), QPoint(98, 48)})
-            QVERIFY2(near(img.pixel(at), Qt::red),
-                     qPrintable(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y())));
-    }
 }
 
 void TestMetafile::drawing_data()

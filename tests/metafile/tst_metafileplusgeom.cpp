@@ -237,9 +237,7 @@ void TestMetafilePlusGeom::drawing()
 {
     QFETCH(QByteArray, data);
     QFETCH(QVector<Probe>, probes);
-    const QImage img = render(data);
-    QCOMPARE(img.size(), QSize(400, 400));
-    const QString mismatch = probeMismatch(img, probes);
+    const QString mismatch = drawingMismatch(data, probes);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 

@@ -384,9 +384,7 @@ void TestMetafilePlusImage::drawing()
 {
     QFETCH(QByteArray, data);
     QFETCH(QVector<Probe>, probes);
-    const QImage img = render(data);
-    QCOMPARE(img.size(), QSize(400, 400));
-    const QString mismatch = probeMismatch(img, probes);
+    const QString mismatch = drawingMismatch(data, probes);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
@@ -394,12 +392,11 @@ void TestMetafilePlusImage::nestingStopsAtTheDepthLimit()
 {
     // Levels 6 down to 2 are drawn (four embedded below the page); 1 and 0
     // are deeper than the limit.
-    const QImage img = render(nested(6));
     QVector<Probe> probes;
     for (int level = 0; level <= 6; ++level)
         probes.append({QPoint(40 * level + 15, 15),
                        level >= 6 - mf::MaxImageNesting ? Qt::black : Qt::white});
-    const QString mismatch = probeMismatch(img, probes);
+    const QString mismatch = drawingMismatch(nested(6), probes);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
@@ -433,13 +430,14 @@ void TestMetafilePlusImage::scannedPageAsPlaceableWmf()
     EmfWriter w(QRect(0, 0, 6000, 3400), QRect(0, 0, 150000, 85000));
     w.add(mf::GDICOMMENT, plusComment(plusHeader(true) + records));
     // One page pixel is ten of the file's: the scan covers 64..536 x 11..320.
-    const QImage img = render(w.finish(), QSize(600, 340));
-    const QString mismatch = probeMismatch(img, {{{150, 200}, Qt::black},
-                                                 {{450, 30}, Qt::black},
-                                                 {{450, 200}, Qt::white},
-                                                 {{30, 200}, Qt::white},
-                                                 {{570, 200}, Qt::white},
-                                                 {{300, 330}, Qt::white}});
+    const QString mismatch = drawingMismatch(w.finish(),
+                                             {{{150, 200}, Qt::black},
+                                              {{450, 30}, Qt::black},
+                                              {{450, 200}, Qt::white},
+                                              {{30, 200}, Qt::white},
+                                              {{570, 200}, Qt::white},
+                                              {{300, 330}, Qt::white}},
+                                             QSize(600, 340));
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 

@@ -1,5 +1,6 @@
 #include "pictures/metafile/emf/emfplayer.h"
 
+#include "pictures/metafile/emf/emfrecord.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
 #include "pictures/metafile/emfplus/emfplusconstants.h"
 #include "pictures/metafile/gdi/gdicanvas.h"
@@ -50,14 +51,13 @@ void EmfPlayer::scanEmfPlus()
     EmfPlusScan scan;
     qint64 off = 0;
     qint64 seen = 0;
-    while (m_data.has(off, emf::RecordHeaderSize) && ++seen <= limits::MaxRecords) {
-        const quint32 type = m_data.u32(off);
-        const qint64 size = m_data.u32(off + 4);
-        if (size < emf::RecordHeaderSize || !m_data.has(off, size) || type == EOF_)
+    while (++seen <= limits::MaxRecords) {
+        const std::optional<EmfRecord> record = readEmfRecord(m_data, off);
+        if (!record)
             break;
-        if (type == GDICOMMENT)
-            EmfPlusPlayer::scan(emfPlusRecords(m_data.sub(off, size)), &scan);
-        off += size;
+        if (record->type == GDICOMMENT)
+            EmfPlusPlayer::scan(emfPlusRecords(record->record), &scan);
+        off += record->size;
     }
     m_plusActive = scan.header && scan.drawing;
 }
@@ -81,20 +81,15 @@ bool EmfPlayer::play(QString *error)
     m_drew = m_plusActive;
     qint64 off = 0;
     qint64 played = 0;
-    while (m_data.has(off, emf::RecordHeaderSize)) {
-        const quint32 type = m_data.u32(off);
-        const qint64 size = m_data.u32(off + 4);
-        if (size < emf::RecordHeaderSize || !m_data.has(off, size))
-            break; // damaged or truncated: keep what is drawn
-        if (type == EOF_)
-            break;
+    // Up to the end record; a damaged or truncated one keeps what is drawn.
+    while (const std::optional<EmfRecord> record = readEmfRecord(m_data, off)) {
         if (!m_canvas->mayPlay(++played))
             break;
-        const bool drawing = isDrawing(type);
+        const bool drawing = isDrawing(record->type);
         m_drew = m_drew || drawing;
-        if (!(drawing && m_plusActive && m_plus.started() && !gdiDraws(type)))
-            playRecord(type, m_data.sub(off, size));
-        off += size;
+        if (!(drawing && m_plusActive && m_plus.started() && !gdiDraws(record->type)))
+            playRecord(record->type, record->record);
+        off += record->size;
     }
     if (!m_drew && !m_embeddedWmf.isEmpty())
         playEmbeddedWmf();

@@ -1,6 +1,7 @@
 #include "pictures/metafile/emfplus/emfplusplayer.h"
 
 #include "pictures/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/emfplus/emfplusrecord.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/limits.h"
 
@@ -50,16 +51,12 @@ bool isDrawing(quint16 type)
 void EmfPlusPlayer::scan(const ByteReader &records, EmfPlusScan *result)
 {
     qint64 off = 0;
-    while (records.has(off, ep::RecordHeaderSize)) {
-        const quint16 type = records.u16(off);
-        const qint64 size = records.u32(off + 4);
-        if (size < ep::RecordHeaderSize || !records.has(off, size))
-            break;
-        if (type == ep::Header)
+    while (const std::optional<EmfPlusRecordHeader> record = readEmfPlusRecordHeader(records, off)) {
+        if (record->type == ep::Header)
             result->header = true;
-        else if (isDrawing(type))
+        else if (isDrawing(record->type))
             result->drawing = true;
-        off += size;
+        off += record->size;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "pictures/metafile/emfplus/emfplusplayer.h"
 
 #include "pictures/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/emfplus/emfplusrecord.h"
 #include "pictures/metafile/gdi/gdicanvas.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/limits.h"
@@ -23,16 +24,13 @@ void EmfPlusPlayer::play(const ByteReader &records)
     m_getDc = false;
     m_strokeFillPaths = 0;
     qint64 off = 0;
-    while (records.has(off, ep::RecordHeaderSize) && !m_canvas->exhausted()) {
-        const quint16 type = records.u16(off);
-        const quint16 flags = records.u16(off + 2);
-        const qint64 size = records.u32(off + 4);
-        const qint64 dataSize = records.u32(off + 8);
-        if (size < ep::RecordHeaderSize || !records.has(off, size)
-            || dataSize > size - ep::RecordHeaderSize)
+    while (!m_canvas->exhausted()) {
+        const std::optional<EmfPlusRecordHeader> record = readEmfPlusRecordHeader(records, off);
+        if (!record || record->dataSize > record->size - ep::RecordHeaderSize)
             break;
-        playRecord(type, flags, records.sub(off + ep::RecordHeaderSize, dataSize));
-        off += size;
+        playRecord(record->type, record->flags,
+                   records.sub(off + ep::RecordHeaderSize, record->dataSize));
+        off += record->size;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/limits.h"
 #include "pictures/metafile/wmf/wmfbitmaprecord.h"
+#include "pictures/metafile/wmf/wmfrecords.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
 
 #include <QFont>
@@ -24,8 +25,6 @@ constexpr int MaxScanObjects = 1024;
 constexpr int DefaultFontHeight = 12;
 // Fonts are measured at no more than this many pixels and scaled up.
 constexpr int MaxMeasuredPixels = 1024;
-// LOGFONT: height first, the face name after 18 bytes of fields.
-constexpr qint64 FontFaceAt = 18, FontFaceBytes = 32;
 
 struct ScanFont
 {
@@ -38,11 +37,7 @@ struct ScanFont
 class BoundsScan
 {
 public:
-    explicit BoundsScan(const ByteReader &r)
-        : m_r(r)
-    { }
-
-    void record(quint16 fn, qint64 p, qint64 params);
+    void record(quint16 fn, const ByteReader &params);
     QRect bounds() const;
 
 private:
@@ -53,10 +48,16 @@ private:
         m_maxX = std::max(m_maxX, x);
         m_maxY = std::max(m_maxY, y);
     }
-    void create(bool font, qint64 p, qint64 params);
-    void text(QPoint reference, qint64 at, qint64 length);
+    void add(QPointF p) { add(int(p.x()), int(p.y())); }
+    // Both corners, in whole units, perhaps mirrored.
+    void add(const QRectF &r)
+    {
+        add(r.topLeft());
+        add(r.bottomRight());
+    }
+    void create(const std::optional<WmfLogFont> &font);
+    void text(QPointF at, const QByteArray &bytes);
 
-    const ByteReader &m_r;
     QPoint m_org;
     QSize m_ext;
     bool m_hasOrg = false;
@@ -68,20 +69,15 @@ private:
 };
 
 // Takes the lowest free slot, as GDI does.
-void BoundsScan::create(bool font, qint64 p, qint64 params)
+void BoundsScan::create(const std::optional<WmfLogFont> &font)
 {
     ScanFont object;
     object.used = true;
-    object.font = font;
-    if (font && params >= 1) {
-        const int height = std::abs(int(m_r.s16(p)));
+    object.font = font.has_value();
+    if (font) {
+        const int height = std::abs(font->height);
         object.height = height > 0 ? height : DefaultFontHeight;
-        for (qint64 i = 0; i < FontFaceBytes && 2 * params >= FontFaceAt + i + 1; ++i) {
-            const char c = char(m_r.u8(p + FontFaceAt + i));
-            if (c == 0)
-                break;
-            object.face += QLatin1Char(c);
-        }
+        object.face = QString::fromLatin1(font->face);
     }
     const auto slot = std::find_if(m_objects.begin(), m_objects.end(),
                                    [](const ScanFont &o) { return !o.used; });
@@ -92,11 +88,13 @@ void BoundsScan::create(bool font, qint64 p, qint64 params)
 }
 
 // A line of text at its reference point, as wide as the font draws it.
-void BoundsScan::text(QPoint reference, qint64 at, qint64 length)
+void BoundsScan::text(QPointF at, const QByteArray &bytes)
 {
-    if (length <= 0 || !m_r.has(at, length))
+    const QPoint reference(int(at.x()), int(at.y()));
+    add(reference.x(), reference.y());
+    if (bytes.isEmpty())
         return;
-    const QString string = QString::fromLatin1(m_r.data() + at, qsizetype(length));
+    const QString string = QString::fromLatin1(bytes);
     QFont font(m_font.face.isEmpty() ? QStringLiteral("Liberation Sans") : m_font.face);
     const int pixels = std::min(m_font.height, MaxMeasuredPixels);
     font.setPixelSize(pixels);
@@ -118,82 +116,65 @@ void BoundsScan::text(QPoint reference, qint64 at, qint64 length)
     add(left + width, top + height);
 }
 
-void BoundsScan::record(quint16 fn, qint64 p, qint64 params)
+// Reads each record as the player does, through the same readers.
+void BoundsScan::record(quint16 fn, const ByteReader &r)
 {
-    const ByteReader &r = m_r;
     switch (fn) {
     case wmf::SETWINDOWORG:
-        if (!m_hasOrg && params >= 2) {
-            m_org = QPoint(r.s16(p + 2), r.s16(p));
+        if (const auto org = readWmfPoint(r); org && !m_hasOrg) {
+            m_org = org->toPoint();
             m_hasOrg = true;
         }
         break;
     case wmf::SETWINDOWEXT:
-        if (!m_hasExt && params >= 2) {
-            m_ext = QSize(r.s16(p + 2), r.s16(p));
+        if (const auto ext = readWmfExtent(r); ext && !m_hasExt) {
+            m_ext = ext->toSize();
             m_hasExt = m_ext.width() != 0 && m_ext.height() != 0;
         }
         break;
     case wmf::LINETO:
     case wmf::MOVETO:
-    case wmf::SETPIXEL: // colour first
-        if (params >= 2) {
-            const qint64 q = fn == wmf::SETPIXEL ? p + 4 : p;
-            add(r.s16(q + 2), r.s16(q));
-        }
+        if (const auto to = readWmfPoint(r))
+            add(*to);
+        break;
+    case wmf::SETPIXEL:
+        if (const auto pixel = readWmfSetPixel(r))
+            add(pixel->at);
         break;
     case wmf::ELLIPSE:
     case wmf::RECTANGLE:
+        if (const auto box = readWmfRect(r))
+            add(*box);
+        break;
     case wmf::ROUNDRECT:
+        if (const auto round = readWmfRoundRect(r))
+            add(round->box);
+        break;
     case wmf::ARC:
     case wmf::PIE:
-    case wmf::CHORD: {
-        const qint64 q = p + 2 * (params - 4);
-        if (params >= 4) {
-            add(r.s16(q + 6), r.s16(q + 4));
-            add(r.s16(q + 2), r.s16(q));
-        }
+    case wmf::CHORD:
+        if (const auto arc = readWmfArc(r))
+            add(arc->box);
         break;
-    }
     case wmf::POLYGON:
-    case wmf::POLYLINE: {
-        const int n = r.s16(p);
-        for (int i = 0; i < n && 1 + 2 * i + 1 < params; ++i)
-            add(r.s16(p + 2 + 4 * i), r.s16(p + 4 + 4 * i));
+    case wmf::POLYLINE:
+        if (const auto points = readWmfPoly(r))
+            for (const QPointF p : *points)
+                add(p);
         break;
-    }
-    case wmf::POLYPOLYGON: {
-        const int polys = r.u16(p);
-        qint64 total = 0;
-        for (int i = 0; i < polys && 1 + i < params; ++i)
-            total += r.u16(p + 2 + 2 * i);
-        const qint64 pts = p + 2 + 2 * qint64(polys);
-        for (qint64 i = 0; i < total && (pts - p) / 2 + 2 * i + 1 < params; ++i)
-            add(r.s16(pts + 4 * i), r.s16(pts + 4 * i + 2));
+    case wmf::POLYPOLYGON:
+        if (const auto polygons = readWmfPolyPolygon(r))
+            for (const QVector<QPointF> &polygon : *polygons)
+                for (const QPointF p : polygon)
+                    add(p);
         break;
-    }
     case wmf::EXTTEXTOUT:
-        if (params >= 4) {
-            // y, x, length, options, an optional rectangle, the string.
-            const QPoint reference(r.s16(p + 2), r.s16(p));
-            const qint64 length = std::min<qint64>(r.u16(p + 4), 2 * params);
-            const quint16 options = r.u16(p + 6);
-            const bool rect = options & (gdi::eto::Opaque | gdi::eto::Clipped);
-            add(reference.x(), reference.y());
-            text(reference, p + 8 + (rect ? 8 : 0), length);
-        }
+        if (const auto run = readWmfExtTextOut(r))
+            text(run->reference, run->text);
         break;
     case wmf::TEXTOUT:
-        if (params >= 1) {
-            // length, the string padded to words, y, x.
-            const qint64 length = r.u16(p);
-            const qint64 end = p + 2 + (length + 1) / 2 * 2;
-            if (params >= 1 + (length + 1) / 2 + 2) {
-                const QPoint reference(r.s16(end + 2), r.s16(end));
-                add(reference.x(), reference.y());
-                text(reference, p + 2, length);
-            }
-        }
+        if (const auto run = readWmfTextOut(r))
+            text(run->reference, run->text);
         break;
     case wmf::BITBLT:
     case wmf::STRETCHBLT:
@@ -201,14 +182,11 @@ void BoundsScan::record(quint16 fn, qint64 p, qint64 params)
     case wmf::DIBSTRETCHBLT:
     case wmf::STRETCHDIB:
     case wmf::SETDIBTODEV:
-        if (const auto bitmap = readWmfBitmapRecord(fn, r.sub(p, 2 * params))) {
-            const QRectF &d = bitmap->dest; // whole units, perhaps mirrored
-            add(int(d.x()), int(d.y()));
-            add(int(d.x() + d.width()), int(d.y() + d.height()));
-        }
+        if (const auto bitmap = readWmfBitmapRecord(fn, r))
+            add(bitmap->dest);
         break;
     case wmf::CREATEFONTINDIRECT:
-        create(true, p, params);
+        create(readWmfLogFont(r));
         break;
     case wmf::CREATEPENINDIRECT:
     case wmf::CREATEBRUSHINDIRECT:
@@ -216,12 +194,12 @@ void BoundsScan::record(quint16 fn, qint64 p, qint64 params)
     case wmf::CREATEPATTERNBRUSH:
     case wmf::DIBCREATEPATTERNBRUSH:
     case wmf::CREATEREGION:
-        create(false, p, params);
+        create(std::nullopt);
         break;
     case wmf::SELECTOBJECT:
     case wmf::DELETEOBJECT:
-        if (params >= 1 && r.u16(p) < m_objects.size()) {
-            ScanFont &object = m_objects[r.u16(p)];
+        if (const auto index = readWmfWord(r); index && *index < m_objects.size()) {
+            ScanFont &object = m_objects[*index];
             if (fn == wmf::DELETEOBJECT)
                 object = ScanFont();
             else if (object.font)
@@ -229,8 +207,8 @@ void BoundsScan::record(quint16 fn, qint64 p, qint64 params)
         }
         break;
     case wmf::SETTEXTALIGN:
-        if (params >= 1)
-            m_align = r.u16(p);
+        if (const auto align = readWmfWord(r))
+            m_align = *align;
         break;
     default:
         break;
@@ -257,16 +235,15 @@ QRect BoundsScan::bounds() const
 
 QRect scanWmfBounds(const ByteReader &r, qsizetype start)
 {
-    BoundsScan scan(r);
+    BoundsScan scan;
     qint64 off = start;
     qint64 records = 0;
-    while (r.has(off, wmf::RecordHeaderSize) && records++ < limits::MaxRecords) {
-        const qint64 words = r.u32(off);
-        const quint16 fn = r.u16(off + 4);
-        if (words * 2 < wmf::RecordHeaderSize || !r.has(off, words * 2) || fn == wmf::EOF_)
+    while (records++ < limits::MaxRecords) {
+        const std::optional<WmfRecord> record = readWmfRecord(r, off);
+        if (!record)
             break;
-        scan.record(fn, off + wmf::RecordHeaderSize, words - wmf::RecordHeaderSize / 2);
-        off += words * 2;
+        scan.record(record->function, record->params);
+        off += record->size;
     }
     return scan.bounds();
 }

@@ -6,6 +6,7 @@
 #include "pictures/metafile/gdi/gditext.h"
 #include "pictures/metafile/limits.h"
 #include "pictures/metafile/wmf/wmfbitmaprecord.h"
+#include "pictures/metafile/wmf/wmfrecords.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
 
 #include <algorithm>
@@ -33,18 +34,12 @@ bool WmfPlayer::play(QString *error)
 
     qint64 off = m_info.wmfRecordsOffset;
     qint64 played = 0;
-    while (m_data.has(off, wmf::RecordHeaderSize)) {
-        const qint64 words = m_data.u32(off);
-        const quint16 function = m_data.u16(off + 4);
-        if (words * 2 < wmf::RecordHeaderSize || !m_data.has(off, words * 2))
-            break; // damaged or truncated: keep what is drawn
-        if (function == wmf::EOF_)
-            break;
+    // Up to the end record; a damaged or truncated one keeps what is drawn.
+    while (const std::optional<WmfRecord> record = readWmfRecord(m_data, off)) {
         if (!m_canvas->mayPlay(++played))
             break;
-        playRecord(function,
-                   m_data.sub(off + wmf::RecordHeaderSize, words * 2 - wmf::RecordHeaderSize));
-        off += words * 2;
+        playRecord(record->function, record->params);
+        off += record->size;
     }
     Q_UNUSED(error); // an empty or damaged record list still makes a (blank) page
     return true;
@@ -55,32 +50,16 @@ QPointF WmfPlayer::point(const ByteReader &r, qint64 off) const
     return QPointF(r.s16(off + 2), r.s16(off));
 }
 
-QRectF WmfPlayer::rect(const ByteReader &r, qint64 off) const
+bool WmfPlayer::countPoints(qint64 count)
 {
-    const double bottom = r.s16(off), right = r.s16(off + 2), top = r.s16(off + 4),
-                 left = r.s16(off + 6);
-    return QRectF(QPointF(left, top), QPointF(right, bottom));
-}
-
-bool WmfPlayer::readPoints(const ByteReader &r, qint64 off, qint64 count, QVector<QPointF> *points)
-{
-    points->clear();
-    if (count < 0 || count > limits::MaxPointsPerCall || !r.has(off, count * 4))
-        return false;
     m_points += count;
-    if (m_points > limits::MaxPointsTotal)
-        return false;
-    points->reserve(count);
-    for (qint64 i = 0; i < count; ++i)
-        points->append(QPointF(r.s16(off + 4 * i), r.s16(off + 4 * i + 2)));
-    return true;
+    return m_points <= limits::MaxPointsTotal;
 }
 
 void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
 {
     GdiCanvas &c = *m_canvas;
     DcState &s = c.state();
-    QVector<QPointF> pts;
     switch (function) {
     case wmf::SETBKCOLOR:
         s.bkColor = colorFromRef(r.u32(0), s.palette);
@@ -115,25 +94,32 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         s.textColor = colorFromRef(r.u32(0), s.palette);
         break;
     case wmf::SETTEXTALIGN:
-        s.textAlign = r.u16(0);
+        if (const auto align = readWmfWord(r))
+            s.textAlign = *align;
         break;
     case wmf::SETWINDOWORG:
-        c.setWindowOrg(point(r, 0));
+        if (const auto org = readWmfPoint(r))
+            c.setWindowOrg(*org);
         break;
     case wmf::SETWINDOWEXT:
-        c.setWindowExt(QSizeF(r.s16(2), r.s16(0)));
+        if (const auto ext = readWmfExtent(r))
+            c.setWindowExt(*ext);
         break;
     case wmf::SETVIEWPORTORG:
-        c.setViewportOrg(point(r, 0));
+        if (const auto org = readWmfPoint(r))
+            c.setViewportOrg(*org);
         break;
     case wmf::SETVIEWPORTEXT:
-        c.setViewportExt(QSizeF(r.s16(2), r.s16(0)));
+        if (const auto ext = readWmfExtent(r))
+            c.setViewportExt(*ext);
         break;
     case wmf::OFFSETWINDOWORG:
-        c.setWindowOrg(s.windowOrg + point(r, 0));
+        if (const auto by = readWmfPoint(r))
+            c.setWindowOrg(s.windowOrg + *by);
         break;
     case wmf::OFFSETVIEWPORTORG:
-        c.setViewportOrg(s.viewportOrg + point(r, 0));
+        if (const auto by = readWmfPoint(r))
+            c.setViewportOrg(s.viewportOrg + *by);
         break;
     case wmf::SCALEWINDOWEXT:
     case wmf::SCALEVIEWPORTEXT: {
@@ -147,73 +133,72 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         break;
     }
     case wmf::MOVETO:
-        c.moveTo(point(r, 0));
+        if (const auto to = readWmfPoint(r))
+            c.moveTo(*to);
         break;
     case wmf::LINETO:
-        if (r.has(0, 4))
-            c.lineTo(point(r, 0));
+        if (const auto to = readWmfPoint(r))
+            c.lineTo(*to);
         break;
     case wmf::EXCLUDECLIPRECT:
-        if (r.has(0, 8))
-            c.excludeClipRect(rect(r, 0));
+        if (const auto rect = readWmfRect(r))
+            c.excludeClipRect(*rect);
         break;
     case wmf::INTERSECTCLIPRECT:
-        if (r.has(0, 8))
-            c.intersectClipRect(rect(r, 0));
+        if (const auto rect = readWmfRect(r))
+            c.intersectClipRect(*rect);
         break;
     case wmf::OFFSETCLIPRGN:
-        c.offsetClip(point(r, 0));
+        if (const auto by = readWmfPoint(r))
+            c.offsetClip(*by);
         break;
     case wmf::ARC:
     case wmf::PIE:
     case wmf::CHORD:
-        if (r.has(0, 16))
+        if (const auto arc = readWmfArc(r))
             c.arc(function == wmf::ARC   ? ArcOnly
                   : function == wmf::PIE ? ArcPie
                                          : ArcChord,
-                  rect(r, 8), point(r, 4), point(r, 0));
+                  arc->box, arc->start, arc->end);
         break;
     case wmf::ELLIPSE:
-        if (r.has(0, 8))
-            c.ellipse(rect(r, 0));
+        if (const auto box = readWmfRect(r))
+            c.ellipse(*box);
         break;
     case wmf::RECTANGLE:
-        if (r.has(0, 8))
-            c.rectangle(rect(r, 0));
+        if (const auto box = readWmfRect(r))
+            c.rectangle(*box);
         break;
     case wmf::ROUNDRECT:
-        if (r.has(0, 12))
-            c.roundRect(rect(r, 4), QSizeF(r.s16(2), r.s16(0)));
+        if (const auto round = readWmfRoundRect(r))
+            c.roundRect(round->box, round->corner);
         break;
     case wmf::SETPIXEL:
-        if (r.has(0, 8))
-            c.setPixel(point(r, 4), colorFromRef(r.u32(0), s.palette));
+        if (const auto pixel = readWmfSetPixel(r))
+            c.setPixel(pixel->at, colorFromRef(pixel->colorRef, s.palette));
         break;
     case wmf::POLYGON:
-    case wmf::POLYLINE:
-        if (readPoints(r, 2, r.s16(0), &pts)) {
-            if (function == wmf::POLYGON)
-                c.polygon(pts);
-            else
-                c.polyline(pts);
-        }
-        break;
-    case wmf::POLYPOLYGON: {
-        const int count = r.u16(0);
-        if (!r.has(2, qint64(count) * 2))
+    case wmf::POLYLINE: {
+        const auto points = readWmfPoly(r);
+        if (!points || !countPoints(points->size()))
             break;
-        QVector<QVector<QPointF>> polys;
-        qint64 off = 2 + qint64(count) * 2;
-        for (int i = 0; i < count; ++i) {
-            const int n = r.u16(2 + 2 * i);
-            if (!readPoints(r, off, n, &pts))
-                break;
-            polys.append(pts);
-            off += qint64(n) * 4;
-        }
-        c.polyPolygon(polys);
+        if (function == wmf::POLYGON)
+            c.polygon(*points);
+        else
+            c.polyline(*points);
         break;
     }
+    case wmf::POLYPOLYGON:
+        if (const auto polygons = readWmfPolyPolygon(r)) {
+            QVector<QVector<QPointF>> drawn;
+            for (const QVector<QPointF> &polygon : *polygons) {
+                if (!countPoints(polygon.size()))
+                    break;
+                drawn.append(polygon);
+            }
+            c.polyPolygon(drawn);
+        }
+        break;
     case wmf::SAVEDC:
         c.save();
         break;
@@ -221,7 +206,8 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         c.restore(r.s16(0));
         break;
     case wmf::SELECTOBJECT:
-        selectObject(r.u16(0));
+        if (const auto index = readWmfWord(r))
+            selectObject(*index);
         break;
     case wmf::SELECTPALETTE:
         s.selectPalette(m_objects.get(r.u16(0)));
@@ -235,7 +221,8 @@ void WmfPlayer::playRecord(quint16 function, const ByteReader &r)
         break;
     }
     case wmf::DELETEOBJECT:
-        m_objects.remove(r.u16(0));
+        if (const auto index = readWmfWord(r))
+            m_objects.remove(*index);
         break;
     case wmf::CREATEPENINDIRECT:
         createObject(GdiObject::Pen, r, function);
@@ -355,22 +342,16 @@ void WmfPlayer::createObject(GdiObject::Kind kind, const ByteReader &r, quint16 
         break;
     }
     case wmf::CREATEFONTINDIRECT: {
-        o.font.height = r.s16(0);
-        o.font.width = r.s16(2);
-        o.font.escapement = r.s16(4);
-        o.font.weight = r.s16(8);
-        o.font.italic = r.u8(10);
-        o.font.underline = r.u8(11);
-        o.font.strikeOut = r.u8(12);
-        o.font.charset = r.u8(13);
-        QByteArray face;
-        for (qint64 i = 18; i < 18 + 32 && r.has(i, 1); ++i) {
-            const char ch = char(r.u8(i));
-            if (!ch)
-                break;
-            face.append(ch);
-        }
-        o.font.face = decodeText(face, o.font.charset).trimmed();
+        const WmfLogFont font = readWmfLogFont(r);
+        o.font.height = font.height;
+        o.font.width = font.width;
+        o.font.escapement = font.escapement;
+        o.font.weight = font.weight;
+        o.font.italic = font.italic;
+        o.font.underline = font.underline;
+        o.font.strikeOut = font.strikeOut;
+        o.font.charset = font.charset;
+        o.font.face = decodeText(font.face, font.charset).trimmed();
         break;
     }
     case wmf::CREATEPALETTE:
@@ -399,47 +380,29 @@ void WmfPlayer::selectObject(quint32 index)
 
 void WmfPlayer::textOut(const ByteReader &r)
 {
-    const int count = r.s16(0);
-    if (count <= 0 || !r.has(2, count) || (m_textChars += count) > limits::MaxTextChars)
-        return;
-    const qint64 after = 2 + ((count + 1) & ~1);
-    if (!r.has(after, 4))
+    const std::optional<WmfTextOut> text = readWmfTextOut(r);
+    if (!text || (m_textChars += text->text.size()) > limits::MaxTextChars)
         return;
     TextRun run;
-    run.text = decodeText(QByteArray(r.data() + 2, count), m_canvas->state().font.charset);
-    run.reference = point(r, after);
+    run.text = decodeText(text->text, m_canvas->state().font.charset);
+    run.reference = text->reference;
     drawTextRun(*m_canvas, run);
 }
 
 void WmfPlayer::extTextOut(const ByteReader &r)
 {
-    if (!r.has(0, 8))
+    const std::optional<WmfExtTextOut> text = readWmfExtTextOut(r);
+    if (!text || (m_textChars += text->text.size()) > limits::MaxTextChars)
         return;
     TextRun run;
-    run.reference = point(r, 0);
-    const int count = r.s16(4);
-    run.options = r.u16(6);
-    qint64 off = 8;
-    // Some producers set the flags but leave the rectangle out.
-    if ((run.options & (gdi::eto::Opaque | gdi::eto::Clipped)) && r.has(off, 8)
-        && r.size() >= off + 8 + count) {
-        const double l = r.s16(off), t = r.s16(off + 2), rr = r.s16(off + 4), b = r.s16(off + 6);
-        run.rect = QRectF(QPointF(l, t), QPointF(rr, b));
-        run.hasRect = true;
-        off += 8;
-    }
-    if (count < 0 || !r.has(off, count) || (m_textChars += count) > limits::MaxTextChars)
-        return;
+    run.reference = text->reference;
+    run.options = text->options;
+    run.rect = text->rect;
+    run.hasRect = text->hasRect;
     QVector<int> bytesPerChar;
-    run.text = decodeText(QByteArray(r.data() + off, count), m_canvas->state().font.charset,
-                          &bytesPerChar);
-    off += (count + 1) & ~1;
-    if (count > 0 && r.has(off, qint64(count) * 2)) {
-        QVector<double> dx;
-        for (int i = 0; i < count; ++i)
-            dx.append(r.s16(off + 2 * i));
-        run.dx = mergeAdvances(dx, bytesPerChar);
-    }
+    run.text = decodeText(text->text, m_canvas->state().font.charset, &bytesPerChar);
+    if (!text->dx.isEmpty())
+        run.dx = mergeAdvances(text->dx, bytesPerChar);
     drawTextRun(*m_canvas, run);
 }
 

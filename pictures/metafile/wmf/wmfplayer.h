@@ -23,8 +23,8 @@ public:
 private:
     void playRecord(quint16 function, const ByteReader &params);
     QPointF point(const ByteReader &r, qint64 off) const; // y, x order
-    QRectF rect(const ByteReader &r, qint64 off) const; // bottom, right, top, left
-    bool readPoints(const ByteReader &r, qint64 off, qint64 count, QVector<QPointF> *points);
+    // Adds to the points drawn so far; false past the picture's limit.
+    bool countPoints(qint64 count);
     void createObject(GdiObject::Kind kind, const ByteReader &r, quint16 function);
     void selectObject(quint32 index);
     void textOut(const ByteReader &r);
