@@ -61,7 +61,7 @@ void BM_SlideReadAheadOnTime(benchmark::State &state)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     filSelect(main)->setListIndex(0);
     Q_EMIT filSelect(main)->Click();
-    // the real timer stays out of the way
+    // A delay of 10 s: the real timer stays out of the way.
     frmSlideShow show(main.pictures(), slideShowSetupWith(main, 10), &main);
     show.Form_Load();
     show.show();
