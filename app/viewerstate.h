@@ -1,18 +1,19 @@
 #pragma once
 
+#include "app/nametable.h"
+
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 // What the windows share lives here, for the whole run: the file list as last
-// counted and copied, the position in it and the delay the slideshow options
-// set. The windows get a reference to one ViewerState; a test makes a fresh
-// one. The slideshow keeps its own counters (see SlideShow), and a picture's
-// fitted layout is the value ComputeImageFit returns.
+// counted and copied, the position in it and the clicks the About command
+// counts. The windows get a reference to one ViewerState; a test makes a
+// fresh one. The main window keeps its own pattern and delay, the slideshow
+// its own counters (see SlideShow), and a picture's fitted layout is the
+// value ComputeImageFit returns.
 struct ViewerState
 {
-    // The pattern list last built by SET.
-    QString FilePattern;
     // Entries in the file list when it was last counted. 64 bits: a folder of
     // any size counts right.
     qint64 ImageCount = 0;
@@ -25,18 +26,12 @@ struct ViewerState
     // Index in ImageNames of the picture shown in the main window. A
     // slideshow starts from it and leaves it as it was.
     qint64 CurrentIndex = 0;
-    // Seconds each slide stays on screen, as the delay box and slider set it.
-    double SlideDelay = 0.0;
     // Clicks on the bare main window since start or since the hidden dialog
     // was last closed.
     int FormClickCount = 0;
 
-    // The entry i of ImageNames, or an empty text when i lies outside it:
-    // nothing ever reads outside the table.
-    [[nodiscard]] QString nameAt(qint64 i) const
-    {
-        return (i >= 0 && i < ImageNames.size()) ? ImageNames.at(i) : QString();
-    }
+    // The entry i of ImageNames, or an empty text when i lies outside it.
+    [[nodiscard]] QString nameAt(qint64 i) const { return ::nameAt(ImageNames, i); }
     // Whether i names a real file of the table (not the empty last entry).
     [[nodiscard]] bool hasName(qint64 i) const { return !nameAt(i).isEmpty(); }
 };

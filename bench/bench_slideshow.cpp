@@ -16,6 +16,7 @@
 #include "pictures/painttarget.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/slideshow.h"
+#include "tests/maincontrols.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -54,14 +55,14 @@ void BM_SlideReadAheadOnTime(benchmark::State &state)
     ViewerState viewer;
     frmMain main(viewer);
     main.Form_Load();
-    main.dirSelect->setKnownFolder(folder);
+    dirSelect(main)->setKnownFolder(folder);
     // The folder is listed off the GUI thread: wait for its names.
-    while (main.filSelect->isListing())
+    while (filSelect(main)->isListing())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    main.filSelect->setListIndex(0);
-    Q_EMIT main.filSelect->Click();
-    viewer.SlideDelay = 10; // the real timer stays out of the way
-    frmSlideShow show(main.pictures(), main.slideShowSetup(), &main);
+    filSelect(main)->setListIndex(0);
+    Q_EMIT filSelect(main)->Click();
+    // A delay of 10 s: the real timer stays out of the way.
+    frmSlideShow show(main.pictures(), slideShowSetupWith(main, 10), &main);
     show.Form_Load();
     show.show();
     auto tick = [&show] {
@@ -69,7 +70,7 @@ void BM_SlideReadAheadOnTime(benchmark::State &state)
         QObject::connect(show.slideDisplay(), &PictureDisplay::pictureReady, &loop,
                          &QEventLoop::quit);
         QTimer::singleShot(60000, &loop, &QEventLoop::quit);
-        QMetaObject::invokeMethod(show.slideShow(), "tmrSlideShow_Timer", Qt::DirectConnection);
+        QMetaObject::invokeMethod(show.slideShow(), "nextSlide", Qt::DirectConnection);
         if (show.slideDisplay()->isPending())
             loop.exec();
         show.picBoxSlide->repaint();
@@ -135,15 +136,15 @@ void BM_ShowOfProgressivePhotos(benchmark::State &state)
     ViewerState viewer;
     frmMain main(viewer);
     main.Form_Load();
-    main.dirSelect->setKnownFolder(folder);
-    while (main.filSelect->isListing())
+    dirSelect(main)->setKnownFolder(folder);
+    while (filSelect(main)->isListing())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    main.filSelect->setListIndex(0);
-    Q_EMIT main.filSelect->Click();
-    main.optSlideFirst->setChecked(true);
-    main.chkSlideRepeat->setChecked(false);
+    filSelect(main)->setListIndex(0);
+    Q_EMIT filSelect(main)->Click();
+    optSlideFirst(main)->setChecked(true);
+    chkSlideRepeat(main)->setChecked(false);
     // The slider's 0 runs the show at a tenth of a second.
-    viewer.SlideDelay = delayMs >= 1000 ? delayMs / 1000 : 0;
+    const double slideDelay = delayMs >= 1000 ? delayMs / 1000 : 0;
 
     // One cold decode at the slide's size, on this machine as loaded now.
     const PaintTarget slideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0, {}};
@@ -161,7 +162,7 @@ void BM_ShowOfProgressivePhotos(benchmark::State &state)
     for (auto _ : state) {
         main.pictures().finishAllReads();
         main.pictures().cache().clear();
-        frmSlideShow show(main.pictures(), main.slideShowSetup(), &main);
+        frmSlideShow show(main.pictures(), slideShowSetupWith(main, slideDelay), &main);
         QStringList painted;
         std::vector<double> paintedAt;
         QElapsedTimer clock;

@@ -9,6 +9,7 @@
 #include "display/picturedisplay.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/slideshow.h"
+#include "tests/maincontrols.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -32,17 +33,16 @@ int main(int argc, char **argv)
     ViewerState state;
     frmMain main(state);
     main.Form_Load();
-    main.dirSelect->setKnownFolder(QString::fromLocal8Bit(argv[1]));
+    dirSelect(main)->setKnownFolder(QString::fromLocal8Bit(argv[1]));
     // The folder is listed off the GUI thread: wait for its names.
-    while (main.filSelect->isListing())
+    while (filSelect(main)->isListing())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    main.filSelect->setListIndex(0);
-    Q_EMIT main.filSelect->Click();
-    main.optSlideFirst->setChecked(true);
-    main.chkSlideRepeat->setChecked(false);
-    state.SlideDelay = 0;
+    filSelect(main)->setListIndex(0);
+    Q_EMIT filSelect(main)->Click();
+    optSlideFirst(main)->setChecked(true);
+    chkSlideRepeat(main)->setChecked(false);
 
-    frmSlideShow show(main.pictures(), main.slideShowSetup(), &main);
+    frmSlideShow show(main.pictures(), slideShowSetupWith(main, 0), &main);
     int painted = 0;
     QObject::connect(show.slideDisplay(), &PictureDisplay::pictureReady, [&painted] { ++painted; });
     QElapsedTimer clock;

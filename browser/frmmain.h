@@ -29,7 +29,10 @@ struct ViewerState;
 
 // The main window: drive, folder and file lists on the left, the display box
 // in the middle with the stepping buttons under it, the slideshow and viewing
-// options on the right, and the status bar along the bottom.
+// options on the right, and the status bar along the bottom. Its methods
+// are in browser/frmmain_*.cpp, one file for each part of its work: the
+// layout, the lists, the formats, the steps, the slideshow options, the Help
+// menu, opening a path, and what is enabled.
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -54,9 +57,8 @@ public:
     [[nodiscard]] PictureService &pictures() { return *m_pictures; }
     // The main box's side of it: pictureReady when a picture asked for is shown.
     [[nodiscard]] PictureDisplay *mainDisplay() const { return m_mainDisplay; }
-
-    // Next and Previous as the index allows.
-    void EnableNavButtons(qint64 index);
+    // Seconds each slide stays, as the delay box and slider last set it.
+    [[nodiscard]] double slideDelay() const { return m_slideDelay; }
 
     // Opens what the command line names: a folder as if the user had chosen
     // it, a file as if the user had then clicked its name (ticking its format
@@ -74,8 +76,16 @@ Q_SIGNALS:
     // have run. Sent after every listing, the first one at start-up too.
     void fileListReady();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    // The controls. Each carries its name as its object name too, by which a
+    // test or a tool finds it.
+
     // Left column
-public:
     QGroupBox *fraSelect = nullptr;
     DriveList *drvSelect = nullptr;
     FolderList *dirSelect = nullptr;
@@ -123,11 +133,6 @@ public:
     QAction *mnuItemReadMe = nullptr;
     QAction *mnuItemAbout = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void dragEnterEvent(QDragEnterEvent *event) override;
-    void dropEvent(QDropEvent *event) override;
-
 private Q_SLOTS:
     void Form_Click();
     void cmdExit_Click();
@@ -161,6 +166,15 @@ private Q_SLOTS:
     void mnuItemAbout_Click();
 
 private:
+    // Next and Previous as the index allows.
+    void EnableNavButtons(qint64 index);
+    // Sets what is enabled (the stepping buttons, Start SlideShow, Reload,
+    // SET) from the state; every handler that changes it ends here.
+    void updateActions();
+    // First, Last, Previous, Next and Start SlideShow off: the folder is left.
+    // Reload keeps its state: it still shows the last chosen picture.
+    void disableStepping();
+
     void buildLeftColumn(QWidget *surface);
     void buildMiddle(QWidget *surface);
     void buildRightColumn(QWidget *surface);
@@ -168,13 +182,13 @@ private:
     void buildStatusBar(QWidget *surface);
     void buildMenu();
     void setTabOrder();
+    void nameControls();
     void connectHandlers();
     void connectSlideOptions();
     void showPicture();
     void readNeighboursAhead();
     void stepTo(qint64 index);
     void selectInList(qint64 index, const QString &name);
-    void disableStepping();
     // Panel 2 gets back what it read before it said a listing does not
     // answer, once nothing waits for one.
     void listingAnswered();
@@ -183,9 +197,6 @@ private:
     // Selects the pending name in the file list and runs the file-chosen
     // steps; call it once the list holds the folder's names.
     void selectPendingFile();
-    // Sets the stepping buttons to what the rules want, less any step that
-    // would leave the table of names.
-    void applyStepButtons();
 
     // What waits for the file list's listing: the end of a folder change or
     // of SET, or nothing (the listing at start-up).
@@ -212,12 +223,19 @@ private:
     // Why the file named on the command line cannot be chosen, said once
     // its folder is listed.
     QString m_pendingProblem;
-    // The stepping buttons as the rules set them; applyStepButtons() shows
-    // what of it the table of names allows.
-    StepButtons m_steps;
+    // What updateActions() shows. A file chosen in the folder listed turns
+    // on First, Last and Start SlideShow, and a drive or folder change turns
+    // them off; Next and Previous follow EnableNavButtons; Reload stays on
+    // once a picture was chosen; SET is on while a format change waits.
+    bool m_fileChosen = false;
+    NavButtons m_nav;
+    bool m_pictureChosen = false;
+    bool m_formatsChanged = false;
     // Panel 1's text from before the note that the list has changed, given
     // back by the next step that works.
     QString m_countText;
     // While the slideshow is open it reads its own slides ahead.
     bool m_slideShowOpen = false;
+    // Seconds each slide stays on screen, as the delay box and slider set it.
+    double m_slideDelay = 0.0;
 };

@@ -1,4 +1,4 @@
-// The main window's start-up, Exit, and the drive, folder and file lists.
+// The main window's Exit, and the drive, folder and file lists.
 
 #include "browser/frmmain.h"
 
@@ -7,13 +7,11 @@
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
-#include "browser/navbuttons.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPushButton>
 
 #include <utility>
 
@@ -95,7 +93,7 @@ void frmMain::filSelect_Listed()
         m_state.ImageCount = filSelect->listCount();
         panel(1)->setText(QStringLiteral("Selection: %1 Images found").arg(m_state.ImageCount));
         // Last now steps to another place, which the names copied may not reach.
-        applyStepButtons();
+        updateActions();
         break;
     case AfterListing::Nothing:
         // Nothing was waiting: panel 1 gets back what it read, unless
@@ -156,36 +154,8 @@ void frmMain::filSelect_Click()
     m_state.CurrentIndex = filSelect->listIndex();
     EnableNavButtons(m_state.CurrentIndex);
     showPicture();
-    m_steps.first = true;
-    m_steps.last = true;
-    applyStepButtons();
-    for (QPushButton *b : {cmdSlideShow, cmdViewReload})
-        b->setEnabled(true);
-}
-
-void frmMain::EnableNavButtons(qint64 index)
-{
-    const NavButtons now {m_steps.next, m_steps.previous};
-    const NavButtons next = navButtonsFor(index, m_state.ImageCount, now);
-    m_steps.next = next.next;
-    m_steps.previous = next.previous;
-    applyStepButtons();
-}
-
-void frmMain::applyStepButtons()
-{
-    const StepButtons offered = offeredSteps(m_steps, m_state.CurrentIndex, m_state.ImageCount,
-                                             [this](qint64 i) { return m_state.hasName(i); });
-    cmdFirst->setEnabled(offered.first);
-    cmdPrevious->setEnabled(offered.previous);
-    cmdNext->setEnabled(offered.next);
-    cmdLast->setEnabled(offered.last);
-}
-
-void frmMain::disableStepping()
-{
-    // Reload keeps its state: it still shows the last chosen picture.
-    m_steps = StepButtons {};
-    applyStepButtons();
-    cmdSlideShow->setEnabled(false);
+    // First, Last, Start SlideShow and Reload on.
+    m_fileChosen = true;
+    m_pictureChosen = true;
+    updateActions();
 }

@@ -1,6 +1,8 @@
 #include "slideshow/slideshow.h"
 
+#include "app/nametable.h"
 #include "base/numbertext.h"
+#include "pictures/decodedpicture.h"
 #include "display/picturecache.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
@@ -37,8 +39,8 @@ SlideShow::SlideShow(PictureService &pictures, ShowClock::Source clock, QObject 
 {
     // A slide whose file stops answering is given up on the show's own clock.
     m_display->setClock([this] { return m_clock.now(); });
-    connect(m_slideTimer, &ShowTimer::Timer, this, &SlideShow::tmrSlideShow_Timer);
-    connect(m_progressTimer, &ShowTimer::Timer, this, &SlideShow::tmrSlideTimeProgressBar_Timer);
+    connect(m_slideTimer, &ShowTimer::Timer, this, &SlideShow::nextSlide);
+    connect(m_progressTimer, &ShowTimer::Timer, this, &SlideShow::progressStep);
 }
 
 SlideShow::~SlideShow()
@@ -80,7 +82,7 @@ void SlideShow::start(const SlideShowSetup &setup, const PaintTarget &target)
     readAhead(m_index);
 }
 
-void SlideShow::tmrSlideShow_Timer()
+void SlideShow::nextSlide()
 {
     // The timer is off while a slide is late; it is armed when it comes.
     if (m_late != 0 || !m_running)
@@ -95,7 +97,7 @@ void SlideShow::askFor(qint64 index)
     const quint64 serial = ++m_serial;
     m_late = serial;
     m_askedAt = m_clock.now();
-    const QString name = nameAt(index);
+    const QString name = nameAt(m_names, index);
     m_asking = true;
     if (name.isEmpty()) {
         // Nothing to read: the slide shows why, and takes its turn.
@@ -164,7 +166,7 @@ void SlideShow::slideIn(quint64 serial, qint64 index, const QString &name,
     readAhead(m_index);
 }
 
-void SlideShow::tmrSlideTimeProgressBar_Timer()
+void SlideShow::progressStep()
 {
     if (m_progress <= 0.0f) {
         setProgress(0.0f);
@@ -254,11 +256,6 @@ void SlideShow::setProgress(float value)
     Q_EMIT progressChanged(value);
 }
 
-QString SlideShow::nameAt(qint64 index) const
-{
-    return (index >= 0 && index < m_names.size()) ? m_names.at(index) : QString();
-}
-
 qint64 SlideShow::drawRandomIndex()
 {
     return randomSlideIndex(imagesInShow(), float(m_random.generateDouble()));
@@ -288,7 +285,7 @@ void SlideShow::readAhead(qint64 from)
 {
     QList<PictureRequest> ahead;
     for (const qint64 index : slidesAfter(from, m_depth)) {
-        const QString name = nameAt(index);
+        const QString name = nameAt(m_names, index);
         if (!name.isEmpty())
             ahead.append(PictureRequest {picturePath(m_folder, name), m_target});
     }

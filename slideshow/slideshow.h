@@ -100,8 +100,10 @@ Q_SIGNALS:
     void ended();
 
 private Q_SLOTS:
-    void tmrSlideShow_Timer();
-    void tmrSlideTimeProgressBar_Timer();
+    // The slide timer's tick: the next slide is due.
+    void nextSlide();
+    // The countdown bar's tick: the bar falls by one step.
+    void progressStep();
 
 private:
     void askFor(qint64 index);
@@ -109,7 +111,6 @@ private:
                    const DecodedPicture &picture);
     void slideIn(quint64 serial, qint64 index, const QString &name, const DecodedPicture &picture);
     void setProgress(float value);
-    [[nodiscard]] QString nameAt(qint64 index) const;
     [[nodiscard]] qint64 drawRandomIndex();
     [[nodiscard]] qint64 nextRandomIndex();
     [[nodiscard]] QList<qint64> slidesAfter(qint64 from, int depth);

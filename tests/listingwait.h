@@ -7,6 +7,7 @@
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
+#include "maincontrols.h"
 
 #include <QDir>
 #include <QTest>
@@ -17,7 +18,7 @@ namespace testsupport {
 // wait for them have run.
 [[nodiscard]] inline bool waitForFileList(frmMain &window, int timeoutMs = 20000)
 {
-    return QTest::qWaitFor([&] { return !window.filSelect->isListing(); }, timeoutMs);
+    return QTest::qWaitFor([&] { return !filSelect(window)->isListing(); }, timeoutMs);
 }
 
 // Waits until the folder list has its subfolders.
@@ -37,7 +38,7 @@ namespace testsupport {
 [[nodiscard]] inline bool waitForDrive(frmMain &window, int timeoutMs = 20000)
 {
     return QTest::qWaitFor(
-            [&] { return !window.drvSelect->isChecking() && !window.dirSelect->isChecking(); },
+            [&] { return !drvSelect(window)->isChecking() && !dirSelect(window)->isChecking(); },
             timeoutMs);
 }
 
@@ -45,9 +46,9 @@ namespace testsupport {
 // when folder is not one.
 [[nodiscard]] inline bool openFolder(frmMain &window, const QString &folder)
 {
-    window.dirSelect->setPath(folder);
-    return waitForFolderCheck(window.dirSelect) && waitForFileList(window)
-           && window.dirSelect->path() == QDir::cleanPath(folder);
+    dirSelect(window)->setPath(folder);
+    return waitForFolderCheck(dirSelect(window)) && waitForFileList(window)
+           && dirSelect(window)->path() == QDir::cleanPath(folder);
 }
 
 // A click on entry row of the file list, as the user makes it.

@@ -9,6 +9,7 @@
 #include "pictures/picturefacts.h"
 #include "exifbytes.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "samplepictures.h"
 #include "testsupport.h"
@@ -30,9 +31,9 @@ class tst_FactsPanel : public QObject
 
     void click(frmMain &w, const QString &name)
     {
-        const int row = int(w.filSelect->names().indexOf(name));
+        const int row = int(filSelect(w)->names().indexOf(name));
         QVERIFY2(row >= 0, qPrintable(name));
-        clickFileEntry(w.filSelect, row);
+        clickFileEntry(filSelect(w), row);
         QVERIFY(pictureShown(w.mainDisplay()));
         w.panel(3)->grab(); // painted, as the user sees it: the tooltip follows
     }

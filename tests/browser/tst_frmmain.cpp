@@ -7,6 +7,7 @@
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "slideshow/gateddecoder.h"
 #include "testsupport.h"
@@ -49,7 +50,7 @@ public:
 // picture it asked for is painted.
 void clickEntry(frmMain &window, int row)
 {
-    clickFileEntry(window.filSelect, row);
+    clickFileEntry(filSelect(window), row);
     QVERIFY(pictureShown(window.mainDisplay()));
 }
 
@@ -94,17 +95,18 @@ private Q_SLOTS:
         QVERIFY(window.panel(2)->text().isEmpty());
         QCOMPARE(state.ImageCount, 0);
         QVERIFY(state.ImageNames.isEmpty());
-        QCOMPARE(state.SlideDelay, 0.0);
-        QCOMPARE(window.filSelect->pattern(), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif"));
-        QCOMPARE(window.dirSelect->path(), QDir::currentPath());
-        for (QPushButton *b : {window.cmdFirst, window.cmdPrevious, window.cmdNext, window.cmdLast,
-                               window.cmdViewReload, window.cmdSlideShow, window.cmdFormatSet})
+        QCOMPARE(window.slideDelay(), 0.0);
+        QCOMPARE(filSelect(window)->pattern(), QStringLiteral("*.bmp;*.jpg;*.jpeg;*.gif"));
+        QCOMPARE(dirSelect(window)->path(), QDir::currentPath());
+        for (QPushButton *b :
+             {cmdFirst(window), cmdPrevious(window), cmdNext(window), cmdLast(window),
+              cmdViewReload(window), cmdSlideShow(window), cmdFormatSet(window)})
             QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
         // Places in twips: the box at 2610, 105 is 174, 7 in pixels.
-        QCOMPARE(window.picBoxMain->geometry(), QRect(174, 7, 638, 577));
-        QCOMPARE(window.cmdNext->geometry(), QRect(490, 595, 81, 25));
+        QCOMPARE(picBoxMain(window)->geometry(), QRect(174, 7, 638, 577));
+        QCOMPARE(cmdNext(window)->geometry(), QRect(490, 595, 81, 25));
         // The start-up picture, unscaled from the top-left corner.
-        QCOMPARE(window.picBoxMain->pictureRect(), QRectF(0, 0, 640, 580));
+        QCOMPARE(picBoxMain(window)->pictureRect(), QRectF(0, 0, 640, 580));
     }
 
     // Every caption shows whole with this desktop's fonts.
@@ -160,7 +162,8 @@ private Q_SLOTS:
         // A folder without pictures: 0, and nothing to step or show.
         QVERIFY(openFolder(w, folderWith("empty", {})));
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 0 Images found"));
-        for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdSlideShow})
+        for (QPushButton *b :
+             {cmdFirst(w), cmdPrevious(w), cmdNext(w), cmdLast(w), cmdSlideShow(w)})
             QVERIFY(!b->isEnabled());
     }
 
@@ -171,18 +174,18 @@ private Q_SLOTS:
                                                   {".hidden.jpg", {4, 4}},
                                                   {"Photo.JPEG", {4, 4}},
                                                   {"notes.txt.png", {4, 4}}}));
-        QDir(w.dirSelect->path()).mkdir(QStringLiteral(".secret"));
-        QDir(w.dirSelect->path()).mkdir(QStringLiteral("sub10"));
-        QDir(w.dirSelect->path()).mkdir(QStringLiteral("Sub9"));
-        QCOMPARE(w.filSelect->names(), (QStringList {"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
+        QDir(dirSelect(w)->path()).mkdir(QStringLiteral(".secret"));
+        QDir(dirSelect(w)->path()).mkdir(QStringLiteral("sub10"));
+        QDir(dirSelect(w)->path()).mkdir(QStringLiteral("Sub9"));
+        QCOMPARE(filSelect(w)->names(), (QStringList {"IMG2.JPG", "img10.jpg", "Photo.JPEG"}));
         QVERIFY(openFolder(w, m_dir.path()));
         QVERIFY(openFolder(w, QDir(m_dir.path()).filePath("sorted")));
-        QVERIFY(waitForFolders(w.dirSelect));
+        QVERIFY(waitForFolders(dirSelect(w)));
         // The ancestors, then the subfolders without the hidden one.
-        const int n = w.dirSelect->count();
-        QCOMPARE(w.dirSelect->item(n - 2)->text().trimmed(), QStringLiteral("Sub9"));
-        QCOMPARE(w.dirSelect->item(n - 1)->text().trimmed(), QStringLiteral("sub10"));
-        QCOMPARE(w.dirSelect->item(0)->text(), QStringLiteral("/"));
+        const int n = dirSelect(w)->count();
+        QCOMPARE(dirSelect(w)->item(n - 2)->text().trimmed(), QStringLiteral("Sub9"));
+        QCOMPARE(dirSelect(w)->item(n - 1)->text().trimmed(), QStringLiteral("sub10"));
+        QCOMPARE(dirSelect(w)->item(0)->text(), QStringLiteral("/"));
     }
 
     void fileClickShowsAndEnables_data()
@@ -211,17 +214,18 @@ private Q_SLOTS:
         QCOMPARE(m_state->CurrentIndex, row);
         QCOMPARE(m_state->ImageNames.size(), files + 1);
         QVERIFY(m_state->ImageNames.last().isEmpty());
-        QTEST(w.cmdNext->isEnabled(), "next");
-        QTEST(w.cmdPrevious->isEnabled(), "previous");
-        for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdSlideShow, w.cmdViewReload})
+        QTEST(cmdNext(w)->isEnabled(), "next");
+        QTEST(cmdPrevious(w)->isEnabled(), "previous");
+        for (QPushButton *b : {cmdFirst(w), cmdLast(w), cmdSlideShow(w), cmdViewReload(w)})
             QVERIFY(b->isEnabled());
-        QVERIFY(w.picBoxMain->hasPicture());
+        QVERIFY(picBoxMain(w)->hasPicture());
 
         // A folder change disables the stepping but keeps Reload.
         QVERIFY(openFolder(w, m_dir.path()));
-        for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdNext, w.cmdPrevious, w.cmdSlideShow})
+        for (QPushButton *b :
+             {cmdFirst(w), cmdLast(w), cmdNext(w), cmdPrevious(w), cmdSlideShow(w)})
             QVERIFY(!b->isEnabled());
-        QVERIFY(w.cmdViewReload->isEnabled());
+        QVERIFY(cmdViewReload(w)->isEnabled());
     }
 
     void keyboardMoveChoosesTheFile()
@@ -229,14 +233,14 @@ private Q_SLOTS:
         frmMain &w = openIn(
                 folderWith("keys", {{"a.bmp", {8, 8}}, {"b.bmp", {8, 8}}, {"c.bmp", {8, 8}}}));
         clickEntry(w, 0);
-        w.filSelect->setFocus();
-        QTest::keyClick(w.filSelect, Qt::Key_Down);
+        filSelect(w)->setFocus();
+        QTest::keyClick(filSelect(w), Qt::Key_Down);
         QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
-        QTest::keyClick(w.filSelect, Qt::Key_End);
+        QTest::keyClick(filSelect(w), Qt::Key_End);
         QCOMPARE(m_state->CurrentIndex, 2);
-        QVERIFY(!w.cmdNext->isEnabled());
+        QVERIFY(!cmdNext(w)->isEnabled());
     }
 
     // Where the picture lands in the box, checked on the painted pixels.
@@ -268,7 +272,7 @@ private Q_SLOTS:
         frmMain &w = openIn(folder);
         clickEntry(w, 0);
 
-        const QRectF painted = w.picBoxMain->pictureRect();
+        const QRectF painted = picBoxMain(w)->pictureRect();
         QVERIFY2(qAbs(painted.x() - rect.x()) < 0.01 && qAbs(painted.y() - rect.y()) < 0.01
                          && qAbs(painted.width() - rect.width()) < 0.01
                          && qAbs(painted.height() - rect.height()) < 0.01,
@@ -277,7 +281,7 @@ private Q_SLOTS:
                                     .arg(painted.y())
                                     .arg(painted.width())
                                     .arg(painted.height())));
-        const QImage shown = w.picBoxMain->renderDrawingArea();
+        const QImage shown = picBoxMain(w)->renderDrawingArea();
         const QRect inner = rect.toAlignedRect().adjusted(2, 2, -2, -2) & shown.rect();
         QCOMPARE(shown.pixelColor(inner.center()), QColor(Qt::green));
         QCOMPARE(shown.pixelColor(inner.topLeft()), QColor(Qt::green));
@@ -296,17 +300,17 @@ private Q_SLOTS:
         writeBytes(folder, "b.jpg", "not a picture at all");
         frmMain &w = openIn(folder);
         clickEntry(w, 0);
-        QVERIFY(w.picBoxMain->hasPicture());
+        QVERIFY(picBoxMain(w)->hasPicture());
         clickEntry(w, 1);
         // A short line in the panel, the whole reason after it for the tooltip.
         QCOMPARE(w.panel(2)->text(),
                  QStringLiteral("Cannot show b.jpg: not a picture\n"
                                 "It is not a picture in a format this program shows"));
-        QVERIFY(!w.picBoxMain->hasPicture());
-        QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(300, 280), QColor(Qt::black));
+        QVERIFY(!picBoxMain(w)->hasPicture());
+        QCOMPARE(picBoxMain(w)->renderDrawingArea().pixelColor(300, 280), QColor(Qt::black));
         // The program goes on: the next file shows again.
         QFile::remove(QDir(folder).filePath("b.jpg"));
-        QTest::mouseClick(w.cmdFirst, Qt::LeftButton);
+        QTest::mouseClick(cmdFirst(w), Qt::LeftButton);
         QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
     }
@@ -314,10 +318,10 @@ private Q_SLOTS:
     void driveNotReady()
     {
         frmMain &w = openIn(folderWith("drive", {{"a.bmp", {8, 8}}}));
-        const QString folder = w.dirSelect->path();
-        w.drvSelect->setVolumeSource(std::make_unique<FakeVolumes>());
-        w.drvSelect->showVolumeOf(folder);
-        QCOMPARE(w.drvSelect->currentIndex(), 0);
+        const QString folder = dirSelect(w)->path();
+        drvSelect(w)->setVolumeSource(std::make_unique<FakeVolumes>());
+        drvSelect(w)->showVolumeOf(folder);
+        QCOMPARE(drvSelect(w)->currentIndex(), 0);
 
         // The box comes when the volume has answered, off the GUI thread.
         QString title;
@@ -331,17 +335,17 @@ private Q_SLOTS:
             }
         });
         watch.start(5);
-        w.drvSelect->setCurrentIndex(1);
-        Q_EMIT w.drvSelect->activated(1);
+        drvSelect(w)->setCurrentIndex(1);
+        Q_EMIT drvSelect(w)->activated(1);
         QVERIFY(waitForDrive(w));
         watch.stop();
 
         QCOMPARE(title, QStringLiteral("Drive Error"));
         QCOMPARE(text, QStringLiteral("Selected drive not ready\n\nPlease check disk or cd-rom"));
         // The lists keep what they showed, and the drive list shows their volume.
-        QCOMPARE(w.dirSelect->path(), folder);
-        QCOMPARE(w.drvSelect->currentIndex(), 0);
-        QCOMPARE(w.filSelect->names(), QStringList {"a.bmp"});
+        QCOMPARE(dirSelect(w)->path(), folder);
+        QCOMPARE(drvSelect(w)->currentIndex(), 0);
+        QCOMPARE(filSelect(w)->names(), QStringList {"a.bmp"});
     }
 
     void countBeyondSixteenBits()
@@ -359,7 +363,7 @@ private Q_SLOTS:
         frmMain &w = openIn(folder);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
         // Through the list's model, every row in natural order.
-        const QAbstractItemModel *model = w.filSelect->model();
+        const QAbstractItemModel *model = filSelect(w)->model();
         QCOMPARE(model->rowCount(), 40000);
         for (int row = 0; row < 40000; ++row) {
             if (model->data(model->index(row, 0)).toString() != QStringLiteral("p%1.gif").arg(row))
@@ -367,12 +371,12 @@ private Q_SLOTS:
                                          .arg(row)
                                          .arg(model->data(model->index(row, 0)).toString())));
         }
-        w.filSelect->setListIndex(39999);
-        Q_EMIT w.filSelect->Click();
+        filSelect(w)->setListIndex(39999);
+        Q_EMIT filSelect(w)->Click();
         QCOMPARE(m_state->CurrentIndex, 39999);
         QCOMPARE(m_state->ImageCount, 40000);
-        QVERIFY(w.cmdPrevious->isEnabled());
-        QVERIFY(!w.cmdNext->isEnabled());
+        QVERIFY(cmdPrevious(w)->isEnabled());
+        QVERIFY(!cmdNext(w)->isEnabled());
     }
 
     // A file dropped on the window is shown as a click on its name shows
@@ -403,12 +407,12 @@ private Q_SLOTS:
                                  : QUrl::fromLocalFile(QDir(m_dir.path()).filePath(dropped));
         QMimeData data;
         data.setUrls({url});
-        const QPoint at = w.picBoxMain->geometry().center();
+        const QPoint at = picBoxMain(w)->geometry().center();
         QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&w, &enter);
         QCOMPARE(enter.isAccepted(), accepted);
         if (!accepted) {
-            QCOMPARE(w.dirSelect->path(), m_dir.path());
+            QCOMPARE(dirSelect(w)->path(), m_dir.path());
             return;
         }
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
@@ -417,15 +421,15 @@ private Q_SLOTS:
         QVERIFY(waitForFileList(w));
         QVERIFY(pictureShown(w.mainDisplay()));
         const QString opened = QDir(m_dir.path()).filePath(folder);
-        QCOMPARE(w.dirSelect->path(), opened);
-        QCOMPARE(w.filSelect->path(), opened);
+        QCOMPARE(dirSelect(w)->path(), opened);
+        QCOMPARE(filSelect(w)->path(), opened);
         QCOMPARE(w.panel(2)->text(), shown);
         if (shown.isEmpty()) {
             QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 2 Images found"));
         } else {
-            QCOMPARE(w.filSelect->listIndex(), 1);
+            QCOMPARE(filSelect(w)->listIndex(), 1);
             QCOMPARE(m_state->CurrentIndex, 1);
-            QVERIFY(w.cmdSlideShow->isEnabled());
+            QVERIFY(cmdSlideShow(w)->isEnabled());
         }
     }
 
@@ -437,19 +441,19 @@ private Q_SLOTS:
         const QString path = writeBytes(m_dir.path(), "late.bmp", "not read yet");
         GatedDecoder gates;
         PictureService service(nullptr, gates.decoder());
-        PictureDisplay display(service, w.picBoxMain, nullptr);
-        display.request(PictureRequest {path, w.picBoxMain->paintTarget(MainFitBox, true)},
+        PictureDisplay display(service, picBoxMain(w), nullptr);
+        display.request(PictureRequest {path, picBoxMain(w)->paintTarget(MainFitBox, true)},
                         [](const DecodedPicture &) {});
         QTRY_COMPARE(w.cursor().shape(), Qt::BusyCursor);
         for (QWidget *under :
-             {static_cast<QWidget *>(w.cmdNext), static_cast<QWidget *>(w.filSelect->viewport()),
-              static_cast<QWidget *>(w.picBoxMain)})
+             {static_cast<QWidget *>(cmdNext(w)), static_cast<QWidget *>(filSelect(w)->viewport()),
+              static_cast<QWidget *>(picBoxMain(w))})
             QCOMPARE(under->cursor().shape(), Qt::BusyCursor);
         gates.open(path);
         service.finishAllReads();
         QVERIFY(!display.isPending());
         QCOMPARE(w.cursor().shape(), Qt::ArrowCursor);
-        QCOMPARE(w.cmdNext->cursor().shape(), Qt::ArrowCursor);
+        QCOMPARE(cmdNext(w)->cursor().shape(), Qt::ArrowCursor);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "slideshow/frmslideshow.h"
 #include "hostilepictures.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "samplepictures.h"
 #include "testsupport.h"
 
@@ -125,10 +126,10 @@ class tst_HostileFolder : public QObject
 
     void click(const QString &name)
     {
-        const qint64 row = m_main->filSelect->names().indexOf(name);
+        const qint64 row = filSelect(*m_main)->names().indexOf(name);
         QVERIFY2(row >= 0, qPrintable(QStringLiteral("not listed: ") + name));
-        m_main->filSelect->setListIndex(row);
-        clickFileEntry(m_main->filSelect, int(row));
+        filSelect(*m_main)->setListIndex(row);
+        clickFileEntry(filSelect(*m_main), int(row));
     }
 
     static QString panelFor(const QString &name, const QString &reason)
@@ -139,12 +140,12 @@ class tst_HostileFolder : public QObject
 
     void runSlideshow(int slides)
     {
-        QTest::mouseClick(m_main->optSlideFirst, Qt::LeftButton, {},
-                          QPoint(6, m_main->optSlideFirst->height() / 2));
-        if (m_main->chkSlideRepeat->isChecked())
-            QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
-        m_state->SlideDelay = 0; // a tenth of a second a slide
-        frmSlideShow show(m_main->pictures(), m_main->slideShowSetup(), m_main.get());
+        QTest::mouseClick(optSlideFirst(*m_main), Qt::LeftButton, {},
+                          QPoint(6, optSlideFirst(*m_main)->height() / 2));
+        if (chkSlideRepeat(*m_main)->isChecked())
+            QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
+        // A delay of 0: a tenth of a second a slide.
+        frmSlideShow show(m_main->pictures(), slideShowSetupWith(*m_main, 0), m_main.get());
         show.Form_Load();
         show.show();
         QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"),
@@ -193,7 +194,7 @@ private Q_SLOTS:
 
     void everyFileIsListed()
     {
-        const QStringList listed = m_main->filSelect->names();
+        const QStringList listed = filSelect(*m_main)->names();
         for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
             // A link that leads nowhere may be left out of the list.
             if (it.key() == QLatin1String("loop.bmp"))
@@ -205,38 +206,38 @@ private Q_SLOTS:
 
     void eachClickSaysWhatHappened()
     {
-        const QStringList listed = m_main->filSelect->names();
+        const QStringList listed = filSelect(*m_main)->names();
         for (auto it = m_expected.cbegin(); it != m_expected.cend(); ++it) {
             if (!listed.contains(it.key()))
                 continue; // reported by everyFileIsListed
             click(it.key());
             QTRY_COMPARE_WITH_TIMEOUT(m_main->panel(2)->text(), panelFor(it.key(), it.value()),
                                       PictureWaitMs);
-            QCOMPARE(m_main->picBoxMain->hasPicture(), it.value().isEmpty());
+            QCOMPARE(picBoxMain(*m_main)->hasPicture(), it.value().isEmpty());
             // The program goes on: the next good picture shows.
             click(QStringLiteral("good.bmp"));
             QTRY_COMPARE(m_main->panel(2)->text(), QStringLiteral("good.bmp"));
-            QVERIFY(m_main->picBoxMain->hasPicture());
+            QVERIFY(picBoxMain(*m_main)->hasPicture());
         }
     }
 
     void steppingVisitsEveryFile()
     {
-        const QStringList listed = m_main->filSelect->names();
-        QTest::mouseClick(m_main->cmdFirst, Qt::LeftButton);
+        const QStringList listed = filSelect(*m_main)->names();
+        QTest::mouseClick(cmdFirst(*m_main), Qt::LeftButton);
         QStringList visited;
         for (qsizetype i = 0; i < listed.size(); ++i) {
             const QString name = listed.at(i);
             QTRY_COMPARE_WITH_TIMEOUT(m_main->panel(2)->text(),
                                       panelFor(name, m_expected.value(name)), PictureWaitMs);
             visited.append(name);
-            if (!m_main->cmdNext->isEnabled())
+            if (!cmdNext(*m_main)->isEnabled())
                 break;
-            QTest::mouseClick(m_main->cmdNext, Qt::LeftButton);
+            QTest::mouseClick(cmdNext(*m_main), Qt::LeftButton);
         }
         QCOMPARE(visited, listed);
-        QTest::mouseClick(m_main->cmdLast, Qt::LeftButton);
-        QTest::mouseClick(m_main->cmdPrevious, Qt::LeftButton);
+        QTest::mouseClick(cmdLast(*m_main), Qt::LeftButton);
+        QTest::mouseClick(cmdPrevious(*m_main), Qt::LeftButton);
         const QString previous = listed.at(listed.size() - 2);
         QTRY_COMPARE(m_main->panel(2)->text(), panelFor(previous, m_expected.value(previous)));
     }
@@ -244,7 +245,7 @@ private Q_SLOTS:
     void slideshowAtATenthRunsToTheEnd()
     {
         click(QStringLiteral("good.bmp"));
-        runSlideshow(int(m_main->filSelect->names().size()));
+        runSlideshow(int(filSelect(*m_main)->names().size()));
         QVERIFY(m_main->isVisible());
     }
 
@@ -267,20 +268,19 @@ private Q_SLOTS:
         click(QStringLiteral("p39999.bmp"));
         QTRY_COMPARE(m_main->panel(2)->text(),
                      panelFor("p39999.bmp", "the file is empty"));
-        QTest::mouseClick(m_main->cmdFirst, Qt::LeftButton);
+        QTest::mouseClick(cmdFirst(*m_main), Qt::LeftButton);
         QTRY_COMPARE(m_main->panel(2)->text(), QStringLiteral("p00000.bmp"));
-        QTest::mouseClick(m_main->cmdNext, Qt::LeftButton);
+        QTest::mouseClick(cmdNext(*m_main), Qt::LeftButton);
         QTRY_COMPARE(m_main->panel(2)->text(),
                      panelFor("p00001.bmp", "the file is empty"));
 
         // Started at the entry 39990, the show's ten last slides run to the end.
         click(QStringLiteral("p39990.bmp"));
-        QTest::mouseClick(m_main->optSlideSelected, Qt::LeftButton, {},
-                          QPoint(6, m_main->optSlideSelected->height() / 2));
-        if (m_main->chkSlideRepeat->isChecked())
-            QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
-        m_state->SlideDelay = 0;
-        frmSlideShow show(m_main->pictures(), m_main->slideShowSetup(), m_main.get());
+        QTest::mouseClick(optSlideSelected(*m_main), Qt::LeftButton, {},
+                          QPoint(6, optSlideSelected(*m_main)->height() / 2));
+        if (chkSlideRepeat(*m_main)->isChecked())
+            QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
+        frmSlideShow show(m_main->pictures(), slideShowSetupWith(*m_main, 0), m_main.get());
         show.Form_Load();
         show.show();
         QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"), 60000);
@@ -318,8 +318,8 @@ private Q_SLOTS:
         QVERIFY(waitForFileList(window));
         window.openPath(QStringLiteral("h.bmp"));
         QTRY_COMPARE_WITH_TIMEOUT(window.panel(2)->text(), QStringLiteral("h.bmp"), PictureWaitMs);
-        QVERIFY(window.picBoxMain->hasPicture());
-        QCOMPARE(window.dirSelect->path(), deep);
+        QVERIFY(picBoxMain(window)->hasPicture());
+        QCOMPARE(dirSelect(window)->path(), deep);
         QCOMPARE(window.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
 
         // Taken down the way it was built: the temporary folder's own removal

@@ -7,11 +7,12 @@
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
-#include "browser/frmmain.h"
 #include "browser/folderscan.h"
+#include "browser/frmmain.h"
 #include "browser/listingpool.h"
 #include "browser/namematcher.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -151,7 +152,7 @@ class tst_HungMount : public QObject
     // A click on the file list is handled: the window answers the user.
     void clickIsHandled(frmMain &w, int row)
     {
-        clickFileEntry(w.filSelect, row);
+        clickFileEntry(filSelect(w), row);
         QCOMPARE(m_state->CurrentIndex, row);
     }
 
@@ -172,53 +173,53 @@ private Q_SLOTS:
         const QString other = folderWith("other", {"o.jpg"});
         frmMain &w = windowOn(here);
         GateGuard guard;
-        w.dirSelect->setFolderProbe([gate = guard.gate, hung](const QString &path) {
+        dirSelect(w)->setFolderProbe([gate = guard.gate, hung](const QString &path) {
             if (path == hung)
                 gate->pass();
             return QFileInfo(path).isDir();
         });
-        QSignalSpy changes(w.dirSelect, &FolderList::Change);
+        QSignalSpy changes(dirSelect(w), &FolderList::Change);
 
-        w.dirSelect->setPath(hung);
+        dirSelect(w)->setPath(hung);
         QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == 1; }));
-        QVERIFY(w.dirSelect->isChecking());
+        QVERIFY(dirSelect(w)->isChecking());
         clickIsHandled(w, 1);
-        QCOMPARE(w.dirSelect->path(), here);
-        QCOMPARE(w.filSelect->names(), (QStringList {"a.bmp", "b.bmp"}));
+        QCOMPARE(dirSelect(w)->path(), here);
+        QCOMPARE(filSelect(w)->names(), (QStringList {"a.bmp", "b.bmp"}));
         QCOMPARE(changes.count(), 0);
 
         guard.gate->open();
-        QVERIFY(waitForFolderCheck(w.dirSelect));
+        QVERIFY(waitForFolderCheck(dirSelect(w)));
         QVERIFY(waitForFileList(w));
-        QCOMPARE(w.dirSelect->path(), hung);
-        QCOMPARE(w.filSelect->names(), QStringList {"h.gif"});
+        QCOMPARE(dirSelect(w)->path(), hung);
+        QCOMPARE(filSelect(w)->names(), QStringList {"h.gif"});
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
-        QVERIFY(!w.cmdNext->isEnabled());
+        QVERIFY(!cmdNext(w)->isEnabled());
         QCOMPARE(changes.count(), 1);
 
         // Left while its answer is held: the later folder is the one shown.
         GateGuard second;
-        w.dirSelect->setFolderProbe([gate = second.gate, here](const QString &path) {
+        dirSelect(w)->setFolderProbe([gate = second.gate, here](const QString &path) {
             if (path == here)
                 gate->pass();
             return QFileInfo(path).isDir();
         });
-        w.dirSelect->setPath(here);
+        dirSelect(w)->setPath(here);
         QVERIFY(QTest::qWaitFor([&] { return second.gate->waiting() == 1; }));
         QVERIFY(openFolder(w, other));
         second.gate->open();
-        QTRY_COMPARE(w.dirSelect->findChildren<ListingReply *>().size(), 0);
-        QCOMPARE(w.dirSelect->path(), other);
-        QCOMPARE(w.filSelect->names(), QStringList {"o.jpg"});
+        QTRY_COMPARE(dirSelect(w)->findChildren<ListingReply *>().size(), 0);
+        QCOMPARE(dirSelect(w)->path(), other);
+        QCOMPARE(filSelect(w)->names(), QStringList {"o.jpg"});
         QCOMPARE(changes.count(), 2);
 
         // Not a folder: the answer says so, and the lists stay.
-        QSignalSpy checked(w.dirSelect, &FolderList::Checked);
-        w.dirSelect->setPath(QDir(other).filePath("o.jpg"));
-        QVERIFY(waitForFolderCheck(w.dirSelect));
+        QSignalSpy checked(dirSelect(w), &FolderList::Checked);
+        dirSelect(w)->setPath(QDir(other).filePath("o.jpg"));
+        QVERIFY(waitForFolderCheck(dirSelect(w)));
         QCOMPARE(checked.count(), 1);
         QCOMPARE(checked.at(0).at(1).toBool(), false);
-        QCOMPARE(w.dirSelect->path(), other);
+        QCOMPARE(dirSelect(w)->path(), other);
         QCOMPARE(changes.count(), 2);
     }
 
@@ -238,34 +239,34 @@ private Q_SLOTS:
         const QString drive = QDir(m_dir.path()).filePath("drive");
         frmMain &w = windowOn(here);
         GateGuard guard;
-        w.drvSelect->setVolumeSource(std::make_unique<HungVolumes>(drive, guard.gate, ready));
-        w.drvSelect->showVolumeOf(QStringLiteral("/"));
+        drvSelect(w)->setVolumeSource(std::make_unique<HungVolumes>(drive, guard.gate, ready));
+        drvSelect(w)->showVolumeOf(QStringLiteral("/"));
         BoxWatch boxes;
 
-        w.drvSelect->setCurrentIndex(1);
-        Q_EMIT w.drvSelect->activated(1);
+        drvSelect(w)->setCurrentIndex(1);
+        Q_EMIT drvSelect(w)->activated(1);
         QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == 1; }));
-        QVERIFY(w.drvSelect->isChecking());
+        QVERIFY(drvSelect(w)->isChecking());
         clickIsHandled(w, 1);
-        QVERIFY(w.cmdFirst->isEnabled());
+        QVERIFY(cmdFirst(w)->isEnabled());
         QVERIFY(boxes.titles.isEmpty());
-        QCOMPARE(w.dirSelect->path(), here);
+        QCOMPARE(dirSelect(w)->path(), here);
 
         guard.gate->open();
         QVERIFY(waitForDrive(w));
         if (!ready) {
             QCOMPARE(boxes.titles, QStringList {QStringLiteral("Drive Error")});
-            QCOMPARE(w.dirSelect->path(), here);
-            QCOMPARE(w.filSelect->names(), (QStringList {"a.bmp", "b.bmp"}));
-            QCOMPARE(w.drvSelect->currentIndex(), 1); // the volume that holds here
-            QVERIFY(w.cmdFirst->isEnabled());
+            QCOMPARE(dirSelect(w)->path(), here);
+            QCOMPARE(filSelect(w)->names(), (QStringList {"a.bmp", "b.bmp"}));
+            QCOMPARE(drvSelect(w)->currentIndex(), 1); // the volume that holds here
+            QVERIFY(cmdFirst(w)->isEnabled());
             return;
         }
         QVERIFY(boxes.titles.isEmpty());
-        QCOMPARE(w.dirSelect->path(), drive);
-        QVERIFY(!w.cmdFirst->isEnabled() && !w.cmdSlideShow->isEnabled());
+        QCOMPARE(dirSelect(w)->path(), drive);
+        QVERIFY(!cmdFirst(w)->isEnabled() && !cmdSlideShow(w)->isEnabled());
         QVERIFY(waitForFileList(w));
-        QVERIFY(w.filSelect->names().isEmpty());
+        QVERIFY(filSelect(w)->names().isEmpty());
     }
 
     // Folders that never answer, each left for a healthy one: past the
@@ -281,46 +282,46 @@ private Q_SLOTS:
         const QString hung = QDir(m_dir.path()).filePath("starve/hung");
         frmMain &w = windowOn(here);
         GateGuard guard;
-        w.filSelect->setLister([gate = guard.gate, hung](const QString &folder,
-                                                         const QString &pattern) {
-            if (folder.startsWith(hung)) {
-                gate->pass();
-                return FolderScan {};
-            }
-            return scanFiles(folder, NameMatcher(pattern));
-        });
-        w.filSelect->setNotAnsweringMs(50);
+        filSelect(w)->setLister(
+                [gate = guard.gate, hung](const QString &folder, const QString &pattern) {
+                    if (folder.startsWith(hung)) {
+                        gate->pass();
+                        return FolderScan {};
+                    }
+                    return scanFiles(folder, NameMatcher(pattern));
+                });
+        filSelect(w)->setNotAnsweringMs(50);
         const int before = listingthreads::running();
         const QString panel2 = w.panel(2)->text();
 
         for (int i = 0; i < 2 * listingthreads::MaxWanted; ++i) {
             const QString folder = hung + QString::number(i);
-            w.filSelect->setPath(folder);
+            filSelect(w)->setPath(folder);
             QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == i + 1; }));
             QTRY_COMPARE(w.panel(2)->text(), QStringLiteral("%1 is not answering").arg(folder));
-            w.filSelect->setPath(i % 2 ? here : other);
+            filSelect(w)->setPath(i % 2 ? here : other);
             QVERIFY(waitForFileList(w));
-            QCOMPARE(w.filSelect->names().size(), i % 2 ? 1 : 2);
+            QCOMPARE(filSelect(w)->names().size(), i % 2 ? 1 : 2);
             QCOMPARE(w.panel(2)->text(), panel2);
         }
 
         // Every thread taken: the next folder waits for one, and says so.
         int held = 2 * listingthreads::MaxWanted;
         while (held < listingthreads::MaxThreads) {
-            w.filSelect->setPath(hung + QStringLiteral("-cap%1").arg(held));
+            filSelect(w)->setPath(hung + QStringLiteral("-cap%1").arg(held));
             ++held;
             QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == held; }));
-            w.filSelect->setPath(QString());
+            filSelect(w)->setPath(QString());
         }
-        w.filSelect->setPath(here);
+        filSelect(w)->setPath(here);
         QTRY_COMPARE(w.panel(2)->text(),
                      QStringLiteral("%1 is waiting: too many folders are not answering").arg(here));
         QVERIFY(listingthreads::atCap());
-        QVERIFY(w.filSelect->isListing());
+        QVERIFY(filSelect(w)->isListing());
 
         guard.gate->open();
         QVERIFY(waitForFileList(w));
-        QCOMPARE(w.filSelect->names(), QStringList {"a.bmp"});
+        QCOMPARE(filSelect(w)->names(), QStringList {"a.bmp"});
         QCOMPARE(w.panel(2)->text(), panel2);
         QTRY_COMPARE(listingthreads::running(), before);
     }
@@ -331,23 +332,23 @@ private Q_SLOTS:
         const QString drive = QDir(m_dir.path()).filePath("left");
         frmMain &w = windowOn(here);
         GateGuard guard;
-        w.drvSelect->setVolumeSource(std::make_unique<HungVolumes>(drive, guard.gate, false));
-        w.drvSelect->showVolumeOf(QStringLiteral("/"));
+        drvSelect(w)->setVolumeSource(std::make_unique<HungVolumes>(drive, guard.gate, false));
+        drvSelect(w)->showVolumeOf(QStringLiteral("/"));
         BoxWatch boxes;
 
-        w.drvSelect->setCurrentIndex(1);
-        Q_EMIT w.drvSelect->activated(1);
+        drvSelect(w)->setCurrentIndex(1);
+        Q_EMIT drvSelect(w)->activated(1);
         QVERIFY(QTest::qWaitFor([&] { return guard.gate->waiting() == 1; }));
-        w.drvSelect->setCurrentIndex(0);
-        Q_EMIT w.drvSelect->activated(0);
+        drvSelect(w)->setCurrentIndex(0);
+        Q_EMIT drvSelect(w)->activated(0);
         QVERIFY(waitForDrive(w));
-        QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
+        QCOMPARE(dirSelect(w)->path(), QStringLiteral("/"));
 
         guard.gate->open();
-        QTRY_COMPARE(w.drvSelect->findChildren<ListingReply *>().size(), 0);
+        QTRY_COMPARE(drvSelect(w)->findChildren<ListingReply *>().size(), 0);
         QVERIFY(boxes.titles.isEmpty());
-        QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
-        QCOMPARE(w.drvSelect->currentIndex(), 0);
+        QCOMPARE(dirSelect(w)->path(), QStringLiteral("/"));
+        QCOMPARE(drvSelect(w)->currentIndex(), 0);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "browser/naturalsort.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "testgate.h"
 #include "testsupport.h"
@@ -199,12 +200,12 @@ private Q_SLOTS:
         frmMain &w = window();
         QVERIFY(openFolder(w, decodeFileName(here)));
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 2 Images found"));
-        const QAbstractItemModel *model = w.filSelect->model();
+        const QAbstractItemModel *model = filSelect(w)->model();
         const QModelIndex row = model->index(1, 0);
         QCOMPARE(model->data(row).toString(), QStringLiteral("caf\\xE9.bmp"));
         QCOMPARE(model->data(row, Qt::AccessibleTextRole).toString(),
                  QStringLiteral("caf\\xE9.bmp"));
-        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(w.filSelect);
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(filSelect(w));
         QVERIFY(list);
         QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Files"));
         bool spoken = false;
@@ -212,7 +213,7 @@ private Q_SLOTS:
             spoken = spoken || list->child(i)->text(QAccessible::Name) == "caf\\xE9.bmp";
         QVERIFY(spoken);
 
-        clickFileEntry(w.filSelect, 1);
+        clickFileEntry(filSelect(w), 1);
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(m_state->ImageNames.at(1), decodeFileName("caf\xe9.bmp"));
         QCOMPARE(encodeFileName(m_state->ImageNames.at(1)), QByteArray("caf\xe9.bmp"));
@@ -222,15 +223,15 @@ private Q_SLOTS:
         touch(here + "/d\xe9j\xe0/inside.gif");
         QVERIFY(openFolder(w, m_dir->path()));
         QVERIFY(openFolder(w, decodeFileName(here)));
-        QVERIFY(waitForFolders(w.dirSelect));
+        QVERIFY(waitForFolders(dirSelect(w)));
         const QList<QListWidgetItem *> found
-                = w.dirSelect->findItems(QStringLiteral("d\\xE9j\\xE0"), Qt::MatchEndsWith);
+                = dirSelect(w)->findItems(QStringLiteral("d\\xE9j\\xE0"), Qt::MatchEndsWith);
         QCOMPARE(found.size(), 1);
-        Q_EMIT w.dirSelect->itemActivated(found.first());
-        QVERIFY(waitForFolderCheck(w.dirSelect));
+        Q_EMIT dirSelect(w)->itemActivated(found.first());
+        QVERIFY(waitForFolderCheck(dirSelect(w)));
         QVERIFY(waitForFileList(w));
-        QCOMPARE(w.dirSelect->path(), decodeFileName(here + "/d\xe9j\xe0"));
-        QCOMPARE(w.filSelect->names(), QStringList {"inside.gif"});
+        QCOMPARE(dirSelect(w)->path(), decodeFileName(here + "/d\xe9j\xe0"));
+        QCOMPARE(filSelect(w)->names(), QStringList {"inside.gif"});
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
     }
 
@@ -257,11 +258,11 @@ private Q_SLOTS:
         QVERIFY(openFolder(w, locked));
         QCOMPARE(w.panel(1)->text(), reason);
         QCOMPARE(m_state->ImageCount, 0);
-        QCOMPARE(w.filSelect->listCount(), 0);
-        QVERIFY(waitForFolders(w.dirSelect));
-        QCOMPARE(w.dirSelect->error(), reason);
+        QCOMPARE(filSelect(w)->listCount(), 0);
+        QVERIFY(waitForFolders(dirSelect(w)));
+        QCOMPARE(dirSelect(w)->error(), reason);
         // The folder list still offers the way back up.
-        QVERIFY(w.dirSelect->count() >= 2);
+        QVERIFY(dirSelect(w)->count() >= 2);
         QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                               | QFileDevice::ExeOwner);
     }
@@ -277,16 +278,16 @@ private Q_SLOTS:
         writePicture(quick, "q.bmp", {4, 4});
         frmMain &w = window();
         auto gate = std::make_shared<TestGate>();
-        w.filSelect->setLister([gate, slow](const QString &folder, const QString &pattern) {
+        filSelect(w)->setLister([gate, slow](const QString &folder, const QString &pattern) {
             if (folder == slow)
                 gate->acquire();
             return scanFiles(folder, NameMatcher(pattern));
         });
         QSignalSpy ready(&w, &frmMain::fileListReady);
 
-        w.dirSelect->setPath(slow);
-        QVERIFY(waitForFolderCheck(w.dirSelect));
-        QVERIFY(w.filSelect->isListing());
+        dirSelect(w)->setPath(slow);
+        QVERIFY(waitForFolderCheck(dirSelect(w)));
+        QVERIFY(filSelect(w)->isListing());
         QTRY_COMPARE(w.panel(1)->text(), QStringLiteral("Listing %1...").arg(slow));
         QCOMPARE(ready.count(), 0);
         gate->release();
@@ -296,17 +297,17 @@ private Q_SLOTS:
         QCOMPARE(m_state->ImageCount, 3);
 
         // Leave the slow folder before its listing is in.
-        w.dirSelect->setPath(slow);
-        QVERIFY(waitForFolderCheck(w.dirSelect));
-        w.dirSelect->setPath(quick);
-        QVERIFY(waitForFolderCheck(w.dirSelect));
+        dirSelect(w)->setPath(slow);
+        QVERIFY(waitForFolderCheck(dirSelect(w)));
+        dirSelect(w)->setPath(quick);
+        QVERIFY(waitForFolderCheck(dirSelect(w)));
         QVERIFY(waitForFileList(w));
-        QCOMPARE(w.filSelect->names(), QStringList {"q.bmp"});
+        QCOMPARE(filSelect(w)->names(), QStringList {"q.bmp"});
         gate->release();
         // Every listing has come back (its reply is gone); the stale one
         // changed nothing.
-        QTRY_COMPARE(w.filSelect->findChildren<ListingReply *>().size(), 0);
-        QCOMPARE(w.filSelect->names(), QStringList {"q.bmp"});
+        QTRY_COMPARE(filSelect(w)->findChildren<ListingReply *>().size(), 0);
+        QCOMPARE(filSelect(w)->names(), QStringList {"q.bmp"});
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
         QCOMPARE(ready.count(), 2);
     }
@@ -322,36 +323,36 @@ private Q_SLOTS:
         QVERIFY(openFolder(w, here));
         w.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        w.dirSelect->setFocus(Qt::OtherFocusReason);
-        QTest::keyClick(w.dirSelect, Qt::Key_Tab);
-        QVERIFY(w.filSelect->hasFocus());
-        QCOMPARE(w.filSelect->listIndex(), -1);
+        dirSelect(w)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(dirSelect(w), Qt::Key_Tab);
+        QVERIFY(filSelect(w)->hasFocus());
+        QCOMPARE(filSelect(w)->listIndex(), -1);
         QVERIFY(w.panel(2)->text().isEmpty());
-        QCOMPARE(w.picBoxMain->pictureRect(), QRectF(0, 0, 640, 580)); // the start-up picture
+        QCOMPARE(picBoxMain(w)->pictureRect(), QRectF(0, 0, 640, 580)); // the start-up picture
         QVERIFY(m_state->ImageNames.isEmpty());
-        QVERIFY(!w.cmdFirst->isEnabled());
+        QVERIFY(!cmdFirst(w)->isEnabled());
 
-        QTest::keyClick(w.filSelect, Qt::Key_Down);
-        QCOMPARE(w.filSelect->listIndex(), 0);
+        QTest::keyClick(filSelect(w), Qt::Key_Down);
+        QCOMPARE(filSelect(w)->listIndex(), 0);
         QCOMPARE(m_state->CurrentIndex, 0);
         QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
-        QTest::keyClick(w.filSelect, Qt::Key_Down);
-        QCOMPARE(w.filSelect->listIndex(), 1);
+        QTest::keyClick(filSelect(w), Qt::Key_Down);
+        QCOMPARE(filSelect(w)->listIndex(), 1);
         QVERIFY(pictureShown(w.mainDisplay()));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
 
         // Leaving and coming back keeps the highlight and shows nothing new.
-        QTest::keyClick(w.filSelect, Qt::Key_Tab);
-        QVERIFY(!w.filSelect->hasFocus());
-        w.filSelect->setFocus(Qt::BacktabFocusReason);
-        QCOMPARE(w.filSelect->listIndex(), 1);
+        QTest::keyClick(filSelect(w), Qt::Key_Tab);
+        QVERIFY(!filSelect(w)->hasFocus());
+        filSelect(w)->setFocus(Qt::BacktabFocusReason);
+        QCOMPARE(filSelect(w)->listIndex(), 1);
         QCOMPARE(m_state->CurrentIndex, 1);
         // A Ctrl-click on the highlighted entry does not take the highlight
         // from the picture shown.
-        QTest::mouseClick(w.filSelect->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                          w.filSelect->rowRect(1).center());
-        QCOMPARE(w.filSelect->listIndex(), 1);
+        QTest::mouseClick(filSelect(w)->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          filSelect(w)->rowRect(1).center());
+        QCOMPARE(filSelect(w)->listIndex(), 1);
         QCOMPARE(m_state->CurrentIndex, 1);
     }
 
@@ -363,31 +364,32 @@ private Q_SLOTS:
         writePicture(here, "a.bmp", {8, 8});
         writePicture(here, "b.bmp", {8, 8});
         frmMain &w = window();
-        w.drvSelect->setVolumeSource(std::make_unique<TwoVolumes>(folder("drive")));
+        drvSelect(w)->setVolumeSource(std::make_unique<TwoVolumes>(folder("drive")));
         QVERIFY(openFolder(w, here));
-        w.drvSelect->showVolumeOf(here);
-        QCOMPARE(w.drvSelect->currentIndex(), 1);
-        clickFileEntry(w.filSelect, 0);
-        QVERIFY(w.cmdNext->isEnabled() && w.cmdFirst->isEnabled());
-        QSignalSpy changes(w.drvSelect, &DriveList::Change);
+        drvSelect(w)->showVolumeOf(here);
+        QCOMPARE(drvSelect(w)->currentIndex(), 1);
+        clickFileEntry(filSelect(w), 0);
+        QVERIFY(cmdNext(w)->isEnabled() && cmdFirst(w)->isEnabled());
+        QSignalSpy changes(drvSelect(w), &DriveList::Change);
 
         // The user opens the list and confirms the same entry.
-        w.drvSelect->showPopup();
-        QTest::keyClick(w.drvSelect->view(), Qt::Key_Return);
+        drvSelect(w)->showPopup();
+        QTest::keyClick(drvSelect(w)->view(), Qt::Key_Return);
         QCOMPARE(changes.count(), 0);
-        QCOMPARE(w.dirSelect->path(), here);
-        QVERIFY(!w.filSelect->isListing());
-        QVERIFY(w.cmdNext->isEnabled() && w.cmdFirst->isEnabled() && w.cmdSlideShow->isEnabled());
+        QCOMPARE(dirSelect(w)->path(), here);
+        QVERIFY(!filSelect(w)->isListing());
+        QVERIFY(cmdNext(w)->isEnabled() && cmdFirst(w)->isEnabled()
+                && cmdSlideShow(w)->isEnabled());
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 2 Images found"));
 
         // Another drive is a change.
-        w.drvSelect->showPopup();
-        QTest::keyClick(w.drvSelect->view(), Qt::Key_Up);
-        QTest::keyClick(w.drvSelect->view(), Qt::Key_Return);
+        drvSelect(w)->showPopup();
+        QTest::keyClick(drvSelect(w)->view(), Qt::Key_Up);
+        QTest::keyClick(drvSelect(w)->view(), Qt::Key_Return);
         QCOMPARE(changes.count(), 1);
         QVERIFY(waitForDrive(w));
-        QCOMPARE(w.dirSelect->path(), QStringLiteral("/"));
-        QVERIFY(!w.cmdNext->isEnabled() && !w.cmdFirst->isEnabled());
+        QCOMPARE(dirSelect(w)->path(), QStringLiteral("/"));
+        QVERIFY(!cmdNext(w)->isEnabled() && !cmdFirst(w)->isEnabled());
         QVERIFY(waitForFileList(w));
     }
 };

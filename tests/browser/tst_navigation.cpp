@@ -7,6 +7,7 @@
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "testsupport.h"
 
@@ -65,7 +66,7 @@ class tst_Navigation : public QObject
     // SET, and the wait for the list it asks for.
     static void clickSet(frmMain &w)
     {
-        QTest::mouseClick(w.cmdFormatSet, Qt::LeftButton);
+        QTest::mouseClick(cmdFormatSet(w), Qt::LeftButton);
         QVERIFY(waitForFileList(w));
     }
 
@@ -96,10 +97,11 @@ class tst_Navigation : public QObject
     };
     Shown shown(frmMain &w) const
     {
-        Shown out {w.picBoxMain->renderDrawingArea(), w.picBoxMain->pictureRect(), {}, {}, {}};
+        Shown out {picBoxMain(w)->renderDrawingArea(), picBoxMain(w)->pictureRect(), {}, {}, {}};
         for (int n = 1; n <= 3; ++n)
             out.panels << w.panel(n)->text();
-        for (QPushButton *b : {w.cmdFirst, w.cmdPrevious, w.cmdNext, w.cmdLast, w.cmdViewReload})
+        for (QPushButton *b :
+             {cmdFirst(w), cmdPrevious(w), cmdNext(w), cmdLast(w), cmdViewReload(w)})
             out.buttons << b->isEnabled();
         out.layout = {double(m_state->CurrentIndex)};
         return out;
@@ -109,7 +111,7 @@ class tst_Navigation : public QObject
     void compareWithTheSequenceDoneAtOnce(frmMain &w)
     {
         const Shown arrived = shown(w);
-        w.picBoxMain->clearPicture();
+        picBoxMain(w)->clearPicture();
         QVERIFY(ShowCurrentImageNow(*m_state, w.mainView()));
         const Shown atOnce = shown(w);
         QCOMPARE(arrived.rect, atOnce.rect);
@@ -146,14 +148,14 @@ private Q_SLOTS:
             QVERIFY(image.save(QDir(folder).filePath(QStringLiteral("p%1.%2").arg(i).arg(suffix))));
         }
         frmMain &w = openIn(folder);
-        w.chkViewScale1->setChecked(autoResize);
-        choose(w.filSelect, 0); // read cold
+        chkViewScale1(w)->setChecked(autoResize);
+        choose(filSelect(w), 0); // read cold
         compareWithTheSequenceDoneAtOnce(w);
 
         // Its neighbour is read ahead; the step paints it from the cache.
         w.pictures().finishAllReads();
         QCOMPARE(w.pictures().cache().count(), 2);
-        press(w.cmdNext);
+        press(cmdNext(w));
         QCOMPARE(w.panel(2)->text(), "p1." + suffix);
         compareWithTheSequenceDoneAtOnce(w);
     }
@@ -186,34 +188,34 @@ private Q_SLOTS:
         QFETCH(QString, button);
         QFETCH(int, index);
         frmMain &w = openIn(folderOf(QStringLiteral("step%1").arg(files), numbered(files)));
-        choose(w.filSelect, clicked);
-        QSignalSpy clicks(w.filSelect, &FileList::Click);
+        choose(filSelect(w), clicked);
+        QSignalSpy clicks(filSelect(w), &FileList::Click);
 
-        QPushButton *b = button == "First"      ? w.cmdFirst
-                         : button == "Previous" ? w.cmdPrevious
-                         : button == "Next"     ? w.cmdNext
-                                                : w.cmdLast;
+        QPushButton *b = button == "First"      ? cmdFirst(w)
+                         : button == "Previous" ? cmdPrevious(w)
+                         : button == "Next"     ? cmdNext(w)
+                                                : cmdLast(w);
         QVERIFY(b->isEnabled());
         press(b);
 
         QCOMPARE(m_state->CurrentIndex, index);
-        QTEST(w.cmdNext->isEnabled(), "next");
-        QTEST(w.cmdPrevious->isEnabled(), "previous");
-        QVERIFY(w.cmdFirst->isEnabled() && w.cmdLast->isEnabled());
+        QTEST(cmdNext(w)->isEnabled(), "next");
+        QTEST(cmdPrevious(w)->isEnabled(), "previous");
+        QVERIFY(cmdFirst(w)->isEnabled() && cmdLast(w)->isEnabled());
         QCOMPARE(w.panel(2)->text(), numbered(files).at(index));
         // The highlight follows, without choosing the file a second time.
-        QCOMPARE(w.filSelect->listIndex(), index);
+        QCOMPARE(filSelect(w)->listIndex(), index);
         QCOMPARE(clicks.count(), 0);
     }
 
     void accessKeys()
     {
         frmMain &w = openIn(folderOf("keys", numbered(3)));
-        choose(w.filSelect, 0);
+        choose(filSelect(w), 0);
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));
         // From the file list too: it must not swallow the keys.
-        w.filSelect->setFocus();
+        filSelect(w)->setFocus();
         const struct
         {
             Qt::Key key;
@@ -224,7 +226,7 @@ private Q_SLOTS:
             // A button pressed by its access key clicks a moment later.
             QTRY_COMPARE(m_state->CurrentIndex, press.index);
         }
-        QFile::remove(QDir(w.filSelect->path()).filePath("p01.bmp"));
+        QFile::remove(QDir(filSelect(w)->path()).filePath("p01.bmp"));
         QTest::keyClick(&w, Qt::Key_R, Qt::AltModifier);
         QTRY_VERIFY(w.panel(2)->text().startsWith("Cannot show p01.bmp"));
     }
@@ -235,37 +237,37 @@ private Q_SLOTS:
         QDir().mkpath(folder);
         writePicture(folder, "wide.jpg", QSize(2000, 1000), Qt::blue);
         frmMain &w = openIn(folder);
-        choose(w.filSelect, 0);
-        QCOMPARE(w.picBoxMain->pictureRect().width(), 638.0);
+        choose(filSelect(w), 0);
+        QCOMPARE(picBoxMain(w)->pictureRect().width(), 638.0);
 
         // Natural size: 52917 x 26458 twips, centred, cut off on all sides.
-        w.chkViewScale1->setChecked(false);
-        press(w.cmdViewReload);
-        const QRectF natural = w.picBoxMain->pictureRect();
+        chkViewScale1(w)->setChecked(false);
+        press(cmdViewReload(w));
+        const QRectF natural = picBoxMain(w)->pictureRect();
         QCOMPARE(natural.width(), 52917 / 15.0);
         QCOMPARE(natural.left(), (9570 - 52917) / 2.0 / 15.0);
         QCOMPARE(natural.top(), (8655 - 26458) / 2.0 / 15.0);
-        const QImage shown = w.picBoxMain->renderDrawingArea();
+        const QImage shown = picBoxMain(w)->renderDrawingArea();
         QVERIFY(similar(shown.pixelColor(0, 0), Qt::blue));
         QVERIFY(similar(shown.pixelColor(shown.width() - 1, shown.height() - 1), Qt::blue));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("wide.jpg"));
 
-        w.chkViewScale1->setChecked(true);
-        press(w.cmdViewReload);
-        QCOMPARE(w.picBoxMain->pictureRect().width(), 638.0);
-        QCOMPARE(w.picBoxMain->renderDrawingArea().pixelColor(5, 5), QColor(Qt::black));
+        chkViewScale1(w)->setChecked(true);
+        press(cmdViewReload(w));
+        QCOMPARE(picBoxMain(w)->pictureRect().width(), 638.0);
+        QCOMPARE(picBoxMain(w)->renderDrawingArea().pixelColor(5, 5), QColor(Qt::black));
         QCOMPARE(m_state->CurrentIndex, 0);
     }
 
     void formatCheckBoxesAskForSet()
     {
         frmMain &w = openIn(folderOf("ask", numbered(2)));
-        tick(w.chkFormatIco);
-        QVERIFY(w.cmdFormatSet->isEnabled());
+        tick(chkFormatIco(w));
+        QVERIFY(cmdFormatSet(w)->isEnabled());
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Click <SET> to refresh"));
-        tick(w.chkFormatIco);
-        QVERIFY(!w.chkFormatIco->isChecked());
-        QVERIFY(w.cmdFormatSet->isEnabled());
+        tick(chkFormatIco(w));
+        QVERIFY(!chkFormatIco(w)->isChecked());
+        QVERIFY(cmdFormatSet(w)->isEnabled());
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Click <SET> to refresh"));
     }
 
@@ -293,8 +295,8 @@ private Q_SLOTS:
                 writeBytes(folder, name, "x");
         }
         frmMain &w = openIn(folder);
-        QCheckBox *boxes[] = {w.chkFormatBmp,    w.chkFormatJpgJpeg, w.chkFormatGif,
-                              w.chkFormatWmfEmf, w.chkFormatIco,     w.chkFormatCur};
+        QCheckBox *boxes[] = {chkFormatBmp(w),    chkFormatJpgJpeg(w), chkFormatGif(w),
+                              chkFormatWmfEmf(w), chkFormatIco(w),     chkFormatCur(w)};
         for (int i = 0; i < 6; ++i) {
             if (boxes[i]->isChecked() != checks[i])
                 tick(boxes[i]);
@@ -302,69 +304,69 @@ private Q_SLOTS:
         clickSet(w);
 
         QFETCH(int, found);
-        QCOMPARE(w.filSelect->count(), found);
+        QCOMPARE(filSelect(w)->count(), found);
         QCOMPARE(m_state->ImageCount, found);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: %1 Images found").arg(found));
-        QTEST(w.chkViewScale1->isChecked(), "autoResize");
-        QVERIFY(!w.cmdFormatSet->isEnabled());
+        QTEST(chkViewScale1(w)->isChecked(), "autoResize");
+        QVERIFY(!cmdFormatSet(w)->isEnabled());
     }
 
     void setLeavesThePictureAlone()
     {
         frmMain &w = openIn(folderOf("keep", {"a.bmp", "b.bmp", "c.gif"}));
-        choose(w.filSelect, 1);
+        choose(filSelect(w), 1);
         const QStringList names = m_state->ImageNames;
-        tick(w.chkFormatBmp);
+        tick(chkFormatBmp(w));
         clickSet(w);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 1 Images found"));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
-        QVERIFY(w.picBoxMain->hasPicture());
+        QVERIFY(picBoxMain(w)->hasPicture());
         QCOMPARE(m_state->ImageNames, names);
         QCOMPARE(m_state->CurrentIndex, 1);
-        QVERIFY(w.cmdNext->isEnabled() && w.cmdPrevious->isEnabled());
-        QVERIFY(w.cmdFirst->isEnabled() && w.cmdLast->isEnabled());
+        QVERIFY(cmdNext(w)->isEnabled() && cmdPrevious(w)->isEnabled());
+        QVERIFY(cmdFirst(w)->isEnabled() && cmdLast(w)->isEnabled());
     }
 
     // After SET the count and the copied names disagree until the next click.
     void staleNamesAfterSet()
     {
         frmMain &w = openIn(folderOf("stale", {"a.bmp", "b.bmp", "c.gif", "d.gif", "e.gif"}));
-        choose(w.filSelect, 4); // e.gif
+        choose(filSelect(w), 4); // e.gif
         QCOMPARE(m_state->ImageNames.size(), 6);
 
         // SET removes the GIFs: two files listed, the copied names keep five.
-        tick(w.chkFormatGif);
+        tick(chkFormatGif(w));
         clickSet(w);
         QCOMPARE(m_state->ImageCount, 2);
 
         // Previous steps within the copied names: d.gif, still on disk.
-        press(w.cmdPrevious);
+        press(cmdPrevious(w));
         QCOMPARE(m_state->CurrentIndex, 3);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("d.gif"));
         // d.gif is not listed any more: no wrong entry is highlighted.
-        QCOMPARE(w.filSelect->listIndex(), -1);
+        QCOMPARE(filSelect(w)->listIndex(), -1);
         // Last goes to ImageCount - 1 = 1: b.bmp, highlighted where it is listed.
-        press(w.cmdLast);
+        press(cmdLast(w));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
-        QCOMPARE(w.filSelect->listIndex(), 1);
+        QCOMPARE(filSelect(w)->listIndex(), 1);
 
         // SET brings back more files than the copied names hold: no button
         // offers a step past them. Last would go to index 4 and is off; Next
         // goes on as far as the copied names reach.
-        choose(w.filSelect, 0);
+        choose(filSelect(w), 0);
         QCOMPARE(m_state->ImageNames.size(), 3);
-        tick(w.chkFormatGif);
+        tick(chkFormatGif(w));
         clickSet(w);
         QCOMPARE(m_state->ImageCount, 5);
-        QVERIFY(!w.cmdLast->isEnabled());
-        QVERIFY(w.cmdFirst->isEnabled());
-        QVERIFY(w.cmdNext->isEnabled());
-        press(w.cmdNext);
+        QVERIFY(!cmdLast(w)->isEnabled());
+        QVERIFY(cmdFirst(w)->isEnabled());
+        QVERIFY(cmdNext(w)->isEnabled());
+        press(cmdNext(w));
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(2)->text(), QStringLiteral("b.bmp"));
         // Index 2 is the empty last entry: Next is off, Previous on.
-        QVERIFY(!w.cmdNext->isEnabled());
-        QVERIFY(w.cmdPrevious->isEnabled());
+        QVERIFY(!cmdNext(w)->isEnabled());
+        QVERIFY(cmdPrevious(w)->isEnabled());
 
         // A step that still comes past the names (by its handler, as a key
         // could) says how to go on; the next step that works gives the count
@@ -373,29 +375,29 @@ private Q_SLOTS:
         QCOMPARE(m_state->CurrentIndex, 1);
         QCOMPARE(w.panel(1)->text(),
                  QStringLiteral("The list has changed: click a file name to go on"));
-        press(w.cmdPrevious);
+        press(cmdPrevious(w));
         QCOMPARE(m_state->CurrentIndex, 0);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Selection: 5 Images found"));
         QCOMPARE(w.panel(2)->text(), QStringLiteral("a.bmp"));
-        QVERIFY(!w.cmdPrevious->isEnabled() && w.cmdNext->isEnabled());
+        QVERIFY(!cmdPrevious(w)->isEnabled() && cmdNext(w)->isEnabled());
 
         // A SET that brings the count back within the names offers Last again.
-        tick(w.chkFormatGif);
+        tick(chkFormatGif(w));
         clickSet(w);
         QCOMPARE(m_state->ImageCount, 2);
-        QVERIFY(w.cmdLast->isEnabled());
+        QVERIFY(cmdLast(w)->isEnabled());
     }
 
     void reloadAfterFolderChange()
     {
         frmMain &w = openIn(folderOf("first", {"only.bmp"}));
-        choose(w.filSelect, 0);
+        choose(filSelect(w), 0);
         QVERIFY(openFolder(w, folderOf("second", {"other.bmp"})));
-        QVERIFY(w.cmdViewReload->isEnabled());
-        press(w.cmdViewReload);
+        QVERIFY(cmdViewReload(w)->isEnabled());
+        press(cmdViewReload(w));
         // Reload shows the chosen picture again, from the folder it came from.
         QCOMPARE(w.panel(2)->text(), QStringLiteral("only.bmp"));
-        QVERIFY(w.picBoxMain->hasPicture());
+        QVERIFY(picBoxMain(w)->hasPicture());
     }
 };
 

@@ -8,6 +8,7 @@
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "testsupport.h"
 
@@ -164,18 +165,18 @@ private Q_SLOTS:
 
         QCOMPARE(w.panel(1)->text(), panel1);
         QCOMPARE(w.panel(2)->text(), panel2);
-        QCOMPARE(w.dirSelect->path(), opensFolder ? m_folder : m_dir.path());
-        QCOMPARE(w.filSelect->path(), w.dirSelect->path());
-        QCOMPARE(w.filSelect->listIndex(), qint64(index));
-        QCOMPARE(w.chkFormatIco->isChecked(), icoChecked);
+        QCOMPARE(dirSelect(w)->path(), opensFolder ? m_folder : m_dir.path());
+        QCOMPARE(filSelect(w)->path(), dirSelect(w)->path());
+        QCOMPARE(filSelect(w)->listIndex(), qint64(index));
+        QCOMPARE(chkFormatIco(w)->isChecked(), icoChecked);
         // SET was pressed for the ticked box, and AutoResize follows it.
-        QVERIFY(!w.cmdFormatSet->isEnabled());
-        QCOMPARE(w.chkViewScale1->isChecked(), !icoChecked);
+        QVERIFY(!cmdFormatSet(w)->isEnabled());
+        QCOMPARE(chkViewScale1(w)->isChecked(), !icoChecked);
         if (index < 0) {
             // Nothing chosen: nothing to step through, the start-up picture.
             QVERIFY(state.ImageNames.isEmpty());
-            for (QPushButton *b :
-                 {w.cmdFirst, w.cmdLast, w.cmdNext, w.cmdPrevious, w.cmdSlideShow, w.cmdViewReload})
+            for (QPushButton *b : {cmdFirst(w), cmdLast(w), cmdNext(w), cmdPrevious(w),
+                                   cmdSlideShow(w), cmdViewReload(w)})
                 QVERIFY(!b->isEnabled());
             return;
         }
@@ -184,13 +185,13 @@ private Q_SLOTS:
         QCOMPARE(state.ImageNames.size(), state.ImageCount + 1);
         QCOMPARE(state.ImageNames.at(index), panel2);
         QVERIFY(state.ImageNames.last().isEmpty());
-        QVERIFY(w.filSelect->selectionModel()->isRowSelected(int(index)));
-        QCOMPARE(w.cmdNext->isEnabled(), index < state.ImageCount - 1);
-        QCOMPARE(w.cmdPrevious->isEnabled(), index > 0);
-        for (QPushButton *b : {w.cmdFirst, w.cmdLast, w.cmdSlideShow, w.cmdViewReload})
+        QVERIFY(filSelect(w)->selectionModel()->isRowSelected(int(index)));
+        QCOMPARE(cmdNext(w)->isEnabled(), index < state.ImageCount - 1);
+        QCOMPARE(cmdPrevious(w)->isEnabled(), index > 0);
+        for (QPushButton *b : {cmdFirst(w), cmdLast(w), cmdSlideShow(w), cmdViewReload(w)})
             QVERIFY(b->isEnabled());
-        QVERIFY(w.picBoxMain->hasPicture());
-        QVERIFY(w.picBoxMain->pictureRect().width() > 0);
+        QVERIFY(picBoxMain(w)->hasPicture());
+        QVERIFY(picBoxMain(w)->pictureRect().width() > 0);
     }
 
     // Root reads every file: the same path, looked at by a child process that
@@ -269,7 +270,7 @@ private Q_SLOTS:
             QApplication::setActiveWindow(&w);
             QVERIFY(QTest::qWaitForWindowActive(&w));
         }
-        QCOMPARE(QApplication::focusWidget(), w.filSelect);
+        QCOMPARE(QApplication::focusWidget(), filSelect(w));
         // To whatever has the focus, as the keyboard sends it.
         QTest::keyClick(static_cast<QWidget *>(nullptr), Qt::Key_Down);
         QVERIFY(pictureShown(w.mainDisplay()));
@@ -290,7 +291,7 @@ private Q_SLOTS:
         w.openPath(QStringLiteral("."));
         QVERIFY(testsupport::waitForFileList(w));
         QVERIFY(QDir::setCurrent(m_startFolder));
-        QCOMPARE(w.dirSelect->path(), m_folder);
+        QCOMPARE(dirSelect(w)->path(), m_folder);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 3 Images found"));
         QCOMPARE(state.ImageCount, 3);
     }

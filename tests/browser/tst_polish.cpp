@@ -13,6 +13,7 @@
 #include "display/picturebox.h"
 #include "pictures/failuretext.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -59,9 +60,9 @@ private Q_SLOTS:
     void clickAnywhereToggles()
     {
         frmMain &w = open();
-        const QList<QCheckBox *> boxes {w.chkFormatBmp,    w.chkFormatJpgJpeg, w.chkFormatGif,
-                                        w.chkFormatWmfEmf, w.chkFormatIco,     w.chkFormatCur,
-                                        w.chkViewScale1,   w.chkSlideRepeat};
+        const QList<QCheckBox *> boxes {chkFormatBmp(w),    chkFormatJpgJpeg(w), chkFormatGif(w),
+                                        chkFormatWmfEmf(w), chkFormatIco(w),     chkFormatCur(w),
+                                        chkViewScale1(w),   chkSlideRepeat(w)};
         for (QCheckBox *box : boxes) {
             const QPoint farRight(box->width() - 2, box->height() / 2);
             const bool before = box->isChecked();
@@ -71,17 +72,17 @@ private Q_SLOTS:
             QVERIFY2(box->isChecked() == before, qPrintable(box->text()));
         }
         // "GIF" is short: the point clicked lies far right of its caption.
-        QVERIFY(w.chkFormatGif->width() - 2 > 2 * w.chkFormatGif->sizeHint().width());
+        QVERIFY(chkFormatGif(w)->width() - 2 > 2 * chkFormatGif(w)->sizeHint().width());
         // A format box clicked that way runs its handler.
-        QVERIFY(w.cmdFormatSet->isEnabled());
+        QVERIFY(cmdFormatSet(w)->isEnabled());
 
-        for (QRadioButton *option : {w.optSlideRandom, w.optSlideFirst, w.optSlideSelected}) {
+        for (QRadioButton *option : {optSlideRandom(w), optSlideFirst(w), optSlideSelected(w)}) {
             QTest::mouseClick(option, Qt::LeftButton, {},
                               QPoint(option->width() - 2, option->height() / 2));
             QVERIFY2(option->isChecked(), qPrintable(option->text()));
         }
         // The handlers ran: Random locked the loop box, the others freed it.
-        QVERIFY(w.chkSlideRepeat->isEnabled());
+        QVERIFY(chkSlideRepeat(w)->isEnabled());
     }
 
     void layoutAsDesigned()
@@ -89,14 +90,14 @@ private Q_SLOTS:
         frmMain &w = open();
         // The three start options line up on one x, 45 twips into their
         // borderless frame, and the loop box sits at its own 30.
-        const QPoint startAt = inWindow(w.fraSlideOptions) + twips::point(60, 210);
-        for (QRadioButton *option : {w.optSlideSelected, w.optSlideFirst, w.optSlideRandom})
+        const QPoint startAt = inWindow(fraSlideOptions(w)) + twips::point(60, 210);
+        for (QRadioButton *option : {optSlideSelected(w), optSlideFirst(w), optSlideRandom(w)})
             QCOMPARE(inWindow(option).x(), startAt.x() + twips::toPixels(45));
-        QCOMPARE(inWindow(w.chkSlideRepeat).x(), startAt.x() + twips::toPixels(30));
+        QCOMPARE(inWindow(chkSlideRepeat(w)).x(), startAt.x() + twips::toPixels(30));
         // Each caption still has room for its text.
         for (QWidget *c :
-             {static_cast<QWidget *>(w.optSlideSelected), static_cast<QWidget *>(w.optSlideFirst),
-              static_cast<QWidget *>(w.chkSlideRepeat)}) {
+             {static_cast<QWidget *>(optSlideSelected(w)), static_cast<QWidget *>(optSlideFirst(w)),
+              static_cast<QWidget *>(chkSlideRepeat(w))}) {
             const auto *button = static_cast<QAbstractButton *>(c);
             const int text = c->fontMetrics().horizontalAdvance(button->text());
             QVERIFY2(c->width() >= text + 13 + 4, qPrintable(button->text()));
@@ -104,9 +105,9 @@ private Q_SLOTS:
 
         // Frame captions sit on the frame's top line, clear of the first box.
         for (auto [frame, first] :
-             {std::pair<QGroupBox *, QWidget *> {w.fraFormats, w.chkFormatBmp},
-              std::pair<QGroupBox *, QWidget *> {w.fraSlideOptions, w.fraSlideStartAt},
-              std::pair<QGroupBox *, QWidget *> {w.fraViewOptions, w.chkViewScale1}}) {
+             {std::pair<QGroupBox *, QWidget *> {fraFormats(w), chkFormatBmp(w)},
+              std::pair<QGroupBox *, QWidget *> {fraSlideOptions(w), fraSlideStartAt(w)},
+              std::pair<QGroupBox *, QWidget *> {fraViewOptions(w), chkViewScale1(w)}}) {
             auto *captioned = qobject_cast<CaptionFrame *>(frame);
             QVERIFY(captioned);
             const QRect caption = captioned->captionRect();
@@ -117,12 +118,12 @@ private Q_SLOTS:
         }
         // On screen: the line is drawn at that height beside the caption, and
         // not through the BMP box's caption.
-        auto *formats = static_cast<CaptionFrame *>(w.fraFormats);
+        auto *formats = static_cast<CaptionFrame *>(fraFormats(w));
         const QImage frame = formats->grab().toImage();
         const QColor face = frame.pixelColor(formats->width() / 2, formats->height() - 8);
         const int lineX = formats->captionRect().right() + 10;
         QVERIFY(frame.pixelColor(lineX, formats->borderTop()) != face);
-        const int bmpMiddle = w.chkFormatBmp->geometry().center().y();
+        const int bmpMiddle = chkFormatBmp(w)->geometry().center().y();
         QCOMPARE(frame.pixelColor(lineX, bmpMiddle), face);
     }
 
@@ -133,7 +134,7 @@ private Q_SLOTS:
         const QImage picture(QStringLiteral(":/fotrina/startup.jpg"));
         QCOMPARE(picture.size(), QSize(640, 580));
         frmMain &w = open();
-        const QSize seen = w.picBoxMain->contentsRect().size();
+        const QSize seen = picBoxMain(w)->contentsRect().size();
         QRect sun;
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {

@@ -5,6 +5,7 @@
 #include "dialogs/frmcontents.h"
 #include "dialogs/frmreadme.h"
 #include "display/picturebox.h"
+#include "maincontrols.h"
 
 #include <QAction>
 #include <QApplication>
@@ -116,29 +117,29 @@ void tst_AboutCommand::threeBareClicksOpenTheHiddenDialog()
 {
     clickBare(2);
     QCOMPARE(m_state->FormClickCount, 2);
-    QCOMPARE(run(m_main->mnuItemAbout), QStringLiteral("frmAbout"));
+    QCOMPARE(run(mnuItemAbout(*m_main)), QStringLiteral("frmAbout"));
     // The about box does not reset the count.
     QCOMPARE(m_state->FormClickCount, 2);
 
     clickBare(1);
-    QCOMPARE(run(m_main->mnuItemAbout), QStringLiteral("frmAboutEasterEgg"));
+    QCOMPARE(run(mnuItemAbout(*m_main)), QStringLiteral("frmAboutEasterEgg"));
     QCOMPARE(m_state->FormClickCount, 0);
-    QCOMPARE(run(m_main->mnuItemAbout), QStringLiteral("frmAbout"));
+    QCOMPARE(run(mnuItemAbout(*m_main)), QStringLiteral("frmAbout"));
 
     // More than three clicks open it too, every time until it is closed by
     // its button.
     clickBare(5);
     QCOMPARE(m_state->FormClickCount, 5);
-    QCOMPARE(run(m_main->mnuItemAbout), QStringLiteral("frmAboutEasterEgg"));
-    QCOMPARE(run(m_main->mnuItemAbout), QStringLiteral("frmAbout"));
+    QCOMPARE(run(mnuItemAbout(*m_main)), QStringLiteral("frmAboutEasterEgg"));
+    QCOMPARE(run(mnuItemAbout(*m_main)), QStringLiteral("frmAbout"));
 }
 
 void tst_AboutCommand::escapeClosesTheHiddenDialogAndResets()
 {
     clickBare(3);
-    QCOMPARE(run(m_main->mnuItemAbout, Closing::Escape), QStringLiteral("frmAboutEasterEgg"));
+    QCOMPARE(run(mnuItemAbout(*m_main), Closing::Escape), QStringLiteral("frmAboutEasterEgg"));
     QCOMPARE(m_state->FormClickCount, 0);
-    QCOMPARE(run(m_main->mnuItemAbout), QStringLiteral("frmAbout"));
+    QCOMPARE(run(mnuItemAbout(*m_main)), QStringLiteral("frmAbout"));
 }
 
 void tst_AboutCommand::clicksOnControlsDoNotCount_data()
@@ -157,19 +158,19 @@ void tst_AboutCommand::clicksOnControlsDoNotCount()
     QWidget *target = nullptr;
     QPoint spot;
     if (control == QLatin1String("display box")) {
-        target = w.picBoxMain;
+        target = picBoxMain(w);
     } else if (control == QLatin1String("disabled First button")) {
-        target = w.cmdFirst;
+        target = cmdFirst(w);
     } else if (control == QLatin1String("left frame")) {
-        target = w.fraSelect;
-        spot = QPoint(w.fraSelect->width() / 2, w.fraSelect->height() - 4);
+        target = fraSelect(w);
+        spot = QPoint(fraSelect(w)->width() / 2, fraSelect(w)->height() - 4);
     } else if (control == QLatin1String("format frame")) {
-        target = w.fraFormats;
-        spot = QPoint(w.fraFormats->width() - 6, w.fraFormats->height() - 6);
+        target = fraFormats(w);
+        spot = QPoint(fraFormats(w)->width() - 6, fraFormats(w)->height() - 6);
     } else if (control == QLatin1String("label")) {
-        target = w.lblAutoResizeInfo;
+        target = lblAutoResizeInfo(w);
     } else if (control == QLatin1String("check box")) {
-        target = w.chkViewScale1;
+        target = chkViewScale1(w);
     } else if (control == QLatin1String("status panel")) {
         target = w.panel(3);
     } else if (control == QLatin1String("menu bar")) {
@@ -182,12 +183,12 @@ void tst_AboutCommand::clicksOnControlsDoNotCount()
             QTest::mouseClick(target, Qt::LeftButton, {},
                               spot.isNull() ? target->rect().center() : spot);
         else if (i == 1)
-            QCOMPARE(run(w.mnuItemReadMe), QStringLiteral("frmReadMe"));
+            QCOMPARE(run(mnuItemReadMe(w)), QStringLiteral("frmReadMe"));
         else
-            QCOMPARE(run(w.mnuItemContents), QStringLiteral("frmContents"));
+            QCOMPARE(run(mnuItemContents(w)), QStringLiteral("frmContents"));
     }
     QCOMPARE(m_state->FormClickCount, 0);
-    QCOMPARE(run(w.mnuItemAbout), QStringLiteral("frmAbout"));
+    QCOMPARE(run(mnuItemAbout(w)), QStringLiteral("frmAbout"));
 }
 
 QTEST_MAIN(tst_AboutCommand)

@@ -8,6 +8,7 @@
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "testsupport.h"
 
@@ -49,7 +50,7 @@ private Q_SLOTS:
 
         // The layout doubles: the box keeps its size in logical pixels and
         // has twice as many device pixels.
-        PictureBox *box = w.picBoxMain;
+        PictureBox *box = picBoxMain(w);
         QCOMPARE(box->size(), QSize(638, 577));
         const QPixmap shot = box->grab();
         QCOMPARE(shot.devicePixelRatio(), 2.0);

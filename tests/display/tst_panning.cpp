@@ -4,9 +4,10 @@
 #include "app/viewerstate.h"
 #include "browser/filelist.h"
 #include "browser/frmmain.h"
-#include "display/picturebox.h"
 #include "display/panning.h"
+#include "display/picturebox.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 
 #include <QApplication>
@@ -98,16 +99,16 @@ frmMain &tst_Panning::open(bool autoResize, int row)
         qFatal("the main window is not active");
     if (!testsupport::openFolder(*m_main, m_dir.path()))
         qFatal("cannot open the folder");
-    if (m_main->chkViewScale1->isChecked() != autoResize)
-        QTest::mouseClick(m_main->chkViewScale1, Qt::LeftButton, {},
-                          QPoint(6, m_main->chkViewScale1->height() / 2));
+    if (chkViewScale1(*m_main)->isChecked() != autoResize)
+        QTest::mouseClick(chkViewScale1(*m_main), Qt::LeftButton, {},
+                          QPoint(6, chkViewScale1(*m_main)->height() / 2));
     clickRow(row);
     return *m_main;
 }
 
 void tst_Panning::clickRow(int row)
 {
-    testsupport::clickFileEntry(m_main->filSelect, row);
+    testsupport::clickFileEntry(filSelect(*m_main), row);
     if (!pictureShown(m_main->mainDisplay()))
         qFatal("the picture did not come");
 }
@@ -154,7 +155,7 @@ void tst_Panning::rule()
 void tst_Panning::dragStopsAtTheEdges()
 {
     frmMain &w = open(false, 0);
-    PictureBox *box = w.picBoxMain;
+    PictureBox *box = picBoxMain(w);
     const QSizeF area(box->contentsRect().size());
     // Where the fitting puts it: centred on the box, cut off on all sides.
     const QRectF start = box->pictureRect();
@@ -199,7 +200,7 @@ void tst_Panning::dragStopsAtTheEdges()
 void tst_Panning::arrowKeysStepWhileTheBoxHasTheFocus()
 {
     frmMain &w = open(false, 0);
-    PictureBox *box = w.picBoxMain;
+    PictureBox *box = picBoxMain(w);
     const QSizeF area(box->contentsRect().size());
     const QRectF start = box->pictureRect();
     // A click on the picture gives the box the keys.
@@ -226,7 +227,7 @@ void tst_Panning::arrowKeysStepWhileTheBoxHasTheFocus()
     const QImage shot = drawn(box);
     QCOMPARE(shot.pixelColor(shot.width() - 1, shot.height() - 1), QColor(Qt::yellow));
     // The list was not stepped meanwhile.
-    QCOMPARE(w.filSelect->listIndex(), 0);
+    QCOMPARE(filSelect(w)->listIndex(), 0);
     QCOMPARE(w.panel(2)->text(), QStringLiteral("a big.bmp"));
 
     // A picture wider than the box but not taller moves across only.
@@ -243,13 +244,13 @@ void tst_Panning::arrowKeysStepWhileTheBoxHasTheFocus()
 void tst_Panning::theListKeepsItsArrowKeys()
 {
     frmMain &w = open(false, 0);
-    PictureBox *box = w.picBoxMain;
-    QCOMPARE(QApplication::focusWidget(), w.filSelect);
+    PictureBox *box = picBoxMain(w);
+    QCOMPARE(QApplication::focusWidget(), filSelect(w));
     // The box had the keys; a click on a name gives them back to the list.
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
     QCOMPARE(QApplication::focusWidget(), box);
     clickRow(1);
-    QCOMPARE(QApplication::focusWidget(), w.filSelect);
+    QCOMPARE(QApplication::focusWidget(), filSelect(w));
     key(Qt::Key_Down);
     QVERIFY(pictureShown(w.mainDisplay()));
     QCOMPARE(w.panel(2)->text(), QStringLiteral("c wide.bmp"));
@@ -259,7 +260,7 @@ void tst_Panning::theListKeepsItsArrowKeys()
     QVERIFY(!box->canMovePicture());
     QCOMPARE(box->cursor().shape(), Qt::ArrowCursor);
     QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center());
-    QCOMPARE(QApplication::focusWidget(), w.filSelect);
+    QCOMPARE(QApplication::focusWidget(), filSelect(w));
     key(Qt::Key_Up);
     QVERIFY(pictureShown(w.mainDisplay()));
     QCOMPARE(w.panel(2)->text(), QStringLiteral("a big.bmp"));
@@ -268,24 +269,24 @@ void tst_Panning::theListKeepsItsArrowKeys()
 void tst_Panning::newPictureAndReloadStartWhereTheFittingPutsIt()
 {
     frmMain &w = open(false, 0);
-    PictureBox *box = w.picBoxMain;
+    PictureBox *box = picBoxMain(w);
     const QRectF start = box->pictureRect();
     const QPoint middle = box->rect().center();
     drag(box, middle, middle + QPoint(50, 50));
     QVERIFY(box->pictureRect() != start);
-    QTest::mouseClick(w.cmdViewReload, Qt::LeftButton);
+    QTest::mouseClick(cmdViewReload(w), Qt::LeftButton);
     QVERIFY(pictureShown(w.mainDisplay()));
     QCOMPARE(box->pictureRect(), start);
 
     drag(box, middle, middle + QPoint(50, 50));
-    QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+    QTest::mouseClick(cmdNext(w), Qt::LeftButton);
     QVERIFY(pictureShown(w.mainDisplay()));
-    QTest::mouseClick(w.cmdPrevious, Qt::LeftButton);
+    QTest::mouseClick(cmdPrevious(w), Qt::LeftButton);
     QVERIFY(pictureShown(w.mainDisplay()));
     QCOMPARE(w.panel(2)->text(), QStringLiteral("a big.bmp"));
     QCOMPARE(box->pictureRect(), start);
     // No part of the moved picture is left around the next one.
-    QTest::mouseClick(w.cmdNext, Qt::LeftButton);
+    QTest::mouseClick(cmdNext(w), Qt::LeftButton);
     QVERIFY(pictureShown(w.mainDisplay()));
     const QImage shot = drawn(box);
     QCOMPARE(shot.pixelColor(2, 2), QColor(Qt::black));
@@ -295,7 +296,7 @@ void tst_Panning::reducedPictureStaysPut()
 {
     // AutoResize on: the big picture is reduced into the box, and stays.
     frmMain &w = open(true, 0);
-    PictureBox *box = w.picBoxMain;
+    PictureBox *box = picBoxMain(w);
     const QRectF start = box->pictureRect();
     QVERIFY(start.width() <= 638 && start.height() <= 577);
     QVERIFY(!box->canMovePicture());
@@ -303,12 +304,12 @@ void tst_Panning::reducedPictureStaysPut()
     const QPoint middle = box->rect().center();
     drag(box, middle, middle + QPoint(-60, -60));
     QCOMPARE(box->pictureRect(), start);
-    QCOMPARE(QApplication::focusWidget(), w.filSelect);
+    QCOMPARE(QApplication::focusWidget(), filSelect(w));
     // The start-up picture is no picture to move either.
     frmMain fresh(*m_state);
     fresh.Form_Load();
-    QVERIFY(fresh.picBoxMain->hasPicture());
-    QVERIFY(!fresh.picBoxMain->canMovePicture());
+    QVERIFY(picBoxMain(fresh)->hasPicture());
+    QVERIFY(!picBoxMain(fresh)->canMovePicture());
 }
 
 QTEST_MAIN(tst_Panning)

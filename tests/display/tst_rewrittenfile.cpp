@@ -8,6 +8,7 @@
 #include "display/picturebox.h"
 #include "display/picturecache.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "samplepictures.h"
 #include "testsupport.h"
 
@@ -82,8 +83,8 @@ class tst_RewrittenFile : public QObject
 
     QColor shownColour(frmMain &window)
     {
-        const QImage area = window.picBoxMain->renderDrawingArea();
-        return area.pixelColor(window.picBoxMain->pictureRect().center().toPoint());
+        const QImage area = picBoxMain(window)->renderDrawingArea();
+        return area.pixelColor(picBoxMain(window)->pictureRect().center().toPoint());
     }
 
 private Q_SLOTS:
@@ -123,18 +124,18 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(openFolder(window, folder));
-        clickFileEntry(window.filSelect, 0);
+        clickFileEntry(filSelect(window), 0);
         QTRY_VERIFY(similar(shownColour(window), Qt::green));
 
         QVERIFY(rewriteKeepingTime(b, bmpOfColour(Qt::red)));
-        QTest::mouseClick(window.cmdViewReload, Qt::LeftButton);
+        QTest::mouseClick(cmdViewReload(window), Qt::LeftButton);
         QTRY_VERIFY(similar(shownColour(window), Qt::red));
 
         // A step away and back, the neighbours read ahead meanwhile.
         QVERIFY(rewriteKeepingTime(b, bmpOfColour(Qt::green)));
-        QTest::mouseClick(window.cmdNext, Qt::LeftButton);
+        QTest::mouseClick(cmdNext(window), Qt::LeftButton);
         QTRY_VERIFY(similar(shownColour(window), Qt::blue));
-        QTest::mouseClick(window.cmdPrevious, Qt::LeftButton);
+        QTest::mouseClick(cmdPrevious(window), Qt::LeftButton);
         QTRY_VERIFY(similar(shownColour(window), Qt::green));
     }
 };

@@ -11,6 +11,7 @@
 #include "browser/listingpool.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "testsupport.h"
 
@@ -42,9 +43,9 @@ class tst_HungFs : public QObject
     // Clicks the file of that name in the list, as the user does.
     void click(frmMain &w, const QString &name)
     {
-        const qsizetype row = w.filSelect->names().indexOf(name);
+        const qsizetype row = filSelect(w)->names().indexOf(name);
         QVERIFY2(row >= 0, qPrintable(name));
-        clickFileEntry(w.filSelect, int(row));
+        clickFileEntry(filSelect(w), int(row));
     }
 
     // The picture of that name is in the box, of its colour.
@@ -52,7 +53,7 @@ class tst_HungFs : public QObject
     {
         QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text().section(QLatin1Char('\n'), 0, 0), name, 15000);
         QVERIFY(pictureShown(w.mainDisplay()));
-        const QImage shown = w.picBoxMain->renderDrawingArea();
+        const QImage shown = picBoxMain(w)->renderDrawingArea();
         QVERIFY(similar(shown.pixelColor(shown.rect().center()), colour));
     }
 
@@ -61,12 +62,12 @@ class tst_HungFs : public QObject
     {
         QVERIFY2(openFolder(w, mounted(folder)),
                  qPrintable(QStringLiteral("%1: checking %2, listing %3, folders %4")
-                                    .arg(w.dirSelect->path())
-                                    .arg(w.dirSelect->isChecking())
-                                    .arg(w.filSelect->isListing())
-                                    .arg(w.dirSelect->isListing())));
-        QCOMPARE(w.filSelect->names(), names);
-        QVERIFY(w.filSelect->error().isEmpty());
+                                    .arg(dirSelect(w)->path())
+                                    .arg(dirSelect(w)->isChecking())
+                                    .arg(filSelect(w)->isListing())
+                                    .arg(dirSelect(w)->isListing())));
+        QCOMPARE(filSelect(w)->names(), names);
+        QVERIFY(filSelect(w)->error().isEmpty());
     }
 
 private Q_SLOTS:
@@ -114,18 +115,18 @@ private Q_SLOTS:
         frmMain &w = *m_window;
         const QString stuck = mounted("pictures/stuck");
         for (int visit = 0; visit < 3; ++visit) {
-            w.dirSelect->setPath(stuck);
-            QVERIFY(waitForFolderCheck(w.dirSelect));
-            QCOMPARE(w.dirSelect->path(), stuck);
-            QVERIFY(w.filSelect->isListing());
+            dirSelect(w)->setPath(stuck);
+            QVERIFY(waitForFolderCheck(dirSelect(w)));
+            QCOMPARE(dirSelect(w)->path(), stuck);
+            QVERIFY(filSelect(w)->isListing());
             QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text().section(QLatin1Char('\n'), 0, 0),
                                       QStringLiteral("%1 is not answering").arg(stuck), 10000);
-            QVERIFY(w.filSelect->isListing());
+            QVERIFY(filSelect(w)->isListing());
 
             const QString healthy = visit % 2 ? "pictures/healthy2" : "pictures/healthy";
             const QString name = visit % 2 ? "d.bmp" : "c.bmp";
             lists(w, healthy, {name});
-            QVERIFY(waitForFolders(w.dirSelect));
+            QVERIFY(waitForFolders(dirSelect(w)));
             click(w, name);
             showsPicture(w, name, visit % 2 ? Qt::cyan : Qt::blue);
         }
@@ -135,9 +136,9 @@ private Q_SLOTS:
 
         // Back in the folder above: its subfolders list beside them.
         QVERIFY(openFolder(w, mounted("pictures")));
-        QVERIFY(waitForFolders(w.dirSelect));
-        QVERIFY(w.dirSelect->error().isEmpty());
-        QCOMPARE(w.filSelect->names(), (QStringList {"a.bmp", "b.bmp", "stuck.bmp"}));
+        QVERIFY(waitForFolders(dirSelect(w)));
+        QVERIFY(dirSelect(w)->error().isEmpty());
+        QCOMPARE(filSelect(w)->names(), (QStringList {"a.bmp", "b.bmp", "stuck.bmp"}));
     }
 
     // A file whose read never returns: a picture read before shows again.

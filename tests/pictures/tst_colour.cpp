@@ -20,6 +20,7 @@
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 #include "testgate.h"
 
@@ -881,13 +882,13 @@ private Q_SLOTS:
         frmMain w(state);
         w.Form_Load();
         // Read and checked off the GUI thread.
-        QTRY_VERIFY(!w.picBoxMain->paintTarget(MainFitBox, true).screen.isSrgb());
+        QTRY_VERIFY(!picBoxMain(w)->paintTarget(MainFitBox, true).screen.isSrgb());
         for (const QString &path : {untagged, tagged}) {
             w.openPath(path);
             QVERIFY(testsupport::waitForFileList(w));
             QVERIFY(pictureShown(w.mainDisplay()));
-            const QImage painted = w.picBoxMain->renderDrawingArea();
-            const QRectF at = w.picBoxMain->pictureRect();
+            const QImage painted = picBoxMain(w)->renderDrawingArea();
+            const QRectF at = picBoxMain(w)->pictureRect();
             // The middle of each patch.
             for (int py = 0; py < 3; ++py) {
                 for (int px = 0; px < 4; ++px) {

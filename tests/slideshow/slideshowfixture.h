@@ -3,6 +3,7 @@
 #include "browser/filelist.h"
 #include "browser/frmmain.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "picturewait.h"
 
 #include <QColor>
@@ -29,7 +30,7 @@ inline QStringList makePictures(const QString &folder, int count = 10)
 // Clicks entry index of the main window's file list, as the user does.
 inline void clickFile(frmMain &main, int index)
 {
-    main.filSelect->setListIndex(index);
-    testsupport::clickFileEntry(main.filSelect, index);
+    filSelect(main)->setListIndex(index);
+    testsupport::clickFileEntry(filSelect(main), index);
     QVERIFY(pictureShown(main.mainDisplay()));
 }

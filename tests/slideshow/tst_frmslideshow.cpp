@@ -9,6 +9,7 @@
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
+#include "maincontrols.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/showtimer.h"
 #include "slideshow/slideshow.h"
@@ -104,16 +105,15 @@ void tst_FrmSlideShow::cleanup()
 std::unique_ptr<frmSlideShow> tst_FrmSlideShow::open(double delay)
 {
     // As Start SlideShow does, without the modal loop.
-    m_state->SlideDelay = delay;
-    auto show = std::make_unique<frmSlideShow>(m_main->pictures(), m_main->slideShowSetup(),
-                                               m_main.get());
+    auto show = std::make_unique<frmSlideShow>(m_main->pictures(),
+                                               slideShowSetupWith(*m_main, delay), m_main.get());
     show->Form_Load();
     return show;
 }
 
 void tst_FrmSlideShow::tick(frmSlideShow &show)
 {
-    QMetaObject::invokeMethod(show.slideShow(), "tmrSlideShow_Timer", Qt::DirectConnection);
+    QMetaObject::invokeMethod(show.slideShow(), "nextSlide", Qt::DirectConnection);
     // The slide's picture is read off the GUI thread: let it arrive, and
     // nothing else happen meanwhile (the timers stay where they are).
     show.slideDisplay()->service().finishAllReads();
@@ -121,8 +121,7 @@ void tst_FrmSlideShow::tick(frmSlideShow &show)
 
 void tst_FrmSlideShow::progressTick(frmSlideShow &show)
 {
-    QMetaObject::invokeMethod(show.slideShow(), "tmrSlideTimeProgressBar_Timer",
-                              Qt::DirectConnection);
+    QMetaObject::invokeMethod(show.slideShow(), "progressStep", Qt::DirectConnection);
 }
 
 void tst_FrmSlideShow::clickOption(QAbstractButton *option)
@@ -195,9 +194,9 @@ void tst_FrmSlideShow::startNoLoop()
     QFETCH(bool, fromFirst);
     QFETCH(int, firstIndex);
     if (fromFirst)
-        clickOption(m_main->optSlideFirst);
-    QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
-    QVERIFY(!m_main->chkSlideRepeat->isChecked());
+        clickOption(optSlideFirst(*m_main));
+    QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
+    QVERIFY(!chkSlideRepeat(*m_main)->isChecked());
 
     auto show = open(10);
     const int total = 10 - firstIndex;
@@ -223,7 +222,7 @@ void tst_FrmSlideShow::startNoLoop()
 
 void tst_FrmSlideShow::loopWraps()
 {
-    QVERIFY(m_main->chkSlideRepeat->isChecked());
+    QVERIFY(chkSlideRepeat(*m_main)->isChecked());
     auto show = open(10);
     for (int i = 3; i < 10; ++i)
         tick(*show);
@@ -244,7 +243,7 @@ void tst_FrmSlideShow::singleFileLoops()
     QVERIFY(QDir().mkdir(one));
     QCOMPARE(makePictures(one, 1).size(), 1);
     QVERIFY(testsupport::openFolder(*m_main, one));
-    QCOMPARE(m_main->filSelect->count(), 1);
+    QCOMPARE(filSelect(*m_main)->count(), 1);
     clickFile(*m_main, 0);
     auto show = open(3);
     for (int i = 0; i < 3; ++i) {
@@ -329,7 +328,7 @@ void tst_FrmSlideShow::pauseAndRestart_data()
 void tst_FrmSlideShow::pauseAndRestart()
 {
     QFETCH(QString, actions);
-    QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
     auto show = open(10);
     // Shown, so that the button is polished as on screen; the handlers are
     // run by hand and the event loop does not run meanwhile.
@@ -466,14 +465,14 @@ void tst_FrmSlideShow::closingRestoresTheMainWindow()
     QVERIFY(!show->tmrSlideShow->isEnabled());
     QVERIFY(!show->tmrSlideTimeProgressBar->isEnabled());
     // The main window steps on from the picture it shows.
-    QTest::mouseClick(m_main->cmdNext, Qt::LeftButton);
+    QTest::mouseClick(cmdNext(*m_main), Qt::LeftButton);
     QVERIFY(pictureShown(m_main->mainDisplay()));
     QCOMPARE(m_main->panel(2)->text(), m_names.at(4));
 }
 
 void tst_FrmSlideShow::randomStaysInsideTheNames()
 {
-    clickOption(m_main->optSlideRandom);
+    clickOption(optSlideRandom(*m_main));
     auto show = open(10);
     QSet<QString> seen;
     for (int i = 0; i < 1500; ++i) {
@@ -490,7 +489,7 @@ void tst_FrmSlideShow::randomStaysInsideTheNames()
 
 void tst_FrmSlideShow::randomDrawsAFreshSequenceEachShow()
 {
-    clickOption(m_main->optSlideRandom);
+    clickOption(optSlideRandom(*m_main));
     QStringList sequences;
     for (int round = 0; round < 2; ++round) {
         auto show = open(10);
@@ -528,12 +527,11 @@ void tst_FrmSlideShow::lateSlideKeepsTheSlideBeforeUnderABusyCursor()
 {
     GatedDecoder gates;
     PictureService service(nullptr, gates.decoder());
-    m_state->SlideDelay = 10;
-    frmSlideShow show(service, m_main->slideShowSetup(), nullptr);
+    frmSlideShow show(service, slideShowSetupWith(*m_main, 10), nullptr);
     show.Form_Load();
     show.show();
     QVERIFY(QTest::qWaitForWindowExposed(&show));
-    QMetaObject::invokeMethod(show.slideShow(), "tmrSlideShow_Timer", Qt::DirectConnection);
+    QMetaObject::invokeMethod(show.slideShow(), "nextSlide", Qt::DirectConnection);
     // Not read yet: nothing is counted or shown, the timer waits, and the
     // whole window says it is busy.
     QVERIFY(show.slideShow()->isLate());
@@ -572,14 +570,14 @@ void tst_FrmSlideShow::staleCountRunsOverTheCopiedNames()
     QCOMPARE(m_state->ImageNames.size(), 14);
     const QStringList copied = m_state->ImageNames;
     // SET without JPEG counts ten, but the names stay as copied.
-    QTest::mouseClick(m_main->chkFormatJpgJpeg, Qt::LeftButton, {}, QPoint(6, 6));
-    QTest::mouseClick(m_main->cmdFormatSet, Qt::LeftButton);
+    QTest::mouseClick(chkFormatJpgJpeg(*m_main), Qt::LeftButton, {}, QPoint(6, 6));
+    QTest::mouseClick(cmdFormatSet(*m_main), Qt::LeftButton);
     QVERIFY(testsupport::waitForFileList(*m_main));
     QCOMPARE(m_state->ImageCount, 10);
-    QVERIFY(m_main->cmdSlideShow->isEnabled());
+    QVERIFY(cmdSlideShow(*m_main)->isEnabled());
 
-    clickOption(m_main->optSlideFirst);
-    QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
+    clickOption(optSlideFirst(*m_main));
+    QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
     auto show = open(10);
     QCOMPARE(show->panel(3)->text(), QStringLiteral("Total images in show: 13"));
     for (int i = 0; i < 13; ++i) {
@@ -601,7 +599,7 @@ void tst_FrmSlideShow::staleCountRunsOverTheCopiedNames()
 
 void tst_FrmSlideShow::emptyTableNeverReadsOutside()
 {
-    clickOption(m_main->optSlideRandom);
+    clickOption(optSlideRandom(*m_main));
     m_state->ImageNames.clear();
     auto show = open(10);
     for (int i = 0; i < 5; ++i) {
@@ -614,8 +612,8 @@ void tst_FrmSlideShow::emptyTableNeverReadsOutside()
 
 void tst_FrmSlideShow::realTimersRunTheShowToItsEnd()
 {
-    clickOption(m_main->optSlideFirst);
-    QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
+    clickOption(optSlideFirst(*m_main));
+    QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
     auto show = open(0);
     show->show();
     QTRY_COMPARE_WITH_TIMEOUT(show->panel(5)->text(), QStringLiteral("SlideShow End"), 30000);

@@ -11,6 +11,7 @@
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
+#include "maincontrols.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/showtimer.h"
 #include "slideshow/slideshow.h"
@@ -108,9 +109,8 @@ void tst_FullScreenShow::cleanup()
 std::unique_ptr<frmSlideShow> tst_FullScreenShow::openShown(double delay)
 {
     // As Start SlideShow does, without the modal loop.
-    m_state->SlideDelay = delay;
-    auto show = std::make_unique<frmSlideShow>(m_main->pictures(), m_main->slideShowSetup(),
-                                               m_main.get());
+    auto show = std::make_unique<frmSlideShow>(m_main->pictures(),
+                                               slideShowSetupWith(*m_main, delay), m_main.get());
     show->Form_Load();
     show->show();
     QApplication::setActiveWindow(show.get());
@@ -121,7 +121,7 @@ std::unique_ptr<frmSlideShow> tst_FullScreenShow::openShown(double delay)
 
 void tst_FullScreenShow::tick(frmSlideShow &show)
 {
-    QMetaObject::invokeMethod(show.slideShow(), "tmrSlideShow_Timer", Qt::DirectConnection);
+    QMetaObject::invokeMethod(show.slideShow(), "nextSlide", Qt::DirectConnection);
     show.slideDisplay()->service().finishAllReads();
 }
 
@@ -316,7 +316,7 @@ void tst_FullScreenShow::stopAndKeysWorkWhileTheControlsAreOutOfSight()
 
 void tst_FullScreenShow::realTimersRunTheShowToItsEndInFullScreen()
 {
-    QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
+    QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
     auto show = openShown(0);
     sendKey(Qt::Key_F11);
     QTRY_COMPARE_WITH_TIMEOUT(show->panel(5)->text(), QStringLiteral("SlideShow End"), 30000);

@@ -2,6 +2,7 @@
 
 #include "app/viewerstate.h"
 #include "browser/folderlist.h"
+#include "maincontrols.h"
 #include "slideshow/frmslideshow.h"
 #include "slideshow/slideshow.h"
 
@@ -69,19 +70,19 @@ void tst_SlideOptions::cleanup()
 
 void tst_SlideOptions::randomLocksTheLoop()
 {
-    QTest::mouseClick(m_main->chkSlideRepeat, Qt::LeftButton, {}, QPoint(6, 8));
-    QVERIFY(!m_main->chkSlideRepeat->isChecked());
-    clickOption(m_main->optSlideRandom);
-    QVERIFY(m_main->optSlideRandom->isChecked());
-    QVERIFY(m_main->chkSlideRepeat->isChecked());
-    QVERIFY(!m_main->chkSlideRepeat->isEnabled());
-    clickOption(m_main->optSlideFirst);
-    QVERIFY(m_main->chkSlideRepeat->isEnabled());
-    QVERIFY(m_main->chkSlideRepeat->isChecked());
-    clickOption(m_main->optSlideRandom);
-    clickOption(m_main->optSlideSelected);
-    QVERIFY(m_main->chkSlideRepeat->isEnabled());
-    QVERIFY(m_main->chkSlideRepeat->isChecked());
+    QTest::mouseClick(chkSlideRepeat(*m_main), Qt::LeftButton, {}, QPoint(6, 8));
+    QVERIFY(!chkSlideRepeat(*m_main)->isChecked());
+    clickOption(optSlideRandom(*m_main));
+    QVERIFY(optSlideRandom(*m_main)->isChecked());
+    QVERIFY(chkSlideRepeat(*m_main)->isChecked());
+    QVERIFY(!chkSlideRepeat(*m_main)->isEnabled());
+    clickOption(optSlideFirst(*m_main));
+    QVERIFY(chkSlideRepeat(*m_main)->isEnabled());
+    QVERIFY(chkSlideRepeat(*m_main)->isChecked());
+    clickOption(optSlideRandom(*m_main));
+    clickOption(optSlideSelected(*m_main));
+    QVERIFY(chkSlideRepeat(*m_main)->isEnabled());
+    QVERIFY(chkSlideRepeat(*m_main)->isChecked());
 }
 
 void tst_SlideOptions::delayText_data()
@@ -118,10 +119,10 @@ void tst_SlideOptions::delayText_data()
 void tst_SlideOptions::delayText()
 {
     QFETCH(QString, input);
-    m_main->txtSlideDelay->setText(input);
-    QTEST(m_main->txtSlideDelay->text(), "shown");
-    QTEST(m_state->SlideDelay, "delay");
-    QTEST(m_main->sliderSlideDelay->value(), "slider");
+    txtSlideDelay(*m_main)->setText(input);
+    QTEST(txtSlideDelay(*m_main)->text(), "shown");
+    QTEST(m_main->slideDelay(), "delay");
+    QTEST(sliderSlideDelay(*m_main)->value(), "slider");
 }
 
 void tst_SlideOptions::typedDelay_data()
@@ -147,22 +148,22 @@ void tst_SlideOptions::typedDelay_data()
 void tst_SlideOptions::typedDelay()
 {
     QFETCH(QString, keys);
-    QLineEdit *box = m_main->txtSlideDelay;
+    QLineEdit *box = txtSlideDelay(*m_main);
     box->setFocus();
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Delete);
     QCOMPARE(box->text(), QStringLiteral("0"));
-    QCOMPARE(m_state->SlideDelay, 0.0);
+    QCOMPARE(m_main->slideDelay(), 0.0);
     box->selectAll();
     QTest::keyClicks(box, keys);
     QTEST(box->text(), "shown");
-    QTEST(m_main->sliderSlideDelay->value(), "slider");
-    QCOMPARE(m_state->SlideDelay, double(m_main->sliderSlideDelay->value()));
+    QTEST(sliderSlideDelay(*m_main)->value(), "slider");
+    QCOMPARE(m_main->slideDelay(), double(sliderSlideDelay(*m_main)->value()));
 }
 
 void tst_SlideOptions::pastedFraction()
 {
-    QLineEdit *box = m_main->txtSlideDelay;
+    QLineEdit *box = txtSlideDelay(*m_main);
     QApplication::clipboard()->setText(QStringLiteral(".5"));
     if (QApplication::clipboard()->text() != QLatin1String(".5"))
         QSKIP("no clipboard on this platform");
@@ -170,15 +171,15 @@ void tst_SlideOptions::pastedFraction()
     box->selectAll();
     box->paste();
     QCOMPARE(box->text(), QStringLiteral("0.5"));
-    QCOMPARE(m_state->SlideDelay, 0.5);
-    QCOMPARE(m_main->sliderSlideDelay->value(), 0);
+    QCOMPARE(m_main->slideDelay(), 0.5);
+    QCOMPARE(sliderSlideDelay(*m_main)->value(), 0);
     // Of a long paste the first two characters are kept, as a box with a
     // length limit keeps them; where nothing fits, the paste is refused.
     QApplication::clipboard()->setText(QStringLiteral("345"));
     box->selectAll();
     box->paste();
     QCOMPARE(box->text(), QStringLiteral("34"));
-    QCOMPARE(m_state->SlideDelay, 34.0);
+    QCOMPARE(m_main->slideDelay(), 34.0);
     box->end(false);
     box->paste();
     QCOMPARE(box->text(), QStringLiteral("34"));
@@ -190,35 +191,35 @@ void tst_SlideOptions::pastedFraction()
 
 void tst_SlideOptions::sliderKeysAndMouseSetTheText()
 {
-    QSlider *slider = m_main->sliderSlideDelay;
+    QSlider *slider = sliderSlideDelay(*m_main);
     QCOMPARE(slider->value(), 10);
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
     QCOMPARE(slider->value(), 11);
-    QCOMPARE(m_main->txtSlideDelay->text(), QStringLiteral("11"));
-    QCOMPARE(m_state->SlideDelay, 11.0);
+    QCOMPARE(txtSlideDelay(*m_main)->text(), QStringLiteral("11"));
+    QCOMPARE(m_main->slideDelay(), 11.0);
     QTest::keyClick(slider, Qt::Key_PageUp);
-    QCOMPARE(m_main->txtSlideDelay->text(), QStringLiteral("16"));
+    QCOMPARE(txtSlideDelay(*m_main)->text(), QStringLiteral("16"));
     QTest::keyClick(slider, Qt::Key_End);
-    QCOMPARE(m_main->txtSlideDelay->text(), QStringLiteral("60"));
-    QCOMPARE(m_state->SlideDelay, 60.0);
+    QCOMPARE(txtSlideDelay(*m_main)->text(), QStringLiteral("60"));
+    QCOMPARE(m_main->slideDelay(), 60.0);
     // A click on the groove left of the handle pages down; where the groove
     // lies across the slider is the style's business, so try along its left end.
     for (int y = 0; y < slider->height() && slider->value() == 60; ++y)
         QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(8, y));
     QCOMPARE(slider->value(), 55);
-    QCOMPARE(m_main->txtSlideDelay->text(), QString::number(slider->value()));
-    QCOMPARE(m_state->SlideDelay, double(slider->value()));
+    QCOMPARE(txtSlideDelay(*m_main)->text(), QString::number(slider->value()));
+    QCOMPARE(m_main->slideDelay(), double(slider->value()));
 }
 
 void tst_SlideOptions::startTakesTheSliderAndReturnsAfterStop()
 {
-    QVERIFY(!m_main->cmdSlideShow->isEnabled());
+    QVERIFY(!cmdSlideShow(*m_main)->isEnabled());
     clickFile(*m_main, 3);
-    QVERIFY(m_main->cmdSlideShow->isEnabled());
+    QVERIFY(cmdSlideShow(*m_main)->isEnabled());
     // ".5" leaves the slider at 0: the show takes 0 and runs at a tenth.
-    m_main->txtSlideDelay->setText(QStringLiteral(".5"));
-    QCOMPARE(m_state->SlideDelay, 0.5);
+    txtSlideDelay(*m_main)->setText(QStringLiteral(".5"));
+    QCOMPARE(m_main->slideDelay(), 0.5);
 
     bool sawShow = false;
     QTimer::singleShot(0, this, [&] {
@@ -234,7 +235,7 @@ void tst_SlideOptions::startTakesTheSliderAndReturnsAfterStop()
         sawShow = true;
         QTest::mouseClick(show->cmdSlideViewEnd, Qt::LeftButton);
     });
-    QTest::mouseClick(m_main->cmdSlideShow, Qt::LeftButton);
+    QTest::mouseClick(cmdSlideShow(*m_main), Qt::LeftButton);
     QVERIFY(sawShow);
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(m_state->CurrentIndex, 3);

@@ -1,8 +1,9 @@
 // The main window's Help menu. Each dialog is made afresh for every command,
 // so it reads its text files again, and is gone when the command returns.
 
-#include "app/viewerstate.h"
 #include "browser/frmmain.h"
+
+#include "app/viewerstate.h"
 #include "dialogs/frmabout.h"
 #include "dialogs/frmabouteasteregg.h"
 #include "dialogs/frmcontents.h"

@@ -4,6 +4,7 @@
 
 #include "app/viewerstate.h"
 #include "base/numbertext.h"
+#include "browser/delaylengthvalidator.h"
 #include "browser/filelist.h"
 #include "display/showcurrentimage.h"
 #include "slideshow/frmslideshow.h"
@@ -15,50 +16,8 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QSlider>
-#include <QValidator>
-
-namespace {
-
-// At most two characters can be typed or pasted: of a longer paste the first
-// ones are kept, as a box with a length limit keeps them. But the box's own
-// rewrite of a pasted ".5" must show whole as "0.5", which a length limit
-// would cut; so the limit is this validator, and that one longer form stands.
-class DelayLengthValidator : public QValidator
-{
-public:
-    explicit DelayLengthValidator(QLineEdit *box)
-        : QValidator(box)
-        , m_fraction(QRegularExpression::anchoredPattern(
-                  QStringLiteral("0(?:\\.|%1)\\d")
-                          .arg(QRegularExpression::escape(QLocale().decimalPoint()))))
-        , m_box(box)
-        , m_before(box->text())
-    {
-        connect(box, &QLineEdit::textChanged, this,
-                [this](const QString &text) { m_before = text; });
-    }
-
-    State validate(QString &text, int &pos) const override
-    {
-        if (text.size() <= 2 || m_fraction.match(text).hasMatch())
-            return Acceptable;
-        // The user edits the box that has the focus; the program's own
-        // assignments, which a validator cannot refuse, are left as they are.
-        if (!m_box->hasFocus())
-            return Invalid;
-        return keepWithinLength(m_before, text, pos, 2) ? Acceptable : Invalid;
-    }
-
-private:
-    QRegularExpression m_fraction;
-    QLineEdit *m_box;
-    QString m_before;
-};
-
-} // namespace
 
 void frmMain::connectSlideOptions()
 {
@@ -96,29 +55,29 @@ void frmMain::optSlideRandom_Click()
 void frmMain::txtSlideDelay_Change()
 {
     const QString point = QLocale().decimalPoint();
-    m_state.SlideDelay
+    m_slideDelay
             = slideDelayFromText(txtSlideDelay->text(), point.isEmpty() ? QChar() : point.at(0));
     // The same text is left alone (an assignment would move the cursor to
     // the end); a different one sends one more change, which settles.
-    const QString settled = numberText(m_state.SlideDelay);
+    const QString settled = numberText(m_slideDelay);
     if (txtSlideDelay->text() != settled)
         txtSlideDelay->setText(settled);
     // The slider keeps to its range (a typed "-5" puts it at 0) and this
     // move is the program's, not a click.
     const QSignalBlocker quiet(sliderSlideDelay);
-    sliderSlideDelay->setValue(int(roundHalfEven(m_state.SlideDelay)));
+    sliderSlideDelay->setValue(int(roundHalfEven(m_slideDelay)));
 }
 
 void frmMain::sliderSlideDelay_Click()
 {
-    m_state.SlideDelay = sliderSlideDelay->value();
-    txtSlideDelay->setText(numberText(m_state.SlideDelay));
+    m_slideDelay = sliderSlideDelay->value();
+    txtSlideDelay->setText(numberText(m_slideDelay));
 }
 
 void frmMain::cmdSlideShow_Click()
 {
     // The show always takes the slider's whole number of seconds.
-    m_state.SlideDelay = sliderSlideDelay->value();
+    m_slideDelay = sliderSlideDelay->value();
     frmSlideShow slideShow(pictures(), slideShowSetup(), this);
     m_slideShowOpen = true;
     slideShow.Form_Load();
@@ -142,6 +101,6 @@ SlideShowSetup frmMain::slideShowSetup() const
     setup.fromFirst = optSlideFirst->isChecked();
     setup.random = optSlideRandom->isChecked();
     setup.loop = chkSlideRepeat->isChecked();
-    setup.delay = m_state.SlideDelay;
+    setup.delay = m_slideDelay;
     return setup;
 }
