@@ -115,6 +115,8 @@ private Q_SLOTS:
     void show_Restarted();
     void show_Ended();
     void show_Busy(bool busy);
+    void show_SlideEarly(qint64 index, const QString &name, const PaintTarget &target,
+                         const DecodedPicture &picture);
 
 private:
     void buildControls();
