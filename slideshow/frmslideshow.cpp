@@ -207,6 +207,7 @@ void frmSlideShow::show_SlideArrived(qint64 index, const QString &name, const Pa
                                      const DecodedPicture &picture)
 {
     m_reread->cancel();
+    m_earlySlide = DecodedPicture {};
     m_slideName = name;
     m_slide = picture;
     // A picture that cannot be shown leaves the slide black with the reason
@@ -223,6 +224,9 @@ void frmSlideShow::show_SlideEarly(qint64, const QString &, const PaintTarget &t
                                    const DecodedPicture &picture)
 {
     // The slide box only: the panels and the count wait for the picture.
+    // The slide before is no longer shown, nor read again.
+    m_reread->cancel();
+    m_earlySlide = picture;
     paintEarlyPass(slideView(), target, picture);
 }
 
