@@ -245,12 +245,11 @@ void BM_SlidesMissingAtMostOneFirstPass(benchmark::State &state)
     QElapsedTimer passClock;
     double firstPassMs = -1;
     passClock.start();
-    const DecodedPicture one = decodePicture(
-            QDir(folder).filePath(QStringLiteral("p00.jpg")), slideTarget, nullptr,
-            [&](const DecodedPicture &) {
-                if (firstPassMs < 0)
-                    firstPassMs = passClock.nsecsElapsed() / 1e6;
-            });
+    const DecodedPicture one = decodePicture(QDir(folder).filePath(QStringLiteral("p00.jpg")),
+                                             slideTarget, nullptr, [&](const DecodedPicture &) {
+                                                 if (firstPassMs < 0)
+                                                     firstPassMs = passClock.nsecsElapsed() / 1e6;
+                                             });
     if (!one.ok() || firstPassMs < 0)
         qFatal("no first pass of the slides");
 

@@ -484,15 +484,12 @@ JpegDecoding decodeJpeg(QIODevice &device, QSize size, const std::atomic<bool> *
         session.pass = [&info, &onPass, &cmykToRgb, size](const QImage &pixels) {
             try {
                 const bool cmyk = info.out_color_space == JCS_CMYK;
-                QImage picture = cmyk
-                                         ? cmykToRgb(CmykPixels {pixels.constBits(), pixels.width(),
-                                                                 pixels.height(),
-                                                                 pixels.bytesPerLine(),
-                                                                 bool(info.saw_Adobe_marker)})
-                                         : pixels;
+                QImage picture = cmyk ? cmykToRgb(CmykPixels {
+                                         pixels.constBits(), pixels.width(), pixels.height(),
+                                         pixels.bytesPerLine(), bool(info.saw_Adobe_marker)})
+                                      : pixels;
                 if (!picture.isNull() && picture.size() != size)
-                    picture = picture.scaled(size, Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
+                    picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
                 else if (picture.constBits() == pixels.constBits())
                     picture = pixels.copy();
                 if (!picture.isNull())

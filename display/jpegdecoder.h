@@ -66,8 +66,7 @@ using JpegPass = std::function<void(QImage image, bool fromCmyk)>;
 [[nodiscard]] JpegDecoding decodeJpeg(QIODevice &device, QSize size,
                                       const std::atomic<bool> *cancel,
                                       const JpegLimits &limits = {},
-                                      const CmykToRgb &cmykToRgb = {},
-                                      const JpegPass &onPass = {});
+                                      const CmykToRgb &cmykToRgb = {}, const JpegPass &onPass = {});
 
 // Why the JPEG on device is refused as libjpeg reads its headers, up to its
 // first scan, within the limits (too large, a kind not shown, damaged), or

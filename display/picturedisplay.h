@@ -42,8 +42,8 @@ public:
     // arrives, unless another request or cancel() came first. whenSlow runs
     // once if it has not arrived after SlowAfterMs. early runs with each
     // first pass that comes before it (a progressive JPEG's).
-    void request(const PictureRequest &request, Then then,
-                 std::function<void()> whenSlow = {}, Then early = {});
+    void request(const PictureRequest &request, Then then, std::function<void()> whenSlow = {},
+                 Then early = {});
     // Shows the outcome at once, without reading anything (a refusal).
     void settle(const std::function<void()> &now);
     // No picture is wanted any more.

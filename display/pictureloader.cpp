@@ -362,7 +362,7 @@ void PictureFile::fail(const QString &reason)
 }
 
 QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
-                          const std::function<void(QImage)> &early)
+                           const std::function<void(QImage)> &early)
 {
     if (!isOpen())
         return {};

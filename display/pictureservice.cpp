@@ -45,14 +45,11 @@ PictureService::PictureService(QObject *parent, Decoder decoder,
 PictureService::PictureService(QObject *parent, PlainDecoder decoder,
                                std::shared_ptr<PictureCache> cache)
     : PictureService(parent,
-                     Decoder([decoder = std::move(decoder)](const PictureRequest &request,
-                                                            const std::atomic<bool> &cancel,
-                                                            const EarlyPicture &) {
-                         return decoder(request, cancel);
-                     }),
+                     Decoder([decoder = std::move(decoder)](
+                                     const PictureRequest &request, const std::atomic<bool> &cancel,
+                                     const EarlyPicture &) { return decoder(request, cancel); }),
                      std::move(cache))
-{
-}
+{ }
 
 PictureService::~PictureService()
 {

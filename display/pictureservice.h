@@ -58,9 +58,9 @@ public:
     // Reads one picture on a worker thread; the flag is set when nobody wants
     // it any more; early takes the picture's first passes as they come. Tests
     // put a slow fake in its place.
-    using Decoder = std::function<DecodedPicture(
-            const PictureRequest &request, const std::atomic<bool> &cancel,
-            const EarlyPicture &early)>;
+    using Decoder = std::function<DecodedPicture(const PictureRequest &request,
+                                                 const std::atomic<bool> &cancel,
+                                                 const EarlyPicture &early)>;
 
     // One that sends no early passes.
     using PlainDecoder = std::function<DecodedPicture(const PictureRequest &request,
@@ -68,8 +68,7 @@ public:
 
     explicit PictureService(QObject *parent = nullptr, Decoder decoder = {},
                             std::shared_ptr<PictureCache> cache = {});
-    PictureService(QObject *parent, PlainDecoder decoder,
-                   std::shared_ptr<PictureCache> cache = {});
+    PictureService(QObject *parent, PlainDecoder decoder, std::shared_ptr<PictureCache> cache = {});
     ~PictureService() override;
 
     // Asks for a picture to show at once; returns the request's id (never 0).

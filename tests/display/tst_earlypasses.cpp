@@ -160,12 +160,11 @@ private Q_SLOTS:
         QTest::newRow("grey") << testpictures::jpegOf(
                 photo.convertToFormat(QImage::Format_Grayscale8), true)
                               << QSize(240, 160) << 2;
-        QTest::newRow("CMYK")
-                << testpictures::cmykJpegOf(testpictures::inksOf(photo),
-                                            testpictures::CmykJpegOptions::kept(false, true))
-                << QSize(240, 160) << 2;
-        const QByteArray turn = exifbytes::Writer(false).block(
-                {exifbytes::shortValue(0x0112, 6)}, {}); // turned a quarter clockwise
+        QTest::newRow("CMYK") << testpictures::cmykJpegOf(
+                testpictures::inksOf(photo), testpictures::CmykJpegOptions::kept(false, true))
+                              << QSize(240, 160) << 2;
+        const QByteArray turn = exifbytes::Writer(false).block({exifbytes::shortValue(0x0112, 6)},
+                                                               {}); // turned a quarter clockwise
         QTest::newRow("turned by EXIF")
                 << exifbytes::jpegWithExif(progressive, turn) << QSize(160, 240) << 2;
         QTest::newRow("baseline") << testpictures::jpegOf(photo, false) << QSize(240, 160) << 0;
@@ -178,9 +177,8 @@ private Q_SLOTS:
         PictureFile file(writeBytes(m_dir.path(), QStringLiteral("early.jpg"), bytes));
         QVERIFY2(file.isOpen(), qPrintable(file.error()));
         QList<QImage> early;
-        const QImage final = file.decode(paint, {}, [&early](QImage pass) {
-            early.append(std::move(pass));
-        });
+        const QImage final
+                = file.decode(paint, {}, [&early](QImage pass) { early.append(std::move(pass)); });
         QVERIFY2(!final.isNull(), qPrintable(file.error()));
         QCOMPARE(final.size(), paint);
         QCOMPARE(early.size(), passes);
@@ -275,23 +273,23 @@ private Q_SLOTS:
         const QString path = writeBytes(m_dir.path(), QStringLiteral("ahead.jpg"), "x");
         TestGate sent;
         TestGate gate;
-        PictureService service(nullptr, [&sent, &gate](const PictureRequest &,
-                                                       const std::atomic<bool> &,
-                                                       const EarlyPicture &early) {
-            DecodedPicture picture;
-            picture.image = QImage(QSize(8, 6), QImage::Format_RGB32);
-            picture.image.fill(Qt::red);
-            picture.himetric = QSize(212, 159);
-            picture.pixelSize = QSize(8, 6);
-            picture.format = "jpeg";
-            DecodedPicture pass = picture;
-            pass.early = true;
-            early(pass);
-            sent.release();
-            gate.acquire();
-            picture.image.fill(Qt::green);
-            return picture;
-        });
+        PictureService service(nullptr,
+                               [&sent, &gate](const PictureRequest &, const std::atomic<bool> &,
+                                              const EarlyPicture &early) {
+                                   DecodedPicture picture;
+                                   picture.image = QImage(QSize(8, 6), QImage::Format_RGB32);
+                                   picture.image.fill(Qt::red);
+                                   picture.himetric = QSize(212, 159);
+                                   picture.pixelSize = QSize(8, 6);
+                                   picture.format = "jpeg";
+                                   DecodedPicture pass = picture;
+                                   pass.early = true;
+                                   early(pass);
+                                   sent.release();
+                                   gate.acquire();
+                                   picture.image.fill(Qt::green);
+                                   return picture;
+                               });
         const auto letThrough = qScopeGuard([&gate] { gate.release(); });
         const PictureRequest request {path, PaintTarget {}};
         service.readAhead({request});
