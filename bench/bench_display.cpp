@@ -1,5 +1,6 @@
 // Showing large photos: a cold display against libjpeg-turbo alone at the
-// DCT scale the painted size needs, a step to a picture read ahead, how long
+// DCT scale the painted size needs, a progressive one's first pass against
+// its picture, a step to a picture read ahead, how long
 // the GUI thread is held while a photo decodes, and the peak memory of a
 // fast slideshow. Each prints its ratio to its floor (ratio_to_floor <= 1
 // meets it).
@@ -128,6 +129,40 @@ void BM_ColdDisplay24MP(benchmark::State &state)
                                : "baseline vs libjpeg-turbo (<= 1.1x)");
 }
 BENCHMARK(BM_ColdDisplay24MP)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kMillisecond);
+
+// A cold progressive photo: request to its first pass painted, against
+// request to the picture itself painted.
+void BM_ColdProgressiveFirstPass(benchmark::State &state)
+{
+    const QString path = benchpictures::photoJpeg(Photo24MP, true);
+    DisplayHarness harness(QFileInfo(path).path());
+    const DisplayView view = harness.view();
+    std::vector<double> firstMs, fullMs;
+    for (auto _ : state) {
+        harness.service().cache().clear();
+        QElapsedTimer clock;
+        double first = -1;
+        const QMetaObject::Connection seen
+                = QObject::connect(view.display, &PictureDisplay::earlyPassShown, [&] {
+                      view.box->repaint();
+                      if (first < 0)
+                          first = clock.nsecsElapsed() / 1e6;
+                  });
+        clock.start();
+        harness.show(QFileInfo(path).fileName());
+        const double full = clock.nsecsElapsed() / 1e6;
+        QObject::disconnect(seen);
+        firstMs.push_back(first < 0 ? full : first);
+        fullMs.push_back(full);
+    }
+    const double times = median(firstMs) / median(fullMs);
+    state.counters["first_pass_ms"] = median(firstMs);
+    state.counters["picture_ms"] = median(fullMs);
+    state.counters["first_vs_picture"] = times;
+    state.counters["ratio_to_floor"] = times / 0.1;
+    state.SetLabel("cold progressive 24 MP, first pass painted (<= 0.1x the picture)");
+}
+BENCHMARK(BM_ColdProgressiveFirstPass)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // A step to a picture read ahead: request to painted.
 void BM_DecodedAheadStep(benchmark::State &state)

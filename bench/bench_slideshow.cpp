@@ -15,6 +15,7 @@
 #include "pictures/decodedpicture.h"
 #include "pictures/painttarget.h"
 #include "slideshow/frmslideshow.h"
+#include "slideshow/showtimer.h"
 #include "slideshow/slideshow.h"
 #include "tests/maincontrols.h"
 
@@ -32,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include <unistd.h>
@@ -98,13 +100,13 @@ BENCHMARK(BM_SlideReadAheadOnTime)->Iterations(12)->Unit(benchmark::kMillisecond
 
 constexpr int ShowSlides = 40;
 
-// A folder of 40 slides: links to four 24 MP progressive photos, each link a
-// file of its own to the program, so that every slide is read cold.
-QString showFolder()
+// A folder of count slides: links to four 24 MP progressive photos, each
+// link a file of its own to the program, so that every slide is read cold.
+QString showFolder(const QString &name, int count)
 {
-    const QString folder = QDir(benchpictures::folder()).filePath(QStringLiteral("show40"));
+    const QString folder = QDir(benchpictures::folder()).filePath(name);
     QDir().mkpath(folder);
-    for (int i = 0; i < ShowSlides; ++i) {
+    for (int i = 0; i < count; ++i) {
         const QString photo = benchpictures::photoJpeg(QSize(6000, 4000), true, i % 4 + 1);
         const QString slide
                 = QDir(folder).filePath(QStringLiteral("p%1.jpg").arg(i, 2, 10, QLatin1Char('0')));
@@ -114,6 +116,20 @@ QString showFolder()
             qFatal("cannot link %s", qPrintable(slide));
     }
     return folder;
+}
+
+// The main window over the folder's pictures, the first selected, for a
+// one-pass show from the first slide.
+void chooseFolder(frmMain &main, const QString &folder)
+{
+    main.Form_Load();
+    dirSelect(main)->setKnownFolder(folder);
+    while (filSelect(main)->isListing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    filSelect(main)->setListIndex(0);
+    Q_EMIT filSelect(main)->Click();
+    optSlideFirst(main)->setChecked(true);
+    chkSlideRepeat(main)->setChecked(false);
 }
 
 double medianOf(std::vector<double> values)
@@ -132,17 +148,10 @@ double medianOf(std::vector<double> values)
 void BM_ShowOfProgressivePhotos(benchmark::State &state)
 {
     const int delayMs = int(state.range(0));
-    const QString folder = showFolder();
+    const QString folder = showFolder(QStringLiteral("show40"), ShowSlides);
     ViewerState viewer;
     frmMain main(viewer);
-    main.Form_Load();
-    dirSelect(main)->setKnownFolder(folder);
-    while (filSelect(main)->isListing())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    filSelect(main)->setListIndex(0);
-    Q_EMIT filSelect(main)->Click();
-    optSlideFirst(main)->setChecked(true);
-    chkSlideRepeat(main)->setChecked(false);
+    chooseFolder(main, folder);
     // The slider's 0 runs the show at a tenth of a second.
     const double slideDelay = delayMs >= 1000 ? delayMs / 1000 : 0;
 
@@ -214,5 +223,94 @@ BENCHMARK(BM_ShowOfProgressivePhotos)
         ->Arg(100)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+constexpr int ShortShowSlides = 8;
+
+// An 8-slide show at 1 s over cold 24 MP progressive photos: from the tick at
+// which a slide is due to the moment its first pass (or the picture) is
+// painted, the longest over the show, against the first pass of one cold
+// photo at the slide's size.
+void BM_SlidesMissingAtMostOneFirstPass(benchmark::State &state)
+{
+    const QString folder = showFolder(QStringLiteral("show8"), ShortShowSlides);
+    ViewerState viewer;
+    frmMain main(viewer);
+    chooseFolder(main, folder);
+
+    const PaintTarget slideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0, {}};
+    QElapsedTimer passClock;
+    double firstPassMs = -1;
+    passClock.start();
+    const DecodedPicture one = decodePicture(QDir(folder).filePath(QStringLiteral("p00.jpg")),
+                                             slideTarget, nullptr, [&](const DecodedPicture &) {
+                                                 if (firstPassMs < 0)
+                                                     firstPassMs = passClock.nsecsElapsed() / 1e6;
+                                             });
+    if (!one.ok() || firstPassMs < 0)
+        qFatal("no first pass of the slides");
+
+    double longest = 0;
+    double share = 0;
+    for (auto _ : state) {
+        main.pictures().finishAllReads();
+        main.pictures().cache().clear();
+        frmSlideShow show(main.pictures(), slideShowSetupWith(main, 1), &main);
+        QElapsedTimer clock;
+        // When each late slide was due, and when each slide was first
+        // painted (its first pass or its picture).
+        std::map<qint64, double> dueAt;
+        std::map<qint64, double> seenAt;
+        const auto seen = [&](qint64 index) {
+            show.picBoxSlide->repaint();
+            seenAt.try_emplace(index, clock.nsecsElapsed() / 1e6);
+        };
+        // Connected after the show's own handler: a slide read in time, or
+        // whose first pass was read ahead, is painted within its tick.
+        QObject::connect(show.slideShow()->slideTimer(), &ShowTimer::Timer, &show, [&] {
+            if (show.slideShow()->isLate())
+                dueAt[show.slideShow()->currentIndex()] = clock.nsecsElapsed() / 1e6;
+        });
+        QStringList painted;
+        QObject::connect(show.slideShow(), &SlideShow::slideEarly, &show,
+                         [&](qint64 index) { seen(index); });
+        QObject::connect(show.slideShow(), &SlideShow::slideArrived, &show,
+                         [&](qint64 index, const QString &name) {
+                             seen(index);
+                             painted.append(name);
+                         });
+        clock.start();
+        show.Form_Load();
+        show.show();
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (show.slideShow()->isEnded() && !show.slideDisplay()->isPending())
+                loop.quit();
+        });
+        poll.start(5);
+        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+        loop.exec();
+        longest = 0;
+        for (const auto &[index, due] : dueAt) {
+            const auto shown = seenAt.find(index);
+            longest = std::max(longest, shown == seenAt.end() ? 1e9 : shown->second - due);
+        }
+        int inOrder = 0;
+        for (int i = 0; i < std::min<int>(int(painted.size()), ShortShowSlides); ++i)
+            inOrder += painted.at(i) == viewer.nameAt(i) ? 1 : 0;
+        share = double(inOrder) / std::max<int>(ShortShowSlides, int(painted.size()));
+        show.close();
+    }
+    state.counters["painted_in_order_share"] = share;
+    state.counters["first_pass_ms"] = firstPassMs;
+    state.counters["longest_missing_ms"] = longest;
+    state.counters["ratio_to_floor"] = longest / firstPassMs;
+    state.SetLabel("8 slides at 1 s: longest missing <= one first pass");
+}
+BENCHMARK(BM_SlidesMissingAtMostOneFirstPass)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

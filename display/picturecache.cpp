@@ -65,7 +65,8 @@ std::optional<std::pair<DecodedPicture, FileStamp>> PictureCache::findLatest(
 void PictureCache::insert(const QString &path, FileStamp stamp, QSize paintPixels,
                           const DecodedPicture &picture)
 {
-    if (!stamp.isValid() || !picture.ok())
+    // An early pass is never kept as if it were the picture.
+    if (!stamp.isValid() || !picture.ok() || picture.early)
         return;
     const qint64 bytes = picture.image.sizeInBytes();
     if (bytes > m_maxBytes)

@@ -52,7 +52,7 @@ public:
     // be shown at once while a worker checks that the file is unchanged.
     [[nodiscard]] std::optional<std::pair<DecodedPicture, FileStamp>> findLatest(
             const QString &path, const PaintTarget &target);
-    // Keeps a good picture painted at paintPixels, in place of what was kept
+    // Keeps a good, final picture painted at paintPixels, in place of what was kept
     // for that size and of every other version of the file; one larger than
     // the whole bound is not kept. Charged the bytes of its pixels.
     void insert(const QString &path, FileStamp stamp, QSize paintPixels,

@@ -21,6 +21,7 @@ PictureDisplay::PictureDisplay(PictureService &service, QWidget *box, QObject *p
     m_busyTimer->setInterval(BusyAfterMs);
     connect(m_busyTimer, &QTimer::timeout, this, [this] { setBusy(true); });
     connect(&m_service, &PictureService::ready, this, &PictureDisplay::onReady);
+    connect(&m_service, &PictureService::early, this, &PictureDisplay::onEarly);
 }
 
 void PictureDisplay::setClock(Clock clock)
@@ -48,11 +49,12 @@ QString PictureDisplay::noThreadReason()
 }
 
 void PictureDisplay::request(const PictureRequest &request, Then then,
-                             std::function<void()> whenSlow)
+                             std::function<void()> whenSlow, Then early)
 {
     const quint64 before = m_current;
     const quint64 shown = m_shown;
     m_then = std::move(then);
+    m_early = std::move(early);
     m_whenSlow = std::move(whenSlow);
     m_shown = 0;
     m_current = m_service.reserveId();
@@ -92,6 +94,7 @@ void PictureDisplay::cancel()
     m_current = 0;
     m_shown = 0;
     m_then = nullptr;
+    m_early = nullptr;
     m_whenSlow = nullptr;
     setBusy(false);
 }
@@ -109,6 +112,16 @@ void PictureDisplay::onReady(quint64 id, const DecodedPicture &picture)
     if (then)
         then(picture);
     Q_EMIT pictureReady();
+}
+
+void PictureDisplay::onEarly(quint64 id, const DecodedPicture &picture)
+{
+    // Only while the picture itself is awaited; the busy cursor stays.
+    if (id == 0 || id != m_current || !m_early || !picture.ok())
+        return;
+    const Then early = m_early;
+    early(picture);
+    Q_EMIT earlyPassShown();
 }
 
 void PictureDisplay::setBusy(bool busy)

@@ -15,7 +15,9 @@ class QWidget;
 // for at a time. A new request withdraws the one before, so the box shows the
 // last picture asked for, not a queue of them. What the box shows stays until
 // the new picture arrives; after a moment of waiting the whole window of the
-// box shows a busy cursor, wherever the user's mouse is in it.
+// box shows a busy cursor, wherever the user's mouse is in it. A progressive
+// JPEG's first passes are handed on as they come, the cursor staying busy
+// until the picture itself is in.
 //
 // A file on a dead share may never answer. After SlowAfterMs the one who
 // asked is told (the main window names the picture then), and once the read
@@ -38,9 +40,10 @@ public:
 
     // Asks for the picture; then runs with it on the GUI thread when it
     // arrives, unless another request or cancel() came first. whenSlow runs
-    // once if it has not arrived after SlowAfterMs.
-    void request(const PictureRequest &request, Then then,
-                 std::function<void()> whenSlow = {});
+    // once if it has not arrived after SlowAfterMs. early runs with each
+    // first pass that comes before it (a progressive JPEG's).
+    void request(const PictureRequest &request, Then then, std::function<void()> whenSlow = {},
+                 Then early = {});
     // Shows the outcome at once, without reading anything (a refusal).
     void settle(const std::function<void()> &now);
     // No picture is wanted any more.
@@ -70,6 +73,8 @@ public:
 Q_SIGNALS:
     // The picture asked for is painted (or its refusal shown).
     void pictureReady();
+    // A first pass of the picture asked for is painted.
+    void earlyPassShown();
     // The picture asked for has been waited for a while (true), or is in.
     void busyChanged(bool busy);
 
@@ -79,6 +84,7 @@ private Q_SLOTS:
 
 private:
     void onReady(quint64 id, const DecodedPicture &picture);
+    void onEarly(quint64 id, const DecodedPicture &picture);
     void setBusy(bool busy);
     void giveUp(const QString &reason);
 
@@ -90,6 +96,7 @@ private:
     // out to have changed since it was read.
     quint64 m_shown = 0;
     Then m_then;
+    Then m_early;
     bool m_busy = false;
     Clock m_clock;
     QTimer *m_watchTimer;

@@ -32,14 +32,24 @@ PictureService::PictureService(QObject *parent, Decoder decoder,
     , m_cache(cache ? std::move(cache) : std::make_shared<PictureCache>())
 {
     if (!m_decoder) {
-        m_decoder = [](const PictureRequest &request, const std::atomic<bool> &cancel) {
-            return decodePicture(request.path, request.target, &cancel);
+        m_decoder = [](const PictureRequest &request, const std::atomic<bool> &cancel,
+                       const EarlyPicture &early) {
+            return decodePicture(request.path, request.target, &cancel, early);
         };
     }
     // Threads are started only by schedule(), which keeps within the bounds,
     // so the pool never queues a read behind another.
     qRegisterMetaType<DecodedPicture>();
 }
+
+PictureService::PictureService(QObject *parent, PlainDecoder decoder,
+                               std::shared_ptr<PictureCache> cache)
+    : PictureService(parent,
+                     Decoder([decoder = std::move(decoder)](
+                                     const PictureRequest &request, const std::atomic<bool> &cancel,
+                                     const EarlyPicture &) { return decoder(request, cancel); }),
+                     std::move(cache))
+{ }
 
 PictureService::~PictureService()
 {
@@ -49,7 +59,8 @@ PictureService::~PictureService()
 }
 
 DecodedPicture PictureService::readThrough(const PictureRequest &request, const Decoder &decoder,
-                                           PictureCache &cache, const ReadFlags &flags)
+                                           PictureCache &cache, const ReadFlags &flags,
+                                           const EarlyPicture &early)
 {
     DecodedPicture stopped;
     stopped.stopped = true;
@@ -62,7 +73,7 @@ DecodedPicture PictureService::readThrough(const PictureRequest &request, const 
         }
         if (flags.cancel.load())
             return stopped;
-        DecodedPicture picture = decoder(request, flags.cancel);
+        DecodedPicture picture = decoder(request, flags.cancel, early);
         // A metafile stops between records while its flag is up and says
         // nothing: once withdrawn, its drawing may lack some.
         if (flags.withdrawn.load() && isVectorFormat(picture.format))
@@ -121,7 +132,11 @@ void PictureService::request(quint64 id, const PictureRequest &request)
         job = newJob(request);
     job->flags->cancel.store(false);
     job->waiting.append(id);
+    const std::optional<DecodedPicture> early = job->early;
     schedule();
+    // A read ahead under way may have a first pass to show already.
+    if (early)
+        Q_EMIT this->early(id, *early);
 }
 
 void PictureService::withdraw(quint64 id)
@@ -247,9 +262,18 @@ void PictureService::start(Job &job)
     m_pool.start([this, jobId, request = job.request, flags = job.flags, decoder = m_decoder,
                   cache = m_cache, sentFrom = job.sentFrom, mailbox = m_mailbox] {
         const ReadProgressScope progress(&flags->progress);
+        // Early passes wait in the mailbox as the picture does, the latest
+        // replacing one not yet taken.
+        const EarlyPicture early = [this, jobId, mailbox, flags](DecodedPicture pass) {
+            if (flags->cancel.load())
+                return;
+            mailbox->putEarly(jobId, std::move(pass));
+            QMetaObject::invokeMethod(this, "deliverEarly", Qt::QueuedConnection,
+                                      Q_ARG(quint64, jobId));
+        };
         std::optional<DecodedPicture> picture;
         if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
-            picture = readThrough(request, decoder, *cache, *flags);
+            picture = readThrough(request, decoder, *cache, *flags, early);
         // The picture waits in the mailbox: the queued call carries the id
         // only, so nothing of the picture is left for this thread to free.
         mailbox->put(jobId, std::move(picture));
@@ -274,9 +298,43 @@ std::optional<DecodedPicture> PictureService::Mailbox::take(quint64 jobId)
     return picture;
 }
 
+void PictureService::Mailbox::putEarly(quint64 jobId, DecodedPicture picture)
+{
+    const std::lock_guard lock(mutex);
+    early[jobId] = std::move(picture);
+}
+
+std::optional<DecodedPicture> PictureService::Mailbox::takeEarly(quint64 jobId)
+{
+    const std::lock_guard lock(mutex);
+    const auto it = early.find(jobId);
+    if (it == early.end())
+        return std::nullopt;
+    DecodedPicture picture = std::move(it->second);
+    early.erase(it);
+    return picture;
+}
+
 void PictureService::deliver(quint64 jobId)
 {
+    // An early pass not yet taken has been overtaken by the picture.
+    (void)m_mailbox->takeEarly(jobId);
     finished(jobId, m_mailbox->take(jobId));
+}
+
+void PictureService::deliverEarly(quint64 jobId)
+{
+    std::optional<DecodedPicture> pass = m_mailbox->takeEarly(jobId);
+    if (!pass)
+        return;
+    const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
+                                 [jobId](const Job &job) { return job.id == jobId; });
+    if (it == m_jobs.end() || it->flags->cancel.load())
+        return;
+    it->early = *pass;
+    const QList<quint64> waiting = it->waiting;
+    for (const quint64 id : waiting)
+        Q_EMIT early(id, *pass);
 }
 
 void PictureService::finished(quint64 jobId, const std::optional<DecodedPicture> &picture)

@@ -40,6 +40,11 @@ struct PictureRequest
 // still winding down (or held in the kernel by a hung mount) never count
 // against the bound of reads wanted.
 //
+// A progressive JPEG is sent early too, as its first passes come in: each
+// one with the early signal, under the same id, before the picture itself
+// comes with ready. A read ahead keeps its latest early pass, sent at once
+// to a request that joins it. Early passes are never cached.
+//
 // Pictures to be shown next can be read ahead, while showing has room;
 // everything read goes into a cache bounded in bytes. A picture found there
 // is sent at once, inside request(), and a worker then checks that the file
@@ -51,12 +56,19 @@ class PictureService : public QObject
 
 public:
     // Reads one picture on a worker thread; the flag is set when nobody wants
-    // it any more. Tests put a slow fake in its place.
+    // it any more; early takes the picture's first passes as they come. Tests
+    // put a slow fake in its place.
     using Decoder = std::function<DecodedPicture(const PictureRequest &request,
-                                                 const std::atomic<bool> &cancel)>;
+                                                 const std::atomic<bool> &cancel,
+                                                 const EarlyPicture &early)>;
+
+    // One that sends no early passes.
+    using PlainDecoder = std::function<DecodedPicture(const PictureRequest &request,
+                                                      const std::atomic<bool> &cancel)>;
 
     explicit PictureService(QObject *parent = nullptr, Decoder decoder = {},
                             std::shared_ptr<PictureCache> cache = {});
+    PictureService(QObject *parent, PlainDecoder decoder, std::shared_ptr<PictureCache> cache = {});
     ~PictureService() override;
 
     // Asks for a picture to show at once; returns the request's id (never 0).
@@ -124,10 +136,13 @@ public:
     // marked stopped. Runs on any thread.
     [[nodiscard]] static DecodedPicture readThrough(const PictureRequest &request,
                                                     const Decoder &decoder, PictureCache &cache,
-                                                    const ReadFlags &flags);
+                                                    const ReadFlags &flags,
+                                                    const EarlyPicture &early = {});
 
 Q_SIGNALS:
     void ready(quint64 id, const DecodedPicture &picture);
+    // A first pass of the picture for request id, while it is still read.
+    void early(quint64 id, const DecodedPicture &picture);
 
 private:
     // Results from the workers, taken by the GUI thread when their queued
@@ -136,12 +151,17 @@ private:
     {
         std::mutex mutex;
         std::map<quint64, std::optional<DecodedPicture>> results;
+        // The latest early pass of each read not yet taken.
+        std::map<quint64, DecodedPicture> early;
 
         void put(quint64 jobId, std::optional<DecodedPicture> picture);
         std::optional<DecodedPicture> take(quint64 jobId);
+        void putEarly(quint64 jobId, DecodedPicture picture);
+        std::optional<DecodedPicture> takeEarly(quint64 jobId);
     };
 
     Q_INVOKABLE void deliver(quint64 jobId);
+    Q_INVOKABLE void deliverEarly(quint64 jobId);
 
     struct Job
     {
@@ -156,6 +176,8 @@ private:
         // Set for a check of a picture already sent from the cache: the
         // version it was read from.
         FileStamp sentFrom;
+        // The latest early pass, for requests that join the read.
+        std::optional<DecodedPicture> early;
     };
 
     Job *jobFor(const PictureRequest &request);

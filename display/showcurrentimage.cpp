@@ -77,6 +77,16 @@ std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QStri
     return fit;
 }
 
+void paintEarlyPass(const DisplayView &view, const PaintTarget &target,
+                    const DecodedPicture &picture)
+{
+    if (!picture.ok())
+        return;
+    const ImageFit fit = target.fitFor(picture.himetric);
+    view.box->clearPicture();
+    view.box->paintPicture(picture.image, float(fit.left), float(fit.top), fit.width, fit.height);
+}
+
 void ShowCurrentImage(const ViewerState &state, const DisplayView &view)
 {
     const QString name = state.nameAt(state.CurrentIndex);
@@ -94,7 +104,10 @@ void ShowCurrentImage(const ViewerState &state, const DisplayView &view)
             [view, name, target = request.target](const DecodedPicture &picture) {
                 paintDecodedPicture(view, name, target, picture);
             },
-            [view, name] { view.namePanel->setText(visibleFileName(name)); });
+            [view, name] { view.namePanel->setText(visibleFileName(name)); },
+            [view, target = request.target](const DecodedPicture &picture) {
+                paintEarlyPass(view, target, picture);
+            });
 }
 
 std::optional<ImageFit> ShowCurrentImageNow(const ViewerState &state, const DisplayView &view)

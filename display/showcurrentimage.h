@@ -38,6 +38,9 @@ struct DisplayView
 // picture is read off the GUI thread; the box keeps what it shows until it
 // arrives. Then it is measured, fitted, the box is cleared and it is painted
 // there, the status panel names it and the facts panel gives its facts. A
+// progressive JPEG's first passes are painted in the box as they come,
+// fitted as the picture will be, the panels left as they are until the
+// picture itself is in. A
 // picture that cannot be shown leaves the box black, the panel says why and
 // the facts panel is cleared. A picture slow to come is named in the panel
 // while it is waited for; one whose file stops answering is given up (see
@@ -59,6 +62,11 @@ std::optional<ImageFit> ShowCurrentImageNow(const ViewerState &state, const Disp
 std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QString &name,
                                             const PaintTarget &target,
                                             const DecodedPicture &picture);
+
+// A first pass of a picture still being read, painted in the box as the
+// picture will be; the panels are left alone.
+void paintEarlyPass(const DisplayView &view, const PaintTarget &target,
+                    const DecodedPicture &picture);
 
 // The box cleared and the panel saying that the list has no file at index.
 void showMissingPicture(const DisplayView &view, qint64 index);

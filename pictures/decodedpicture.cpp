@@ -7,7 +7,7 @@
 #include <new>
 
 DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
-                             const std::atomic<bool> *cancel)
+                             const std::atomic<bool> *cancel, const EarlyPicture &early)
 {
     DecodedPicture out;
     try {
@@ -18,7 +18,20 @@ DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
             out.pixelSize = picture.pixelSize();
             const metafile::CancelScope scope(cancel);
             out.screenProfile = target.screen.id;
-            out.image = picture.decode(target.paintPixels(out.himetric), target.screen);
+            std::function<void(QImage)> pass;
+            if (early) {
+                pass = [&out, &early](QImage image) {
+                    DecodedPicture first;
+                    first.image = std::move(image);
+                    first.himetric = out.himetric;
+                    first.pixelSize = out.pixelSize;
+                    first.format = out.format;
+                    first.screenProfile = out.screenProfile;
+                    first.early = true;
+                    early(std::move(first));
+                };
+            }
+            out.image = picture.decode(target.paintPixels(out.himetric), target.screen, pass);
             if (!out.image.isNull())
                 out.facts = readPictureFacts(*picture.device(), out.format, out.pixelSize);
         }

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 
 struct PaintTarget;
 
@@ -27,6 +28,9 @@ struct DecodedPicture
     // The read was told to stop and did: what it holds is not the picture,
     // to be neither shown nor kept.
     bool stopped = false;
+    // An early pass of a picture still being read (a progressive JPEG's):
+    // painted until the picture itself comes, never kept. It has no facts.
+    bool early = false;
     // The id of the screen profile its colours were converted to.
     quint64 screenProfile = 0;
     // Its size, format, file size and how it was taken, read from the same
@@ -36,12 +40,17 @@ struct DecodedPicture
     [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull() && !stopped; }
 };
 
+// Takes an early pass of a picture, on the reading thread.
+using EarlyPicture = std::function<void(DecodedPicture)>;
+
 // Reads the picture at path through the one loader: its natural size first,
 // then its pixels at the size target paints that size at. Safe on any
 // thread; touches no widget. A set cancel flag makes every further read of
 // the file fail and stops a metafile between its records; the result then
-// says it stopped.
+// says it stopped. A progressive JPEG's first passes go to early, when
+// given, while the rest of it is read (marked early).
 [[nodiscard]] DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
-                                           const std::atomic<bool> *cancel = nullptr);
+                                           const std::atomic<bool> *cancel = nullptr,
+                                           const EarlyPicture &early = {});
 
 Q_DECLARE_METATYPE(DecodedPicture)

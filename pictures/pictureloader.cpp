@@ -361,7 +361,8 @@ void PictureFile::fail(const QString &reason)
         m_error = reason;
 }
 
-QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
+QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
+                           const std::function<void(QImage)> &early)
 {
     if (!isOpen())
         return {};
@@ -407,7 +408,17 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen)
             return colour::cmykToScreenColours(cmyk.bits, cmyk.width, cmyk.height, cmyk.stride,
                                                cmyk.inverted, source, screen);
         };
-        JpegDecoding jpeg = decodeJpeg(*m_device, stored, m_cancel, jpegLimits(), cmykToRgb);
+        // Early passes go the final picture's way: turned upright, in the
+        // screen's colours.
+        JpegPass onPass;
+        if (early) {
+            onPass = [this, &early, &screen](QImage pass, bool fromCmyk) {
+                QImage upright = turned(std::move(pass), m_reader->transformation());
+                early(fromCmyk ? std::move(upright) : inScreenColours(std::move(upright), screen));
+            };
+        }
+        JpegDecoding jpeg
+                = decodeJpeg(*m_device, stored, m_cancel, jpegLimits(), cmykToRgb, onPass);
         if (jpeg.stopped) {
             m_stopped = true;
             fail(QStringLiteral("the read was stopped"));

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CancellableDevice;
@@ -71,7 +72,12 @@ public:
     // else at its own size (the painter stretches it), and converted from the
     // colours its file names to the screen's. Returns a null image and sets
     // error() on failure.
-    [[nodiscard]] QImage decode(QSize paintSize, const colour::ScreenProfile &screen = {});
+    //
+    // A progressive JPEG is handed to early, when given, as its first passes
+    // come in (at most two), made as the final picture is; on this thread,
+    // while the rest of the file is still to be read.
+    [[nodiscard]] QImage decode(QSize paintSize, const colour::ScreenProfile &screen = {},
+                                const std::function<void(QImage)> &early = {});
 
     // The cancel flag cut the read short: error() and what decode() gave
     // are not to be believed.

@@ -160,6 +160,7 @@ void frmSlideShow::connectHandlers()
     connect(cmdSlideViewEnd, &QPushButton::clicked, this, &frmSlideShow::cmdSlideViewEnd_Click);
 
     connect(m_show, &SlideShow::slideArrived, this, &frmSlideShow::show_SlideArrived);
+    connect(m_show, &SlideShow::slideEarly, this, &frmSlideShow::show_SlideEarly);
     connect(m_show, &SlideShow::slidesLeftChanged, this, &frmSlideShow::show_SlidesLeft);
     connect(m_show, &SlideShow::progressChanged, this, &frmSlideShow::show_Progress);
     connect(m_show, &SlideShow::delayShown, this, &frmSlideShow::show_Delay);
@@ -206,6 +207,7 @@ void frmSlideShow::show_SlideArrived(qint64 index, const QString &name, const Pa
                                      const DecodedPicture &picture)
 {
     m_reread->cancel();
+    m_earlySlide = DecodedPicture {};
     m_slideName = name;
     m_slide = picture;
     // A picture that cannot be shown leaves the slide black with the reason
@@ -216,6 +218,16 @@ void frmSlideShow::show_SlideArrived(qint64 index, const QString &name, const Pa
         paintDecodedPicture(slideView(), name, target, picture);
     if (std::exchange(m_lateSlideOldSize, false))
         readSlideAgain();
+}
+
+void frmSlideShow::show_SlideEarly(qint64, const QString &, const PaintTarget &target,
+                                   const DecodedPicture &picture)
+{
+    // The slide box only: the panels and the count wait for the picture.
+    // The slide before is no longer shown, nor read again.
+    m_reread->cancel();
+    m_earlySlide = picture;
+    paintEarlyPass(slideView(), target, picture);
 }
 
 void frmSlideShow::show_SlidesLeft(qint64 slidesLeft)

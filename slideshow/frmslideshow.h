@@ -115,6 +115,8 @@ private Q_SLOTS:
     void show_Restarted();
     void show_Ended();
     void show_Busy(bool busy);
+    void show_SlideEarly(qint64 index, const QString &name, const PaintTarget &target,
+                         const DecodedPicture &picture);
 
 private:
     void buildControls();
@@ -143,6 +145,8 @@ private:
     // box changes size, until it is read for the new size.
     QString m_slideName;
     DecodedPicture m_slide;
+    // The late slide's first pass, painted in place of the slide before.
+    DecodedPicture m_earlySlide;
     // Reads the slide on screen for the box's new size.
     PictureDisplay *m_reread = nullptr;
     // A slide that was late when the box changed size was asked for at the

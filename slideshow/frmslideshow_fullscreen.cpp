@@ -97,6 +97,11 @@ void frmSlideShow::slideBoxResized()
     // A slide on its way was asked for at the old size.
     if (m_show->isLate())
         m_lateSlideOldSize = true;
+    if (m_show->isLate() && m_earlySlide.ok()) {
+        // Its first pass stands in for it, fitted into the new box.
+        paintEarlyPass(slideView(), m_boxTarget, m_earlySlide);
+        return;
+    }
     if (!m_slide.ok())
         return;
     // At once the slide as it was read, fitted into the new box (stretched

@@ -104,10 +104,16 @@ void SlideShow::askFor(qint64 index)
         m_display->settle([&] { slideIn(serial, index, name, DecodedPicture {}); });
     } else {
         // A picture read ahead comes within this call, and is shown at the tick.
-        m_display->request(PictureRequest {picturePath(m_folder, name), m_target},
-                           [this, serial, index, name](const DecodedPicture &picture) {
-                               onPicture(serial, index, name, picture);
-                           });
+        m_display->request(
+                PictureRequest {picturePath(m_folder, name), m_target},
+                [this, serial, index, name](const DecodedPicture &picture) {
+                    onPicture(serial, index, name, picture);
+                },
+                {},
+                [this, serial, index, name](const DecodedPicture &picture) {
+                    if (serial == m_late)
+                        Q_EMIT slideEarly(index, name, m_target, picture);
+                });
     }
     m_asking = false;
     if (m_late != serial)

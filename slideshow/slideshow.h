@@ -24,7 +24,9 @@ struct DecodedPicture;
 // yet, the slide before stays on screen, the countdown bar and the count of
 // slides left wait, and the slide timer stops. The picture is painted when it
 // arrives, and from that moment it gets its full delay: the bar starts full
-// and the timer is armed afresh. A slide read in time is shown at its tick,
+// and the timer is armed afresh. A late progressive JPEG shows its first
+// passes meanwhile (slideEarly), in place of the slide before; it is still
+// late until the picture itself is in. A slide read in time is shown at its tick,
 // and the next is due a whole delay after that tick, so a show that keeps up
 // keeps its period. The next slides are read ahead meanwhile, further ahead
 // when pictures have come late. A slide whose file has stopped answering (no
@@ -89,6 +91,9 @@ Q_SIGNALS:
     // for the slide on screen when its file was written since it was read.
     void slideArrived(qint64 index, const QString &name, const PaintTarget &target,
                       const DecodedPicture &picture);
+    // A first pass of the late slide's picture, to paint until it comes.
+    void slideEarly(qint64 index, const QString &name, const PaintTarget &target,
+                    const DecodedPicture &picture);
     void slidesLeftChanged(qint64 slidesLeft);
     void progressChanged(float value);
     // A slide has come: the delay it stays for.

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <csetjmp>
 #include <cstdio>
+#include <new>
+#include <utility>
 
 #include <jpeglib.h>
 // After jpeglib.h: the message codes.
@@ -64,6 +66,10 @@ struct Session
     int detail = 0; // the precision, frame code or component count declined
     int scans = 0;
     qint64 scanBlocks = 0;
+    // Takes the pixels of an early pass of a progressive picture; none when
+    // only the final one is wanted.
+    std::function<void(const QImage &)> pass;
+    int passesShown = 0;
     std::array<JOCTET, SourceBufferBytes> buffer {};
 };
 
@@ -247,27 +253,79 @@ unsigned int scaleNumerator(const jpeg_decompress_struct &info, QSize size)
     return unsigned(std::clamp(int(std::ceil(ScaleDenominator / factor)), 1, ScaleDenominator));
 }
 
-// Reads every scan of a picture of several into libjpeg's coefficients,
-// counting them as they come.
-void absorbScans(j_decompress_ptr info)
+void readRows(j_decompress_ptr info, QImage *image)
+{
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = image->scanLine(int(info->output_scanline));
+        jpeg_read_scanlines(info, &row, 1);
+    }
+}
+
+// Whether every component has had the coefficients from 0 to last (in
+// zigzag order) at some precision.
+bool coefficientsIn(const jpeg_decompress_struct &info, int last)
+{
+    for (int c = 0; c < info.num_components; ++c) {
+        for (int k = 0; k <= last; ++k) {
+            if (info.coef_bits[c][k] < 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether the scans read so far make an early picture worth painting: the
+// first once every component's DC is in, the second once every coefficient
+// is (an eighth of the size, the DC alone, has no second).
+bool passDue(const jpeg_decompress_struct &info, const Session &session)
+{
+    if (!session.pass || !info.progressive_mode || !info.coef_bits)
+        return false;
+    if (session.passesShown == 0)
+        return coefficientsIn(info, 0);
+    if (session.passesShown == 1 && info.scale_num > 1)
+        return coefficientsIn(info, DCTSIZE2 - 1);
+    return false;
+}
+
+// The picture as the scans up to scan make it, in the image the final one
+// is read into, handed on.
+void showPass(j_decompress_ptr info, int scan, QImage *image)
 {
     Session &session = sessionOf(info);
+    jpeg_start_output(info, scan);
+    readRows(info, image);
+    jpeg_finish_output(info);
+    ++session.passesShown;
+    session.pass(*image);
+}
+
+// Reads every scan of a picture of several into libjpeg's coefficients,
+// counting them as they come. A progressive picture is shown early along
+// the way, as a scan completes one of its passes.
+void absorbScans(j_decompress_ptr info, QImage *image)
+{
+    Session &session = sessionOf(info);
+    int due = 0; // the scan whose picture is shown once another begins
     for (;;) {
         if (cancelled(session))
             leave(info, Stop::Cancelled);
         const int status = jpeg_consume_input(info);
         if (status == JPEG_REACHED_EOI || status == JPEG_SUSPENDED)
             return;
-        if (status == JPEG_REACHED_SOS)
+        if (status == JPEG_REACHED_SOS) {
             countScan(info);
-    }
-}
-
-void readRows(j_decompress_ptr info, QImage *image)
-{
-    while (info->output_scanline < info->output_height) {
-        JSAMPROW row = image->scanLine(int(info->output_scanline));
-        jpeg_read_scanlines(info, &row, 1);
+            if (due != 0)
+                showPass(info, std::exchange(due, 0), image);
+        }
+        if (status == JPEG_SCAN_COMPLETED && passDue(*info, session)) {
+            // The first pass at once: the scan of the DC is never a
+            // picture's last. A later one waits to see that more follows.
+            if (session.passesShown == 0)
+                showPass(info, info->input_scan_number, image);
+            else
+                due = info->input_scan_number;
+        }
     }
 }
 
@@ -314,7 +372,7 @@ bool decodeInto(jpeg_decompress_struct &info, Session &session, QSize size, QIma
     if (multiScan) {
         info.buffered_image = TRUE;
         jpeg_start_decompress(&info);
-        absorbScans(&info);
+        absorbScans(&info, image);
         jpeg_start_output(&info, info.input_scan_number);
         readRows(&info, image);
         jpeg_finish_output(&info);
@@ -405,7 +463,8 @@ QString jpegHeaderRefusal(QIODevice &device, const JpegLimits &limits)
 }
 
 JpegDecoding decodeJpeg(QIODevice &device, QSize size, const std::atomic<bool> *cancel,
-                        const JpegLimits &limits, const CmykToRgb &cmykToRgb)
+                        const JpegLimits &limits, const CmykToRgb &cmykToRgb,
+                        const JpegPass &onPass)
 {
     JpegDecoding result;
     if (!device.isOpen() || size.isEmpty() || !device.seek(0)) {
@@ -419,6 +478,27 @@ JpegDecoding decodeJpeg(QIODevice &device, QSize size, const std::atomic<bool> *
     session.takesCmyk = bool(cmykToRgb);
     jpeg_decompress_struct info {};
     prepare(info, session);
+    if (onPass) {
+        // Made as the final picture is below, into images of its own: the
+        // decoder goes on writing into the one it was read into.
+        session.pass = [&info, &onPass, &cmykToRgb, size](const QImage &pixels) {
+            try {
+                const bool cmyk = info.out_color_space == JCS_CMYK;
+                QImage picture = cmyk ? cmykToRgb(CmykPixels {
+                                         pixels.constBits(), pixels.width(), pixels.height(),
+                                         pixels.bytesPerLine(), bool(info.saw_Adobe_marker)})
+                                      : pixels;
+                if (!picture.isNull() && picture.size() != size)
+                    picture = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                else if (picture.constBits() == pixels.constBits())
+                    picture = pixels.copy();
+                if (!picture.isNull())
+                    onPass(std::move(picture), cmyk);
+            } catch (const std::bad_alloc &) {
+                // Short of memory: no early picture, the final one may still come.
+            }
+        };
+    }
 
     QImage image;
     const bool done = decodeInto(info, session, size, &image);

@@ -40,11 +40,24 @@ struct JpegDecoding
     bool fromCmyk = false;
 };
 
+// An early picture of a progressive JPEG whose later scans are still to be
+// read, made as the final one is: reduced to the size asked for, CMYK made
+// into RGB by cmykToRgb (fromCmyk, as in JpegDecoding). Called on the
+// decoding thread.
+using JpegPass = std::function<void(QImage image, bool fromCmyk)>;
+
 // Decodes the JPEG on device (from its start) at the smallest of libjpeg's
 // M/8 scales that still covers size, then reduces it smoothly to size
 // exactly; size as the file stores it, before any EXIF turn. cancel may be
 // null. A file that simply ends early is shown as far as it goes; nothing
 // after the picture's last row is read.
+//
+// A progressive JPEG is handed to onPass, when one is given, before it is
+// read whole: once every component has had its first scan (the DC
+// coefficients, all there is at an eighth of the size), and once more, when
+// the picture is reduced less than that, once every coefficient has come at
+// some precision, when further scans follow. At most two early pictures,
+// then the final one as returned.
 //
 // The limits are checked on the frame and on every scan as libjpeg itself
 // reads them, before it allocates for them: no header the decoder takes
@@ -53,7 +66,7 @@ struct JpegDecoding
 [[nodiscard]] JpegDecoding decodeJpeg(QIODevice &device, QSize size,
                                       const std::atomic<bool> *cancel,
                                       const JpegLimits &limits = {},
-                                      const CmykToRgb &cmykToRgb = {});
+                                      const CmykToRgb &cmykToRgb = {}, const JpegPass &onPass = {});
 
 // Why the JPEG on device is refused as libjpeg reads its headers, up to its
 // first scan, within the limits (too large, a kind not shown, damaged), or

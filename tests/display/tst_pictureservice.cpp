@@ -32,7 +32,7 @@ public:
         bool cancelledAtEnd = false;
     };
 
-    PictureService::Decoder decoder()
+    PictureService::PlainDecoder decoder()
     {
         return [this](const PictureRequest &request, const std::atomic<bool> &cancel) {
             m_started.release();

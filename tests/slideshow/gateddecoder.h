@@ -5,6 +5,7 @@
 #include "pictures/decodedpicture.h"
 #include "testgate.h"
 
+#include <QColor>
 #include <QHash>
 #include <QImage>
 #include <QStringList>
@@ -19,10 +20,20 @@ class GatedDecoder
 public:
     PictureService::Decoder decoder()
     {
-        return [this](const PictureRequest &request, const std::atomic<bool> &) {
+        return [this](const PictureRequest &request, const std::atomic<bool> &,
+                      const EarlyPicture &early) {
+            bool sendsEarly = false;
             {
                 const std::lock_guard lock(m_mutex);
                 m_started.append(request.path);
+                sendsEarly = m_early.contains(request.path);
+            }
+            if (sendsEarly) {
+                // A red first pass, before the picture is held.
+                DecodedPicture pass = picture(Qt::red);
+                pass.early = true;
+                early(pass);
+                m_earlySent.release();
             }
             const int calls = heldCalls(request.path);
             if (calls == 0)
@@ -32,15 +43,18 @@ public:
                 m_held.release();
                 gate(request.path).acquire();
             }
-            DecodedPicture picture;
-            picture.image = QImage(QSize(8, 6), QImage::Format_RGB32);
-            picture.image.fill(Qt::green);
-            picture.himetric = QSize(212, 159);
-            picture.pixelSize = QSize(8, 6);
-            picture.format = "fake";
-            return picture;
+            return picture(Qt::green);
         };
     }
+
+    // The file's read sends a first pass before it waits at its gate.
+    void sendEarly(const QString &path)
+    {
+        const std::lock_guard lock(m_mutex);
+        m_early.append(path);
+    }
+    // Waits until a first pass has been sent.
+    [[nodiscard]] bool earlySent() { return m_earlySent.tryAcquire(20000); }
 
     void open(const QString &path) { gate(path).release(100000); }
     // The file's reads are held in the kernel, as on a dead or slow share:
@@ -62,6 +76,16 @@ public:
     }
 
 private:
+    static DecodedPicture picture(QColor colour)
+    {
+        DecodedPicture picture;
+        picture.image = QImage(QSize(8, 6), QImage::Format_RGB32);
+        picture.image.fill(colour);
+        picture.himetric = QSize(212, 159);
+        picture.pixelSize = QSize(8, 6);
+        picture.format = "fake";
+        return picture;
+    }
     int heldCalls(const QString &path)
     {
         const std::lock_guard lock(m_mutex);
@@ -80,5 +104,7 @@ private:
     QHash<QString, std::shared_ptr<TestGate>> m_gates;
     QStringList m_started;
     QHash<QString, int> m_heldCalls;
+    QStringList m_early;
     TestGate m_held;
+    TestGate m_earlySent;
 };

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void randomDrawsAFreshSequenceEachShow();
     void brokenPictureLeavesTheSlideBlack();
     void lateSlideKeepsTheSlideBeforeUnderABusyCursor();
+    void lateSlideShowsItsFirstPassUntilItsPictureComes();
     void staleCountRunsOverTheCopiedNames();
     void emptyTableNeverReadsOutside();
     void screenReadersFollowTheShow();
@@ -549,6 +550,43 @@ void tst_FrmSlideShow::lateSlideKeepsTheSlideBeforeUnderABusyCursor()
     QCOMPARE(show.lblSlidesLeft->text(), QStringLiteral("6"));
     QCOMPARE(show.progressbarSlideView->value(), 100);
     QCOMPARE(show.panel(4)->text(), QStringLiteral("Delay = 10 sec."));
+    QVERIFY(show.tmrSlideShow->isEnabled());
+    show.close();
+    service.finishAllReads();
+}
+
+void tst_FrmSlideShow::lateSlideShowsItsFirstPassUntilItsPictureComes()
+{
+    GatedDecoder gates;
+    gates.sendEarly(QDir(m_dir->path()).filePath(m_names.at(3)));
+    PictureService service(nullptr, gates.decoder());
+    frmSlideShow show(service, slideShowSetupWith(*m_main, 10), nullptr);
+    show.Form_Load();
+    show.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&show));
+    QVERIFY(gates.earlySent());
+    QMetaObject::invokeMethod(show.slideShow(), "nextSlide", Qt::DirectConnection);
+    // Its first pass (red) fills the box; the rest waits for the picture.
+    QTRY_VERIFY(show.picBoxSlide->hasPicture());
+    const auto centre = [&show] {
+        const QImage shown = show.picBoxSlide->renderDrawingArea();
+        return shown.pixelColor(shown.rect().center());
+    };
+    QCOMPARE(centre(), QColor(Qt::red));
+    QVERIFY(show.slideShow()->isLate());
+    QVERIFY(!show.tmrSlideShow->isEnabled());
+    QVERIFY(show.lblSlidesLeft->text().isEmpty());
+    QVERIFY(show.panel(2)->text().isEmpty());
+    QTRY_COMPARE(show.cursor().shape(), Qt::BusyCursor);
+
+    for (const QString &name : std::as_const(m_names))
+        gates.open(QDir(m_dir->path()).filePath(name));
+    QVERIFY(pictureShown(show.slideDisplay()));
+    QCOMPARE(centre(), QColor(Qt::green));
+    QCOMPARE(show.cursor().shape(), Qt::ArrowCursor);
+    QCOMPARE(show.panel(2)->text(), m_names.at(3));
+    QCOMPARE(show.lblSlidesLeft->text(), QStringLiteral("6"));
+    QCOMPARE(show.progressbarSlideView->value(), 100);
     QVERIFY(show.tmrSlideShow->isEnabled());
     show.close();
     service.finishAllReads();

@@ -40,6 +40,7 @@ private Q_SLOTS:
     void readAheadDepth();
 
     void lateSlideIsHeldThenShownForAFullDelay();
+    void lateSlideShowsItsFirstPassAndIsTimedFromThePicture();
     void noSlideIsSkipped_data();
     void noSlideIsSkipped();
     void onePassEndsAfterItsLastSlideIsPainted();
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<SlideShow> m_show;
     QStringList m_names;
     QStringList m_painted;
+    QStringList m_early;
     int m_ended = 0;
     qint64 m_now = 1000;
     static constexpr quint64 Seed = 20261213;
@@ -85,7 +87,10 @@ void tst_SlideShow::init()
     connect(m_show.get(), &SlideShow::slideArrived, this,
             [this](qint64, const QString &name) { m_painted.append(name); });
     connect(m_show.get(), &SlideShow::ended, this, [this] { ++m_ended; });
+    connect(m_show.get(), &SlideShow::slideEarly, this,
+            [this](qint64, const QString &name) { m_early.append(name); });
     m_painted.clear();
+    m_early.clear();
     m_ended = 0;
     m_now = 1000;
 }
@@ -248,6 +253,44 @@ void tst_SlideShow::lateSlideIsHeldThenShownForAFullDelay()
     QCOMPARE(m_painted, (QStringList {m_names.at(0), m_names.at(1)}));
     QVERIFY(!m_show->isLate());
     QCOMPARE(m_show->slideTimer()->dueAt(), 5700 + 2000);
+}
+
+void tst_SlideShow::lateSlideShowsItsFirstPassAndIsTimedFromThePicture()
+{
+    startShow(5, true, 0, false, false, 2);
+    m_gates->sendEarly(path(m_names.at(0)));
+    m_gates->sendEarly(path(m_names.at(1)));
+    tick();
+    QVERIFY(m_gates->earlySent());
+    QVERIFY(waitFor([this] { return !m_early.isEmpty(); }));
+    // Its first pass is shown; it is still late: not counted, no tick.
+    QCOMPARE(m_early, QStringList {m_names.at(0)});
+    QVERIFY(m_show->isLate());
+    QVERIFY(m_painted.isEmpty());
+    QCOMPARE(m_show->slidesLeft(), 5);
+    QCOMPARE(m_show->slideTimer()->dueAt(), -1);
+
+    // Its whole delay runs from the picture.
+    m_now = 3700;
+    QVERIFY(arrive(m_names.at(0)));
+    QCOMPARE(m_painted, QStringList {m_names.at(0)});
+    QCOMPARE(m_show->slidesLeft(), 4);
+    QCOMPARE(m_show->slideTimer()->dueAt(), 3700 + 2000);
+
+    // The next is read ahead and has sent its first pass by its tick: it
+    // shows at the tick, and its delay runs from its picture.
+    QVERIFY(m_gates->earlySent());
+    QCoreApplication::sendPostedEvents(m_service.get(), QEvent::MetaCall);
+    QCOMPARE(m_early, QStringList {m_names.at(0)});
+    tick();
+    QCOMPARE(m_early, (QStringList {m_names.at(0), m_names.at(1)}));
+    QVERIFY(m_show->isLate());
+    QCOMPARE(m_painted, QStringList {m_names.at(0)});
+    m_now = 6100;
+    QVERIFY(arrive(m_names.at(1)));
+    QCOMPARE(m_painted, (QStringList {m_names.at(0), m_names.at(1)}));
+    QCOMPARE(m_show->slideTimer()->dueAt(), 6100 + 2000);
+    QCOMPARE(m_show->progress(), 100.0f);
 }
 
 void tst_SlideShow::noSlideIsSkipped_data()
