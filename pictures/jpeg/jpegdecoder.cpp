@@ -289,13 +289,17 @@ bool passDue(const jpeg_decompress_struct &info, const Session &session)
 }
 
 // The picture as the scans up to scan make it, in the image the final one
-// is read into, handed on.
+// is read into, handed on. libjpeg's smoothing of blocks whose coefficients
+// are not all in yet only costs time at an eighth of the size, where the DC
+// is all that is shown.
 void showPass(j_decompress_ptr info, int scan, QImage *image)
 {
     Session &session = sessionOf(info);
+    info->do_block_smoothing = info->scale_num > 1;
     jpeg_start_output(info, scan);
     readRows(info, image);
     jpeg_finish_output(info);
+    info->do_block_smoothing = TRUE;
     ++session.passesShown;
     session.pass(*image);
 }
