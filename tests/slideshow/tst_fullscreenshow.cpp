@@ -112,6 +112,10 @@ std::unique_ptr<frmSlideShow> tst_FullScreenShow::openShown(double delay)
     auto show = std::make_unique<frmSlideShow>(m_main->pictures(),
                                                slideShowSetupWith(*m_main, delay), m_main.get());
     show->Form_Load();
+    // A show ticked by hand: the first slide's real tick a tenth of a
+    // second on would come before the test's own on a busy machine.
+    if (delay >= 1)
+        show->tmrSlideShow->setEnabled(false);
     show->show();
     QApplication::setActiveWindow(show.get());
     if (!QTest::qWaitForWindowActive(show.get()))
