@@ -67,8 +67,8 @@ OpenedFile openRegularFile(const QString &path)
         return result;
     }
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-        result.failure = Failure::of(S_ISDIR(st.st_mode) ? FailureKind::Folder
-                                                         : FailureKind::NotAFile);
+        result.failure
+                = Failure::of(S_ISDIR(st.st_mode) ? FailureKind::Folder : FailureKind::NotAFile);
         ::close(fd);
         return result;
     }

@@ -63,8 +63,7 @@ std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QStri
 {
     if (!picture.ok()) {
         refuse(view, visibleFileName(name),
-               picture.failure.failed() ? picture.failure
-                                        : Failure::of(FailureKind::Unreadable));
+               picture.failure.failed() ? picture.failure : Failure::of(FailureKind::Unreadable));
         return std::nullopt;
     }
     // The natural size in HIMETRIC, rounded, fitted as ComputeImageFit fits.

@@ -262,9 +262,8 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
     if (!m_reader->canRead()) {
         // The signature is there and the rest is not: the reader says
         // nothing more.
-        fail(m_reader->error() == QImageReader::UnknownError
-                     ? Failure::of(FailureKind::NotAPicture)
-                     : readerFailure(*m_reader));
+        fail(m_reader->error() == QImageReader::UnknownError ? Failure::of(FailureKind::NotAPicture)
+                                                             : readerFailure(*m_reader));
         return;
     }
     IconChoice icon = chooseIconImage(*m_reader, MaxDecodedBytes);

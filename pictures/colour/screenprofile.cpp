@@ -1,9 +1,9 @@
 #include "pictures/colour/screenprofile.h"
 
 #include "base/safeopen.h"
-#include "pictures/failuretext.h"
 #include "pictures/colour/profilebudget.h"
 #include "pictures/colour/profilelimits.h"
+#include "pictures/failuretext.h"
 
 #include <QGuiApplication>
 #include <QHash>

@@ -54,7 +54,9 @@ QList<Entry> hostileEntries()
 {
     const QByteArray jpeg = testpictures::jpegOf(testpictures::pattern(QSize(60, 40)), false);
     const QByteArray good = testpictures::bmpOf(testpictures::pattern(QSize(40, 30)));
-    const auto tooLarge = [](int side) { return Failure::tooLarge(QSize(side, side)); };
+    const auto tooLarge = [](int side) {
+        return Failure::tooLarge(QSize(side, side));
+    };
     return {
             {"good.bmp", good, Shown},
             {"zero.bmp", QByteArray(), Failure::of(FailureKind::EmptyFile)},

@@ -264,8 +264,9 @@ private Q_SLOTS:
                 << Failure::of(FailureKind::UnsupportedJpeg, QStringLiteral("12-bit"))
                 << "Cannot show x.jpg: unsupported JPEG\nA kind of JPEG this program does not "
                    "show (12-bit)";
-        QTest::newRow("no short form") << Failure::of(FailureKind::Unreadable, QStringLiteral("odd"))
-                                       << "Cannot show x.jpg: odd";
+        QTest::newRow("no short form")
+                << Failure::of(FailureKind::Unreadable, QStringLiteral("odd"))
+                << "Cannot show x.jpg: odd";
     }
     void failureTexts()
     {

@@ -105,7 +105,8 @@ private Q_SLOTS:
                                    sample.bytes),
                         PaintTarget {});
                 if (!picture.ok())
-                    failures->append(sample.name + QLatin1String(": ") + failureText(picture.failure));
+                    failures->append(sample.name + QLatin1String(": ")
+                                     + failureText(picture.failure));
             }
             done->release();
         });
