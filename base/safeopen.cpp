@@ -13,25 +13,27 @@
 
 namespace {
 
-QString openFailure(int error)
+Failure openFailure(int error)
 {
     switch (error) {
     case ENOENT:
     case ENOTDIR:
-        return QStringLiteral("the file is missing");
+        return Failure::of(FailureKind::FileMissing);
     case EACCES:
     case EPERM:
-        return QStringLiteral("the file cannot be read (no permission)");
+        return Failure::of(FailureKind::CannotRead, QStringLiteral("no permission"));
     case ELOOP:
-        return QStringLiteral("the file cannot be read (a link that leads in a circle)");
+        return Failure::of(FailureKind::CannotRead,
+                           QStringLiteral("a link that leads in a circle"));
     case ENAMETOOLONG:
-        return QStringLiteral("the file cannot be read (its name is too long)");
+        return Failure::of(FailureKind::CannotRead, QStringLiteral("its name is too long"));
     case EMFILE:
     case ENFILE:
     case ENOMEM:
-        return QStringLiteral("the file cannot be read (the system is out of resources)");
+        return Failure::of(FailureKind::CannotRead,
+                           QStringLiteral("the system is out of resources"));
     default:
-        return QStringLiteral("the file cannot be read");
+        return Failure::of(FailureKind::CannotRead);
     }
 }
 
@@ -50,7 +52,7 @@ OpenedFile openRegularFile(const QString &path)
         } while (fd < 0 && errno == EINTR);
     }
     if (fd < 0) {
-        result.error = openFailure(errno);
+        result.failure = openFailure(errno);
         return result;
     }
     struct stat st = {};
@@ -60,13 +62,13 @@ OpenedFile openRegularFile(const QString &path)
         statResult = ::fstat(fd, &st);
     }
     if (statResult != 0) {
-        result.error = openFailure(errno);
+        result.failure = openFailure(errno);
         ::close(fd);
         return result;
     }
     if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode)) {
-        result.error = S_ISDIR(st.st_mode) ? QStringLiteral("it is a folder, not a file")
-                                           : QStringLiteral("it is not a file");
+        result.failure
+                = Failure::of(S_ISDIR(st.st_mode) ? FailureKind::Folder : FailureKind::NotAFile);
         ::close(fd);
         return result;
     }
@@ -78,7 +80,7 @@ OpenedFile openRegularFile(const QString &path)
     auto file = std::make_unique<QFile>();
     if (!file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         ::close(fd);
-        result.error = QStringLiteral("the file cannot be read");
+        result.failure = Failure::of(FailureKind::CannotRead);
         return result;
     }
     result.size = qint64(st.st_size);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/failure.h"
+
 #include <QFile>
 #include <QString>
 
@@ -14,7 +16,7 @@ struct stat;
 struct OpenedFile
 {
     std::unique_ptr<QFile> file; // open for reading, or null on failure
-    QString error; // why not, in plain words ("the file is missing", ...)
+    Failure failure; // why not
     qint64 size = 0; // bytes, as the opened handle says
 };
 

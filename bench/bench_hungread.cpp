@@ -73,7 +73,7 @@ void BM_PictureBesideAHungRead(benchmark::State &state)
                 PictureFile file(
                         std::make_unique<GatedDevice>(held, heldRead->current(), 0, &cancel),
                         &cancel);
-                picture.error = file.error();
+                picture.failure = file.failure();
                 picture.stopped = file.stopped();
                 return picture;
             });

@@ -1,6 +1,7 @@
 #include "dialogs/textfile.h"
 
 #include "base/safeopen.h"
+#include "pictures/failuretext.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -53,7 +54,8 @@ textfile::Result readFile(const QString &path)
     // a device is not a text to show (and a pipe would block the dialog).
     OpenedFile opened = openRegularFile(path);
     if (!opened.file)
-        return failure(path, QStringLiteral("Could not read \"%1\": %2.").arg(shown, opened.error));
+        return failure(path, QStringLiteral("Could not read \"%1\": %2.")
+                                     .arg(shown, failureText(opened.failure)));
     if (opened.size > textfile::MaxBytes)
         return failure(path, tooLarge(path));
 

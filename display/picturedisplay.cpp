@@ -35,17 +35,19 @@ void PictureDisplay::setClock(Clock clock)
     m_clock = [elapsed] { return elapsed->elapsed(); };
 }
 
-QString PictureDisplay::notAnsweringReason()
+Failure PictureDisplay::notAnsweringReason()
 {
-    return QStringLiteral("the file is not answering (nothing came from it for %1 s)")
-            .arg(NotAnsweringAfterMs / 1000);
+    Failure failure = Failure::of(FailureKind::NotAnswering);
+    failure.seconds = NotAnsweringAfterMs / 1000;
+    return failure;
 }
 
-QString PictureDisplay::noThreadReason()
+Failure PictureDisplay::noThreadReason()
 {
-    return QStringLiteral("too many files are not answering (%1 reads held for %2 s)")
-            .arg(PictureService::MaxThreads)
-            .arg(NotAnsweringAfterMs / 1000);
+    Failure failure = Failure::of(FailureKind::TooManyNotAnswering);
+    failure.count = PictureService::MaxThreads;
+    failure.seconds = NotAnsweringAfterMs / 1000;
+    return failure;
 }
 
 void PictureDisplay::request(const PictureRequest &request, Then then,
@@ -175,7 +177,7 @@ void PictureDisplay::watch()
         giveUp(state->noThread ? noThreadReason() : notAnsweringReason());
 }
 
-void PictureDisplay::giveUp(const QString &reason)
+void PictureDisplay::giveUp(const Failure &reason)
 {
     // Withdrawn: should the bytes come after all, nothing is sent.
     const Then then = m_then;
@@ -184,7 +186,7 @@ void PictureDisplay::giveUp(const QString &reason)
     m_whenSlow = nullptr;
     setBusy(false);
     DecodedPicture picture;
-    picture.error = reason;
+    picture.failure = reason;
     if (then)
         then(picture);
     Q_EMIT pictureReady();

@@ -65,10 +65,10 @@ public:
     // How often a read waited for is looked at.
     static constexpr int WatchEveryMs = 250;
     // The reason a picture given up on is shown with.
-    [[nodiscard]] static QString notAnsweringReason();
+    [[nodiscard]] static Failure notAnsweringReason();
     // The reason given for a picture whose read never got a thread, every
     // one being held by a file that does not answer.
-    [[nodiscard]] static QString noThreadReason();
+    [[nodiscard]] static Failure noThreadReason();
 
 Q_SIGNALS:
     // The picture asked for is painted (or its refusal shown).
@@ -86,7 +86,7 @@ private:
     void onReady(quint64 id, const DecodedPicture &picture);
     void onEarly(quint64 id, const DecodedPicture &picture);
     void setBusy(bool busy);
-    void giveUp(const QString &reason);
+    void giveUp(const Failure &reason);
 
     PictureService &m_service;
     QWidget *m_box;

@@ -19,7 +19,7 @@ bool isVectorFormat(const QByteArray &format)
 DecodedPicture outOfMemory()
 {
     DecodedPicture picture;
-    picture.error = QStringLiteral("not enough memory to show it");
+    picture.failure = Failure::of(FailureKind::OutOfMemory);
     return picture;
 }
 

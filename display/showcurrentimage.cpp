@@ -25,7 +25,7 @@ void showFacts(const DisplayView &view, const PictureFacts &facts)
             facts, [panel](const QString &line) { return panel->fits(line); }));
 }
 
-void refuse(const DisplayView &view, const QString &shown, const QString &reason)
+void refuse(const DisplayView &view, const QString &shown, const Failure &reason)
 {
     view.box->clearPicture();
     view.namePanel->setText(cannotShowText(shown, reason));
@@ -54,7 +54,7 @@ PictureRequest pictureRequestFor(const DisplayView &view, const QString &name)
 void showMissingPicture(const DisplayView &view, qint64 index)
 {
     refuse(view, QStringLiteral("picture %1").arg(index + 1),
-           QStringLiteral("the file list has no file at that place"));
+           Failure::of(FailureKind::NoFileThere));
 }
 
 std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QString &name,
@@ -63,8 +63,7 @@ std::optional<ImageFit> paintDecodedPicture(const DisplayView &view, const QStri
 {
     if (!picture.ok()) {
         refuse(view, visibleFileName(name),
-               picture.error.isEmpty() ? QStringLiteral("the picture could not be read")
-                                       : picture.error);
+               picture.failure.failed() ? picture.failure : Failure::of(FailureKind::Unreadable));
         return std::nullopt;
     }
     // The natural size in HIMETRIC, rounded, fitted as ComputeImageFit fits.

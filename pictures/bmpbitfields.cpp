@@ -148,11 +148,11 @@ BitFieldDecoding decodeBitFields(QIODevice &device, qint64 maxBytes,
     BitFieldDecoding result;
     auto stopped = [&result] {
         result.stopped = true;
-        result.reason = QStringLiteral("the read was stopped");
+        result.failure = Failure::of(FailureKind::Stopped);
         return result;
     };
     if (!device.seek(0)) {
-        result.reason = QStringLiteral("the file cannot be read");
+        result.failure = Failure::of(FailureKind::CannotRead);
         return result;
     }
     const QByteArray head = device.read(LayoutHeadBytes);
@@ -164,16 +164,14 @@ BitFieldDecoding decodeBitFields(QIODevice &device, qint64 maxBytes,
         return result;
     }
     if (layout->width > maxBytes / 4 / layout->height) {
-        result.reason = QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
-                                .arg(layout->width)
-                                .arg(layout->height);
+        result.failure = Failure::tooLarge(QSize(layout->width, layout->height));
         return result;
     }
     const bool alpha = layout->alpha.present();
     QImage image(layout->width, layout->height,
                  alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
-        result.reason = QStringLiteral("not enough memory to show it");
+        result.failure = Failure::of(FailureKind::OutOfMemory);
         return result;
     }
     image.fill(alpha ? Qt::transparent : Qt::black);
@@ -193,7 +191,7 @@ BitFieldDecoding decodeBitFields(QIODevice &device, qint64 maxBytes,
         if (got < 0) {
             if (cancelled(cancel))
                 return stopped();
-            result.reason = QStringLiteral("the file cannot be read");
+            result.failure = Failure::of(FailureKind::CannotRead);
             return result;
         }
         const qint64 whole = got / layout->stride;

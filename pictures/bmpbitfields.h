@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/failure.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -66,7 +68,7 @@ inline constexpr int LayoutHeadBytes = 14 + 124 + 16;
 struct BitFieldDecoding
 {
     QImage image;
-    QString reason; // empty when decoded (or not handled)
+    Failure failure; // none when decoded (or not handled)
     bool stopped = false; // the read was told to stop
     bool notHandled = false; // not a bit-field BMP: Qt's reader decodes it
 };

@@ -35,15 +35,15 @@ DecodedPicture decodePicture(const QString &path, const PaintTarget &target,
             if (!out.image.isNull())
                 out.facts = readPictureFacts(*picture.device(), out.format, out.pixelSize);
         }
-        out.error = picture.error();
+        out.failure = picture.failure();
         // Cut off by the flag: a reader may have made a picture of what it
         // had, or called the file damaged; neither is the truth.
         out.stopped = picture.stopped() || (picture.isVector() && cancel && cancel->load());
     } catch (const std::bad_alloc &) {
         out = DecodedPicture {};
-        out.error = PictureFile::outOfMemoryReason();
+        out.failure = Failure::of(FailureKind::OutOfMemory);
     }
-    if (!out.error.isEmpty() || out.stopped) {
+    if (out.failure.failed() || out.stopped) {
         out.image = QImage();
         out.facts = PictureFacts {};
     }

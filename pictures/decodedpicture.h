@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/failure.h"
 #include "pictures/picturefacts.h"
 
 #include <QByteArray>
@@ -23,8 +24,8 @@ struct DecodedPicture
     QSize himetric;
     QSize pixelSize;
     QByteArray format;
-    // Why it cannot be shown; empty when all is well.
-    QString error;
+    // Why it cannot be shown; none when all is well.
+    Failure failure;
     // The read was told to stop and did: what it holds is not the picture,
     // to be neither shown nor kept.
     bool stopped = false;
@@ -37,7 +38,7 @@ struct DecodedPicture
     // open file; empty when it cannot be shown.
     PictureFacts facts;
 
-    [[nodiscard]] bool ok() const { return error.isEmpty() && !image.isNull() && !stopped; }
+    [[nodiscard]] bool ok() const { return !failure.failed() && !image.isNull() && !stopped; }
 };
 
 // Takes an early pass of a picture, on the reading thread.

@@ -1,96 +1,119 @@
 #include "pictures/failuretext.h"
 
 #include <array>
-#include <utility>
 
-namespace reason {
+namespace {
 
-QString emptyFile()
+struct Words
 {
-    return QStringLiteral("the file is empty");
-}
+    FailureKind kind;
+    // The whole reason; %1 and %2 stand for the failure's detail (in
+    // brackets, or a given other text when it has none), its size or its
+    // numbers.
+    QLatin1StringView whole;
+    QLatin1StringView brief; // empty: no short form
+};
 
-QString cannotRead()
+// Every kind's words, in the order of the kinds.
+constexpr std::array<Words, 18> Table {{
+        {FailureKind::None, QLatin1StringView(""), QLatin1StringView("")},
+        {FailureKind::FileMissing, QLatin1StringView("the file is missing"),
+         QLatin1StringView("file missing")},
+        {FailureKind::EmptyFile, QLatin1StringView("the file is empty"),
+         QLatin1StringView("empty file")},
+        {FailureKind::NotAFile, QLatin1StringView("it is not a file"),
+         QLatin1StringView("not a file")},
+        {FailureKind::Folder, QLatin1StringView("it is a folder, not a file"),
+         QLatin1StringView("a folder")},
+        {FailureKind::CannotRead, QLatin1StringView("the file cannot be read"),
+         QLatin1StringView("cannot read it")},
+        {FailureKind::NotAnswering,
+         QLatin1StringView("the file is not answering (nothing came from it for %1 s)"),
+         QLatin1StringView("the file is not answering")},
+        {FailureKind::TooManyNotAnswering,
+         QLatin1StringView("too many files are not answering (%1 reads held for %2 s)"),
+         QLatin1StringView("too many files are not answering")},
+        {FailureKind::NotAPicture,
+         QLatin1StringView("it is not a picture in a format this program shows"),
+         QLatin1StringView("not a picture")},
+        {FailureKind::Damaged, QLatin1StringView("the picture is damaged or incomplete"),
+         QLatin1StringView("damaged picture")},
+        {FailureKind::TooLarge,
+         QLatin1StringView("the picture is too large to show (%1 x %2 pixels)"),
+         QLatin1StringView("too large")},
+        {FailureKind::TooManyScans, QLatin1StringView("the picture has too many scans to show"),
+         QLatin1StringView("too many scans")},
+        {FailureKind::TooManyMarkers, QLatin1StringView("the picture has too many markers to show"),
+         QLatin1StringView("too many markers")},
+        {FailureKind::OutOfMemory, QLatin1StringView("not enough memory to show it"),
+         QLatin1StringView("not enough memory")},
+        {FailureKind::UnsupportedJpeg,
+         QLatin1StringView("a kind of JPEG this program does not show"),
+         QLatin1StringView("unsupported JPEG")},
+        {FailureKind::Unreadable, QLatin1StringView("the picture could not be read"),
+         QLatin1StringView("unreadable")},
+        {FailureKind::NoFileThere, QLatin1StringView("the file list has no file at that place"),
+         QLatin1StringView("no file there")},
+        {FailureKind::Stopped, QLatin1StringView("the read was stopped"), QLatin1StringView("")},
+}};
+
+constexpr bool inKindOrder()
 {
-    return QStringLiteral("the file cannot be read");
-}
-
-QString damaged()
-{
-    return QStringLiteral("the picture is damaged or incomplete");
-}
-
-QString tooLarge(QSize declared)
-{
-    return QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
-            .arg(declared.width())
-            .arg(declared.height());
-}
-
-QString tooManyScans()
-{
-    return QStringLiteral("the picture has too many scans to show");
-}
-
-QString tooManyMarkers()
-{
-    return QStringLiteral("the picture has too many markers to show");
-}
-
-QString outOfMemory()
-{
-    return QStringLiteral("not enough memory to show it");
-}
-
-QString unsupportedJpeg(const QString &kind)
-{
-    const QString whole = QStringLiteral("a kind of JPEG this program does not show");
-    return kind.isEmpty() ? whole : QStringLiteral("%1 (%2)").arg(whole, kind);
-}
-
-} // namespace reason
-
-QString shortReason(const QString &reason)
-{
-    // The loader's reasons start with these words; what follows them in
-    // brackets (the size, the permission) stays for the tooltip.
-    static const std::array<std::pair<QLatin1StringView, QLatin1StringView>, 16> Short {{
-            {QLatin1StringView("the file is missing"), QLatin1StringView("file missing")},
-            {QLatin1StringView("the file is empty"), QLatin1StringView("empty file")},
-            {QLatin1StringView("it is not a file"), QLatin1StringView("not a file")},
-            {QLatin1StringView("it is a folder"), QLatin1StringView("a folder")},
-            {QLatin1StringView("the file cannot be read"), QLatin1StringView("cannot read it")},
-            {QLatin1StringView("the file is not answering"),
-             QLatin1StringView("the file is not answering")},
-            {QLatin1StringView("too many files are not answering"),
-             QLatin1StringView("too many files are not answering")},
-            {QLatin1StringView("it is not a picture"), QLatin1StringView("not a picture")},
-            {QLatin1StringView("the picture is damaged"), QLatin1StringView("damaged picture")},
-            {QLatin1StringView("the picture is too large"), QLatin1StringView("too large")},
-            {QLatin1StringView("the picture has too many scans"),
-             QLatin1StringView("too many scans")},
-            {QLatin1StringView("the picture has too many markers"),
-             QLatin1StringView("too many markers")},
-            {QLatin1StringView("not enough memory"), QLatin1StringView("not enough memory")},
-            {QLatin1StringView("a kind of JPEG this program does not show"),
-             QLatin1StringView("unsupported JPEG")},
-            {QLatin1StringView("the picture could not be read"), QLatin1StringView("unreadable")},
-            {QLatin1StringView("the file list has no file"), QLatin1StringView("no file there")},
-    }};
-    for (const auto &[start, brief] : Short) {
-        if (reason.startsWith(start))
-            return QString(brief);
+    for (size_t i = 0; i < Table.size(); ++i) {
+        if (size_t(Table[i].kind) != i)
+            return false;
     }
-    return reason;
+    return true;
+}
+static_assert(inKindOrder() && size_t(FailureKind::Stopped) + 1 == Table.size(),
+              "one row for every kind, in order");
+
+const Words &wordsFor(FailureKind kind)
+{
+    return Table.at(size_t(kind));
 }
 
-QString cannotShowText(const QString &shown, const QString &reason)
+} // namespace
+
+QString failureText(const Failure &failure)
 {
-    const QString brief = shortReason(reason);
-    const QString first = QStringLiteral("Cannot show %1: %2").arg(shown, brief);
-    if (brief == reason)
-        return first;
-    QString whole = reason;
-    whole[0] = whole.at(0).toUpper();
-    return first + QLatin1Char('\n') + whole;
+    const QString whole(wordsFor(failure.kind).whole);
+    switch (failure.kind) {
+    case FailureKind::NotAnswering:
+        return whole.arg(failure.seconds);
+    case FailureKind::TooManyNotAnswering:
+        return whole.arg(failure.count).arg(failure.seconds);
+    case FailureKind::TooLarge:
+        return whole.arg(failure.size.width()).arg(failure.size.height());
+    case FailureKind::Damaged:
+        // Told what is damaged, it says that in place of "or incomplete".
+        return failure.detail.isEmpty()
+                       ? whole
+                       : QStringLiteral("the picture is damaged (%1)").arg(failure.detail);
+    case FailureKind::Unreadable:
+        // The reader's own words, when it gave any, stand for themselves.
+        return failure.detail.isEmpty() ? whole : failure.detail;
+    default:
+        break;
+    }
+    return failure.detail.isEmpty() ? whole : QStringLiteral("%1 (%2)").arg(whole, failure.detail);
+}
+
+QString failureShortText(const Failure &failure)
+{
+    // The reader's own words have no short form.
+    if (failure.kind == FailureKind::Unreadable && !failure.detail.isEmpty())
+        return {};
+    return QString(wordsFor(failure.kind).brief);
+}
+
+QString cannotShowText(const QString &shown, const Failure &failure)
+{
+    const QString whole = failureText(failure);
+    const QString brief = failureShortText(failure);
+    if (brief.isEmpty() || brief == whole)
+        return QStringLiteral("Cannot show %1: %2").arg(shown, whole);
+    QString second = whole;
+    second[0] = second.at(0).toUpper();
+    return QStringLiteral("Cannot show %1: %2\n%3").arg(shown, brief, second);
 }

@@ -1,33 +1,19 @@
 #pragma once
 
-#include <QSize>
+#include "base/failure.h"
+
 #include <QString>
 
-// The loader's reasons for a picture it cannot show, made here so that the
-// decoders and the loader say the same thing in the same words, and each
-// has its short form below.
-namespace reason {
+// The words for a failure: the whole reason ("the picture is too large to
+// show (90000 x 90000 pixels)"), for the tooltip and for messages.
+[[nodiscard]] QString failureText(const Failure &failure);
 
-[[nodiscard]] QString emptyFile(); // "the file is empty"
-[[nodiscard]] QString cannotRead(); // "the file cannot be read"
-[[nodiscard]] QString damaged(); // "the picture is damaged or incomplete"
-// The size the file declares, whatever size it would be shown at.
-[[nodiscard]] QString tooLarge(QSize declared);
-[[nodiscard]] QString tooManyScans();
-[[nodiscard]] QString tooManyMarkers();
-[[nodiscard]] QString outOfMemory(); // "not enough memory to show it"
-// A JPEG of a kind the decoder here does not take: kind as "12-bit",
-// "lossless", "hierarchical"; empty when not known more closely.
-[[nodiscard]] QString unsupportedJpeg(const QString &kind);
-
-} // namespace reason
+// The short form that fits a status panel ("too large"), or empty for a
+// failure that has none.
+[[nodiscard]] QString failureShortText(const Failure &failure);
 
 // What a status panel says when a picture cannot be shown: a short first line
 // "Cannot show NAME: REASON" that fits the panel, and after a line break the
 // whole reason, which the panel keeps for its tooltip. A reason without a
 // short form is given whole on the first line.
-[[nodiscard]] QString cannotShowText(const QString &shown, const QString &reason);
-
-// The short form of one of the loader's reasons ("not a picture"), or the
-// reason itself when it has none.
-[[nodiscard]] QString shortReason(const QString &reason);
+[[nodiscard]] QString cannotShowText(const QString &shown, const Failure &failure);

@@ -299,15 +299,8 @@ struct Walk
 {
     int blocks = 0; // image blocks of the still met
     bool stopped = false;
-    QString reason; // why nothing can be shown
+    Failure failure; // why nothing can be shown
 };
-
-QString tooLarge(QSize size)
-{
-    return QStringLiteral("the picture is too large to show (%1 x %2 pixels)")
-            .arg(size.width())
-            .arg(size.height());
-}
 
 // Walks the file's blocks up to the end of its still picture; without a
 // screen, only up to countTo image blocks. With a screen (of the logical screen's size,
@@ -416,7 +409,7 @@ Walk walkStill(QIODevice &device, QImage *screen, int countTo, qint64 maxBytes,
         if (block.disposal == RestoreToPrevious && !covered.isEmpty()) {
             if (qint64(screen->sizeInBytes()) + qint64(covered.width()) * covered.height() * 4
                 > maxBytes) {
-                walk.reason = tooLarge(screen->size());
+                walk.failure = Failure::tooLarge(screen->size());
                 return walk;
             }
             kept = screen->copy(covered);
@@ -442,7 +435,7 @@ StillDecoding decodeStill(QIODevice &device, qint64 maxBytes, const std::atomic<
     const Walk counted = walkStill(device, nullptr, 2, maxBytes, cancel);
     if (counted.stopped) {
         result.stopped = true;
-        result.reason = QStringLiteral("the read was stopped");
+        result.failure = Failure::of(FailureKind::Stopped);
         return result;
     }
     if (counted.blocks < 2) {
@@ -451,29 +444,29 @@ StillDecoding decodeStill(QIODevice &device, qint64 maxBytes, const std::atomic<
     }
     std::array<char, HeaderBytes> head {};
     if (!device.seek(0) || device.read(head.data(), HeaderBytes) != HeaderBytes) {
-        result.reason = QStringLiteral("the file cannot be read");
+        result.failure = Failure::of(FailureKind::CannotRead);
         return result;
     }
     const QSize size(qFromLittleEndian<quint16>(head.data() + ScreenWidthAt),
                      qFromLittleEndian<quint16>(head.data() + ScreenHeightAt));
     if (size.isEmpty() || qint64(size.width()) * size.height() * 4 > maxBytes) {
-        result.reason = tooLarge(size);
+        result.failure = Failure::tooLarge(size);
         return result;
     }
     QImage screen(size, QImage::Format_ARGB32);
     if (screen.isNull()) {
-        result.reason = QStringLiteral("not enough memory to show it");
+        result.failure = Failure::of(FailureKind::OutOfMemory);
         return result;
     }
     screen.fill(Qt::transparent);
     const Walk drawn = walkStill(device, &screen, MaxStillBlocks, maxBytes, cancel);
     if (drawn.stopped) {
         result.stopped = true;
-        result.reason = QStringLiteral("the read was stopped");
+        result.failure = Failure::of(FailureKind::Stopped);
         return result;
     }
-    if (!drawn.reason.isEmpty()) {
-        result.reason = drawn.reason;
+    if (drawn.failure.failed()) {
+        result.failure = drawn.failure;
         return result;
     }
     result.image = std::move(screen);

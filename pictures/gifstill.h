@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/failure.h"
+
 #include <QImage>
 #include <QString>
 #include <QtGlobal>
@@ -19,7 +21,7 @@ namespace gif {
 struct StillDecoding
 {
     QImage image;
-    QString reason; // empty when decoded (or not handled)
+    Failure failure; // none when decoded (or not handled)
     bool stopped = false; // the read was told to stop
     // The still is one image block (or the file is not a GIF this reader
     // walks): Qt's reader decodes it.

@@ -45,22 +45,21 @@ bool memoryAvailable(qint64 bytes)
     return block != nullptr;
 }
 
-QString readerFailure(const QImageReader &reader)
+Failure readerFailure(const QImageReader &reader)
 {
     switch (reader.error()) {
     case QImageReader::FileNotFoundError:
-        return QStringLiteral("the file is missing");
+        return Failure::of(FailureKind::FileMissing);
     case QImageReader::DeviceError:
-        return reason::cannotRead();
+        return Failure::of(FailureKind::CannotRead);
     case QImageReader::UnsupportedFormatError:
-        return QStringLiteral("it is not a picture in a format this program shows");
+        return Failure::of(FailureKind::NotAPicture);
     case QImageReader::InvalidDataError:
-        return reason::damaged();
+        return Failure::of(FailureKind::Damaged);
     case QImageReader::UnknownError:
         break;
     }
-    const QString text = reader.errorString();
-    return text.isEmpty() ? QStringLiteral("the picture could not be read") : text;
+    return Failure::of(FailureKind::Unreadable, reader.errorString());
 }
 
 bool fitsMemory(QSize size)
@@ -84,10 +83,10 @@ JpegLimits jpegLimits()
 // markers for the scans to come. The decoder checks the same limits again
 // on every scan libjpeg itself reads. workBytes gets the memory of the
 // coefficients.
-QString jpegRefusal(QIODevice *device, qint64 *workBytes)
+Failure jpegRefusal(QIODevice *device, qint64 *workBytes)
 {
     const JpegLimits limits = jpegLimits();
-    if (const QString why = jpegHeaderRefusal(*device, limits); !why.isEmpty())
+    if (const Failure why = jpegHeaderRefusal(*device, limits); why.failed())
         return why;
     const std::optional<JpegFrame> frame = readJpegFrame(device, limits);
     if (!frame)
@@ -95,11 +94,11 @@ QString jpegRefusal(QIODevice *device, qint64 *workBytes)
     const QSize declared(frame->width, frame->height);
     if (qint64(frame->width) * frame->height > limits.pixels
         || (frame->multiScan && frame->coefficientBytes > limits.coefficientBytes))
-        return reason::tooLarge(declared);
+        return Failure::tooLarge(declared);
     if (frame->scans > limits.scans || frame->scanBlocks > limits.scanBlocks)
-        return reason::tooManyScans();
+        return Failure::of(FailureKind::TooManyScans);
     if (frame->keptSegments > PictureFile::MaxJpegKeptSegments)
-        return reason::tooManyMarkers();
+        return Failure::of(FailureKind::TooManyMarkers);
     *workBytes = frame->multiScan ? frame->coefficientBytes : 0;
     return {};
 }
@@ -166,7 +165,7 @@ QSize gifScreenSize(QIODevice *device)
 struct OwnDecoding
 {
     QImage image;
-    QString reason;
+    Failure failure;
     bool stopped = false;
     bool notHandled = false;
 };
@@ -174,7 +173,7 @@ struct OwnDecoding
 template<typename Decoding>
 OwnDecoding ownDecoding(Decoding decoding)
 {
-    return OwnDecoding {std::move(decoding.image), decoding.reason, decoding.stopped,
+    return OwnDecoding {std::move(decoding.image), decoding.failure, decoding.stopped,
                         decoding.notHandled};
 }
 
@@ -226,7 +225,7 @@ PictureFile::PictureFile(const QString &path, const std::atomic<bool> *cancel)
 {
     OpenedFile opened = openRegularFile(path);
     if (!opened.file || opened.size == 0) {
-        fail(opened.file ? reason::emptyFile() : opened.error);
+        fail(opened.file ? Failure::of(FailureKind::EmptyFile) : opened.failure);
         return;
     }
     open(std::make_unique<CancellableDevice>(std::move(opened.file), cancel));
@@ -248,13 +247,12 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
     // looked at a file on a dead share while holding it would hold up every
     // other picture. Told the format, they look at nothing there.
     if (!m_device->readHead()) {
-        fail(m_device->stopped() ? QStringLiteral("the read was stopped")
-                                 : QStringLiteral("the file cannot be read"));
+        fail(Failure::of(m_device->stopped() ? FailureKind::Stopped : FailureKind::CannotRead));
         return;
     }
     m_format = pictureFormat(m_device->head());
     if (m_format.isEmpty()) {
-        fail(QStringLiteral("it is not a picture in a format this program shows"));
+        fail(Failure::of(FailureKind::NotAPicture));
         return;
     }
     m_reader = std::make_unique<QImageReader>(m_device.get(), m_format);
@@ -264,9 +262,8 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
     if (!m_reader->canRead()) {
         // The signature is there and the rest is not: the reader says
         // nothing more.
-        fail(m_reader->error() == QImageReader::UnknownError
-                     ? QStringLiteral("it is not a picture in a format this program shows")
-                     : readerFailure(*m_reader));
+        fail(m_reader->error() == QImageReader::UnknownError ? Failure::of(FailureKind::NotAPicture)
+                                                             : readerFailure(*m_reader));
         return;
     }
     IconChoice icon = chooseIconImage(*m_reader, MaxDecodedBytes);
@@ -277,9 +274,9 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
     }
 
     if (m_format == "jpeg") {
-        const QString reason = jpegRefusal(m_reader->device(), &m_workBytes);
-        if (!reason.isEmpty()) {
-            fail(reason);
+        const Failure refused = jpegRefusal(m_reader->device(), &m_workBytes);
+        if (refused.failed()) {
+            fail(refused);
             return;
         }
     }
@@ -298,7 +295,7 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
     if (!stored.isValid()) {
         // The readers give no size for a header they reject; decoding it
         // anyway could take any amount of memory.
-        fail(QStringLiteral("the picture is damaged (its size cannot be read)"));
+        fail(Failure::of(FailureKind::Damaged, QStringLiteral("its size cannot be read")));
         return;
     }
     m_swapsAxes = m_reader->transformation().testFlag(QImageIOHandler::TransformationRotate90);
@@ -321,10 +318,10 @@ void PictureFile::openIcon(IconChoice icon)
     // rule, so the chosen image was decoded when it was chosen.
     if (icon.image.isNull()) {
         if (icon.size.isValid() && !fitsMemory(icon.size))
-            fail(reason::tooLarge(icon.size));
+            fail(Failure::tooLarge(icon.size));
         else if (icon.size.isValid()
                  && !memoryAvailable(qint64(icon.size.width()) * icon.size.height() * 4))
-            fail(outOfMemoryReason());
+            fail(Failure::of(FailureKind::OutOfMemory));
         else
             fail(readerFailure(*m_reader));
         return;
@@ -340,11 +337,6 @@ bool PictureFile::stopped() const
     return m_stopped || (m_device && m_device->stopped());
 }
 
-QString PictureFile::outOfMemoryReason()
-{
-    return reason::outOfMemory();
-}
-
 bool PictureFile::isVector() const
 {
     return m_format == "wmf" || m_format == "emf";
@@ -355,10 +347,15 @@ QIODevice *PictureFile::device() const
     return m_device.get();
 }
 
-void PictureFile::fail(const QString &reason)
+QString PictureFile::error() const
 {
-    if (m_error.isEmpty())
-        m_error = reason;
+    return m_failure.failed() ? failureText(m_failure) : QString();
+}
+
+void PictureFile::fail(const Failure &failure)
+{
+    if (!m_failure.failed())
+        m_failure = failure;
 }
 
 QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
@@ -381,7 +378,7 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
             return inScreenColours(m_icon, screen);
         QImage reduced = m_icon.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         if (reduced.isNull()) {
-            fail(outOfMemoryReason());
+            fail(Failure::of(FailureKind::OutOfMemory));
             return {};
         }
         return inScreenColours(std::move(reduced), screen);
@@ -389,12 +386,12 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
     const QSize decoded = reducesWhileDecoding ? target : m_storedSize;
     if (!fitsMemory(decoded)) {
-        fail(reason::tooLarge(m_pixelSize));
+        fail(Failure::tooLarge(m_pixelSize));
         return {};
     }
     const qint64 needed = qint64(decoded.width()) * decoded.height() * 4 + m_workBytes;
     if (!memoryAvailable(needed)) {
-        fail(outOfMemoryReason());
+        fail(Failure::of(FailureKind::OutOfMemory));
         return {};
     }
     const QSize stored = m_swapsAxes ? target.transposed() : target;
@@ -421,11 +418,11 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
                 = decodeJpeg(*m_device, stored, m_cancel, jpegLimits(), cmykToRgb, onPass);
         if (jpeg.stopped) {
             m_stopped = true;
-            fail(QStringLiteral("the read was stopped"));
+            fail(Failure::of(FailureKind::Stopped));
             return {};
         }
         if (jpeg.image.isNull()) {
-            fail(jpeg.reason);
+            fail(jpeg.failure);
             return {};
         }
         QImage upright = turned(std::move(jpeg.image), m_reader->transformation());
@@ -442,16 +439,17 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
                                                                  m_cancel));
         if (own.stopped || m_device->stopped()) {
             m_stopped = true;
-            fail(QStringLiteral("the read was stopped"));
+            fail(Failure::of(FailureKind::Stopped));
             return {};
         }
         if (!own.notHandled) {
             if (!own.image.isNull() && own.image.size() != stored)
                 own.image = own.image.scaled(stored, Qt::IgnoreAspectRatio,
                                              Qt::SmoothTransformation);
+            // Our readers say when memory ran short; a picture that could
+            // not be reduced is short of it too.
             if (own.image.isNull()) {
-                fail(memoryAvailable(needed) && !own.reason.isEmpty() ? own.reason
-                                                                       : outOfMemoryReason());
+                fail(own.failure.failed() ? own.failure : Failure::of(FailureKind::OutOfMemory));
                 return {};
             }
             return inScreenColours(std::move(own.image), screen);
@@ -463,7 +461,9 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
 
     QImage image = m_reader->read();
     if (image.isNull()) {
-        fail(memoryAvailable(needed) ? readerFailure(*m_reader) : outOfMemoryReason());
+        // Qt's readers say only that they failed.
+        fail(memoryAvailable(needed) ? readerFailure(*m_reader)
+                                     : Failure::of(FailureKind::OutOfMemory));
         return {};
     }
     return inScreenColours(std::move(image), screen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/failure.h"
 #include "pictures/colour/screenprofile.h"
 
 #include <QByteArray>
@@ -19,7 +20,7 @@ class QImageReader;
 // The one way into a picture file, for every format. Opening reads only the
 // header (natural size); decode() reads the pixels once, straight at the size
 // they will be painted when that is smaller (or, for vector pictures, at any
-// size). Every failure comes with a reason in plain words.
+// size). Every failure comes with its reason.
 class PictureFile
 {
 public:
@@ -53,9 +54,11 @@ public:
     PictureFile(const PictureFile &) = delete;
     PictureFile &operator=(const PictureFile &) = delete;
 
-    [[nodiscard]] bool isOpen() const { return m_error.isEmpty(); }
-    // Why the picture cannot be shown, empty while all is well.
-    [[nodiscard]] QString error() const { return m_error; }
+    [[nodiscard]] bool isOpen() const { return !m_failure.failed(); }
+    // Why the picture cannot be shown, none while all is well.
+    [[nodiscard]] Failure failure() const { return m_failure; }
+    // The same in words, empty while all is well.
+    [[nodiscard]] QString error() const;
     // Upright size in pixels (an EXIF rotation applied, non-square pixels
     // made square).
     [[nodiscard]] QSize pixelSize() const { return m_pixelSize; }
@@ -83,18 +86,15 @@ public:
     // are not to be believed.
     [[nodiscard]] bool stopped() const;
 
-    // The reason given when memory runs short.
-    [[nodiscard]] static QString outOfMemoryReason();
-
 private:
     void open(std::unique_ptr<CancellableDevice> device);
-    void fail(const QString &reason);
+    void fail(const Failure &failure);
     void openIcon(IconChoice icon);
     [[nodiscard]] QImage inScreenColours(QImage image, const colour::ScreenProfile &screen);
 
     std::unique_ptr<CancellableDevice> m_device; // before the reader, which reads from it
     std::unique_ptr<QImageReader> m_reader;
-    QString m_error;
+    Failure m_failure;
     QSize m_pixelSize;
     QSize m_storedSize; // as the file stores it, before square-pixel stretching
     QSize m_himetric;

@@ -3,6 +3,7 @@
 #include "base/safeopen.h"
 #include "pictures/colour/profilebudget.h"
 #include "pictures/colour/profilelimits.h"
+#include "pictures/failuretext.h"
 
 #include <QGuiApplication>
 #include <QHash>
@@ -145,7 +146,7 @@ ScreenProfile readScreenProfile(const ScreenProfilePlace &place, QString *why)
         if (opened.file)
             icc = opened.file->read(MaxProfileBytes + 1);
         else
-            failure = opened.error;
+            failure = failureText(opened.failure);
     } else if (place.x11) {
         source = QStringLiteral("the X11 root window's _ICC_PROFILE");
         icc = x11RootProfile(&failure);

@@ -409,25 +409,25 @@ QString unsupportedKind(const Session &session)
     return {};
 }
 
-QString reasonFor(const Session &session, const jpeg_decompress_struct &info)
+Failure reasonFor(const Session &session, const jpeg_decompress_struct &info)
 {
     switch (session.stop) {
     case Stop::ReadFailed:
-        return reason::cannotRead();
+        return Failure::of(FailureKind::CannotRead);
     case Stop::OutOfMemory:
-        return reason::outOfMemory();
+        return Failure::of(FailureKind::OutOfMemory);
     case Stop::TooLarge:
-        return reason::tooLarge(QSize(int(info.image_width), int(info.image_height)));
+        return Failure::tooLarge(QSize(int(info.image_width), int(info.image_height)));
     case Stop::TooManyScans:
-        return reason::tooManyScans();
+        return Failure::of(FailureKind::TooManyScans);
     case Stop::Unsupported:
-        return reason::unsupportedJpeg(unsupportedKind(session));
+        return Failure::of(FailureKind::UnsupportedJpeg, unsupportedKind(session));
     case Stop::None:
     case Stop::Cancelled:
     case Stop::Damaged:
         break;
     }
-    return reason::damaged();
+    return Failure::of(FailureKind::Damaged);
 }
 
 void prepare(jpeg_decompress_struct &info, Session &session)
@@ -446,11 +446,11 @@ void prepare(jpeg_decompress_struct &info, Session &session)
 
 } // namespace
 
-QString jpegHeaderRefusal(QIODevice &device, const JpegLimits &limits)
+Failure jpegHeaderRefusal(QIODevice &device, const JpegLimits &limits)
 {
     const qint64 start = device.pos();
     if (!device.isOpen() || !device.seek(0))
-        return reason::cannotRead();
+        return Failure::of(FailureKind::CannotRead);
     Session session;
     session.device = &device;
     session.limits = limits;
@@ -460,7 +460,7 @@ QString jpegHeaderRefusal(QIODevice &device, const JpegLimits &limits)
     prepare(info, session);
     QImage none;
     const bool taken = decodeInto(info, session, QSize(1, 1), &none);
-    const QString why = taken ? QString() : reasonFor(session, info);
+    const Failure why = taken ? Failure() : reasonFor(session, info);
     jpeg_destroy_decompress(&info);
     device.seek(start);
     return why;
@@ -472,7 +472,7 @@ JpegDecoding decodeJpeg(QIODevice &device, QSize size, const std::atomic<bool> *
 {
     JpegDecoding result;
     if (!device.isOpen() || size.isEmpty() || !device.seek(0)) {
-        result.reason = reason::cannotRead();
+        result.failure = Failure::of(FailureKind::CannotRead);
         return result;
     }
     Session session;
@@ -511,7 +511,7 @@ JpegDecoding decodeJpeg(QIODevice &device, QSize size, const std::atomic<bool> *
     if (!done) {
         result.stopped = session.stop == Stop::Cancelled;
         if (!result.stopped)
-            result.reason = reasonFor(session, info);
+            result.failure = reasonFor(session, info);
     }
     // libjpeg's own memory (all the coefficients) goes before the colours
     // are made.
@@ -531,7 +531,7 @@ JpegDecoding decodeJpeg(QIODevice &device, QSize size, const std::atomic<bool> *
     if (!image.isNull() && image.size() != size)
         image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.isNull())
-        result.reason = reason::outOfMemory();
+        result.failure = Failure::of(FailureKind::OutOfMemory);
     result.image = std::move(image);
     return result;
 }

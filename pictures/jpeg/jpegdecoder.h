@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/failure.h"
 #include "pictures/jpeg/jpegframe.h"
 
 #include <QImage>
@@ -33,7 +34,7 @@ using CmykToRgb = std::function<QImage(const CmykPixels &)>;
 struct JpegDecoding
 {
     QImage image;
-    QString reason; // empty when the picture was decoded
+    Failure failure; // none when the picture was decoded
     bool stopped = false;
     // A CMYK or YCCK picture: image is what cmykToRgb made of it, in the
     // colours it chose.
@@ -70,6 +71,6 @@ using JpegPass = std::function<void(QImage image, bool fromCmyk)>;
 
 // Why the JPEG on device is refused as libjpeg reads its headers, up to its
 // first scan, within the limits (too large, a kind not shown, damaged), or
-// nothing; the device is left where it was. The scans that follow are
+// none; the device is left where it was. The scans that follow are
 // checked as they are decoded.
-[[nodiscard]] QString jpegHeaderRefusal(QIODevice &device, const JpegLimits &limits);
+[[nodiscard]] Failure jpegHeaderRefusal(QIODevice &device, const JpegLimits &limits);

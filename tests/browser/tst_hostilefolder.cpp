@@ -41,13 +41,13 @@ constexpr qint64 MaxPeakBytes = qint64(1) << 30;
 // The largest pictures here take seconds on a busy machine (a PNG icon of
 // 8000 x 8000 is inflated whole before it is reduced).
 constexpr int PictureWaitMs = 30000;
-const QString Shown; // an expectation: the picture shows
+const Failure Shown; // an expectation: the picture shows
 
 struct Entry
 {
     QString name;
     QByteArray bytes;
-    QString reason; // what panel 2 says after "Cannot show NAME: ", or Shown
+    Failure reason; // what panel 2 says after "Cannot show NAME: ", or Shown
 };
 
 // The files, and why each one cannot be shown, if it cannot.
@@ -55,34 +55,37 @@ QList<Entry> hostileEntries()
 {
     const QByteArray jpeg = testpictures::jpegOf(testpictures::pattern(QSize(60, 40)), false);
     const QByteArray good = testpictures::bmpOf(testpictures::pattern(QSize(40, 30)));
-    const QString tooLarge = QStringLiteral("the picture is too large to show (%1 x %1 pixels)");
+    const auto tooLarge = [](int side) {
+        return Failure::tooLarge(QSize(side, side));
+    };
     return {
             {"good.bmp", good, Shown},
-            {"zero.bmp", QByteArray(), "the file is empty"},
-            {"truncated.jpg", jpeg.left(200), "the picture is damaged or incomplete"},
+            {"zero.bmp", QByteArray(), Failure::of(FailureKind::EmptyFile)},
+            {"truncated.jpg", jpeg.left(200), Failure::of(FailureKind::Damaged)},
             {"a-picture.bmp", hostile::wmfZeroBitBitmap(), Shown},
             {"frame emf.bmp", hostile::emfHugeFrame(),
-             "the picture is damaged (its size cannot be read)"},
-            {"bomb.jpg", hostile::progressiveJpegDeclaring(20000), tooLarge.arg(20000)},
-            {"bigger bomb.jpg", hostile::progressiveJpegDeclaring(40000), tooLarge.arg(40000)},
+             Failure::of(FailureKind::Damaged, QStringLiteral("its size cannot be read"))},
+            {"bomb.jpg", hostile::progressiveJpegDeclaring(20000), tooLarge(20000)},
+            {"bigger bomb.jpg", hostile::progressiveJpegDeclaring(40000), tooLarge(40000)},
             {"scans.jpg", hostile::progressiveJpegWithScans(2000),
-             "the picture has too many scans to show"},
+             Failure::of(FailureKind::TooManyScans)},
             {"icon named.bmp", hostile::iconHoldingPng(hostile::pngOfZeros(8000, 8000)), Shown},
             {"dense.bmp", hostile::bmpHugeDensity(), Shown},
             {"large.gif", hostile::gifLarge(6000), Shown},
             {"large rle.bmp", hostile::bmpRle8Large(5700), Shown},
-            {"larger.gif", hostile::gifLarge(9000), tooLarge.arg(9000)},
+            {"larger.gif", hostile::gifLarge(9000), tooLarge(9000)},
             {"polylines wmf.bmp", hostile::wmfThickPolyline(8000, 400, 5), Shown},
             {"ellipses wmf.bmp", hostile::wmfHatchedEllipses(2000), Shown},
             {"many cur.bmp", hostile::cursorClaimingManyEntries(),
-             "the picture is damaged or incomplete"},
+             Failure::of(FailureKind::Damaged)},
             {"photo named.bmp", jpeg, Shown},
             {"name with spaces.bmp", good, Shown},
             {"semi;colon.bmp", good, Shown},
             {"new\nline.bmp", good, Shown},
-            {"vanishes.bmp", good, "the file is missing"},
-            {"becomes a pipe.bmp", good, "it is not a file"},
-            {"loop.bmp", QByteArray(), "the file cannot be read (a link that leads in a circle)"},
+            {"vanishes.bmp", good, Failure::of(FailureKind::FileMissing)},
+            {"becomes a pipe.bmp", good, Failure::of(FailureKind::NotAFile)},
+            {"loop.bmp", QByteArray(),
+             Failure::of(FailureKind::CannotRead, QStringLiteral("a link that leads in a circle"))},
     };
 }
 
@@ -92,7 +95,7 @@ struct RawEntry
 {
     QByteArray name;
     QByteArray bytes;
-    QString reason;
+    Failure reason;
 };
 
 QList<RawEntry> rawNameEntries()
@@ -101,7 +104,7 @@ QList<RawEntry> rawNameEntries()
     return {
             {"caf\xe9.bmp", good, Shown},
             {"d\xe9j\xe0 vu.bmp", QByteArray("not a picture"),
-             "it is not a picture in a format this program shows"},
+             Failure::of(FailureKind::NotAPicture)},
     };
 }
 
@@ -120,7 +123,7 @@ class tst_HostileFolder : public QObject
 
     QTemporaryDir m_dir;
     QString m_folder;
-    QHash<QString, QString> m_expected;
+    QHash<QString, Failure> m_expected;
     std::unique_ptr<ViewerState> m_state;
     std::unique_ptr<frmMain> m_main;
 
@@ -132,10 +135,10 @@ class tst_HostileFolder : public QObject
         clickFileEntry(filSelect(*m_main), int(row));
     }
 
-    static QString panelFor(const QString &name, const QString &reason)
+    static QString panelFor(const QString &name, const Failure &reason)
     {
         const QString shown = visibleFileName(name);
-        return reason.isEmpty() ? shown : cannotShowText(shown, reason);
+        return reason.failed() ? cannotShowText(shown, reason) : shown;
     }
 
     void runSlideshow(int slides)
@@ -213,7 +216,7 @@ private Q_SLOTS:
             click(it.key());
             QTRY_COMPARE_WITH_TIMEOUT(m_main->panel(2)->text(), panelFor(it.key(), it.value()),
                                       PictureWaitMs);
-            QCOMPARE(picBoxMain(*m_main)->hasPicture(), it.value().isEmpty());
+            QCOMPARE(picBoxMain(*m_main)->hasPicture(), !it.value().failed());
             // The program goes on: the next good picture shows.
             click(QStringLiteral("good.bmp"));
             QTRY_COMPARE(m_main->panel(2)->text(), QStringLiteral("good.bmp"));
@@ -267,12 +270,12 @@ private Q_SLOTS:
         QCOMPARE(m_main->panel(1)->text(), QStringLiteral("Total: 40000 Images found"));
         click(QStringLiteral("p39999.bmp"));
         QTRY_COMPARE(m_main->panel(2)->text(),
-                     panelFor("p39999.bmp", "the file is empty"));
+                     panelFor("p39999.bmp", Failure::of(FailureKind::EmptyFile)));
         QTest::mouseClick(cmdFirst(*m_main), Qt::LeftButton);
         QTRY_COMPARE(m_main->panel(2)->text(), QStringLiteral("p00000.bmp"));
         QTest::mouseClick(cmdNext(*m_main), Qt::LeftButton);
         QTRY_COMPARE(m_main->panel(2)->text(),
-                     panelFor("p00001.bmp", "the file is empty"));
+                     panelFor("p00001.bmp", Failure::of(FailureKind::EmptyFile)));
 
         // Started at the entry 39990, the show's ten last slides run to the end.
         click(QStringLiteral("p39990.bmp"));
@@ -286,7 +289,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(show.panel(5)->text(), QStringLiteral("SlideShow End"), 60000);
         // The last slide may still be on its way when the show ends.
         QTRY_COMPARE(show.panel(2)->text(),
-                     panelFor("p39999.bmp", "the file is empty"));
+                     panelFor("p39999.bmp", Failure::of(FailureKind::EmptyFile)));
         show.close();
     }
 

@@ -184,9 +184,8 @@ private Q_SLOTS:
 
         // A short line with the long reason after it: the panel shows the
         // line whole, the tooltip and the description the whole text.
-        const QString twoLines = cannotShowText(
-                QStringLiteral("b.jpg"),
-                QStringLiteral("it is not a picture in a format this program shows"));
+        const QString twoLines
+                = cannotShowText(QStringLiteral("b.jpg"), Failure::of(FailureKind::NotAPicture));
         panel->setText(twoLines);
         panel->grab();
         QCOMPARE(status->shownText(), QStringLiteral("Cannot show b.jpg: not a picture"));
@@ -249,29 +248,30 @@ private Q_SLOTS:
 
     void failureTexts_data()
     {
-        QTest::addColumn<QString>("reason");
+        QTest::addColumn<Failure>("reason");
         QTest::addColumn<QString>("text");
         QTest::newRow("not a picture")
-                << "it is not a picture in a format this program shows"
+                << Failure::of(FailureKind::NotAPicture)
                 << "Cannot show x.jpg: not a picture\nIt is not a picture in a format this program "
                    "shows";
-        QTest::newRow("too large") << "the picture is too large to show (90000 x 90000 pixels)"
+        QTest::newRow("too large") << Failure::tooLarge(QSize(90000, 90000))
                                    << "Cannot show x.jpg: too large\nThe picture is too large to "
                                       "show (90000 x 90000 pixels)";
-        QTest::newRow("missing") << "the file is missing"
+        QTest::newRow("missing") << Failure::of(FailureKind::FileMissing)
                                  << "Cannot show x.jpg: file missing\nThe file is missing";
-        QTest::newRow("empty") << "the file is empty"
+        QTest::newRow("empty") << Failure::of(FailureKind::EmptyFile)
                                << "Cannot show x.jpg: empty file\nThe file is empty";
         QTest::newRow("kind of JPEG")
-                << "a kind of JPEG this program does not show (12-bit)"
+                << Failure::of(FailureKind::UnsupportedJpeg, QStringLiteral("12-bit"))
                 << "Cannot show x.jpg: unsupported JPEG\nA kind of JPEG this program does not "
                    "show (12-bit)";
-        QTest::newRow("no short form") << "odd"
-                                       << "Cannot show x.jpg: odd";
+        QTest::newRow("no short form")
+                << Failure::of(FailureKind::Unreadable, QStringLiteral("odd"))
+                << "Cannot show x.jpg: odd";
     }
     void failureTexts()
     {
-        QFETCH(QString, reason);
+        QFETCH(Failure, reason);
         QFETCH(QString, text);
         QCOMPARE(cannotShowText(QStringLiteral("x.jpg"), reason), text);
     }

@@ -227,7 +227,7 @@ private Q_SLOTS:
                                         pass.early = true;
                                         early(pass);
                                     });
-            out.error = file.error();
+            out.failure = file.failure();
             out.stopped = file.stopped();
             return out;
         });

@@ -105,7 +105,8 @@ private Q_SLOTS:
                                    sample.bytes),
                         PaintTarget {});
                 if (!picture.ok())
-                    failures->append(sample.name + QLatin1String(": ") + picture.error);
+                    failures->append(sample.name + QLatin1String(": ")
+                                     + failureText(picture.failure));
             }
             done->release();
         });
@@ -133,7 +134,7 @@ private Q_SLOTS:
                     DecodedPicture picture;
                     PictureFile file(std::make_unique<GatedDevice>(held, gates, 0, &cancel),
                                      &cancel);
-                    picture.error = file.error();
+                    picture.failure = file.failure();
                     picture.stopped = file.stopped();
                     return picture;
                 });
@@ -202,7 +203,7 @@ private Q_SLOTS:
                     DecodedPicture picture;
                     PictureFile file(std::make_unique<GatedDevice>(fine, gates, 0, &cancel),
                                      &cancel);
-                    picture.error = file.error();
+                    picture.failure = file.failure();
                     picture.stopped = file.stopped();
                     return picture;
                 });
@@ -210,8 +211,10 @@ private Q_SLOTS:
         PictureDisplay display(service, nullptr, nullptr);
         qint64 now = 0;
         display.setClock([&now] { return now; });
-        QString reason;
-        const auto keepReason = [&reason](const DecodedPicture &picture) { reason = picture.error; };
+        Failure reason;
+        const auto keepReason = [&reason](const DecodedPicture &picture) {
+            reason = picture.failure;
+        };
         // Each asked for and left for the next, each read held in the kernel.
         for (int i = 0; i < PictureService::MaxThreads; ++i) {
             display.request(PictureRequest {m_dir.filePath(QStringLiteral("dead%1.jpg").arg(i)),
@@ -227,14 +230,14 @@ private Q_SLOTS:
         QVERIFY(display.isPending());
         now = PictureDisplay::NotAnsweringAfterMs + PictureDisplay::WatchEveryMs;
         QTRY_VERIFY(!display.isPending());
-        QCOMPARE(shortReason(reason), QStringLiteral("too many files are not answering"));
+        QCOMPARE(failureShortText(reason), QStringLiteral("too many files are not answering"));
 
         gates->openForGood();
         QTRY_COMPARE(service.threadsBusy(), 0);
-        reason = QStringLiteral("none yet");
+        reason = Failure::of(FailureKind::Stopped); // none yet
         display.request(PictureRequest {fine, PaintTarget {}}, keepReason);
         QTRY_VERIFY(!display.isPending());
-        QCOMPARE(reason, QString());
+        QCOMPARE(reason, Failure());
     }
 
     // A file that answers slowly, each read taking almost as long as a
@@ -253,7 +256,7 @@ private Q_SLOTS:
                                                     &cancel);
                                    picture.image = file.decode(QSize(100, 100));
                                    picture.himetric = file.himetricSize();
-                                   picture.error = file.error();
+                                   picture.failure = file.failure();
                                    picture.stopped = file.stopped();
                                    return picture;
                                });
@@ -280,7 +283,7 @@ private Q_SLOTS:
             gates->open.release();
             QTest::qWait(2 * PictureDisplay::WatchEveryMs);
         }
-        QVERIFY2(got.ok(), qPrintable(got.error));
+        QVERIFY2(got.ok(), qPrintable(failureText(got.failure)));
         QVERIFY(now > 2 * PictureDisplay::NotAnsweringAfterMs);
     }
 };

@@ -288,7 +288,7 @@ private Q_SLOTS:
                                    gate.acquire(); // withdrawn here
                                    DecodedPicture out;
                                    out.image = file.decode(QSize(120, 90));
-                                   out.error = file.error();
+                                   out.failure = file.failure();
                                    out.stopped = file.stopped();
                                    stopped = out.stopped;
                                    return out;

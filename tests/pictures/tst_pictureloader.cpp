@@ -672,7 +672,7 @@ private Q_SLOTS:
                             PictureFile::MaxJpegScans, PictureFile::MaxJpegScanBlocks,
                             PictureFile::MaxDecodedBytes});
         QVERIFY(decoded.image.isNull());
-        QCOMPARE(decoded.reason, reason);
+        QCOMPARE(failureText(decoded.failure), reason);
     }
 
     // CMYK and YCCK photos, larger than any one read, through our own
@@ -826,7 +826,7 @@ private Q_SLOTS:
         device.stop = false;
         const JpegDecoding whole = decodeJpeg(device, QSize(320, 240), nullptr, {}, plain);
         QVERIFY(!whole.stopped);
-        QVERIFY2(whole.reason.isEmpty(), qPrintable(whole.reason));
+        QVERIFY2(!whole.failure.failed(), qPrintable(failureText(whole.failure)));
         QCOMPARE(whole.image.size(), QSize(320, 240));
     }
 
@@ -848,7 +848,7 @@ private Q_SLOTS:
         ::setrlimit(RLIMIT_AS, &before);
         QVERIFY(image.isNull());
         QCOMPARE(picture.error(), QStringLiteral("not enough memory to show it"));
-        QCOMPARE(shortReason(picture.error()), QStringLiteral("not enough memory"));
+        QCOMPARE(picture.failure().kind, FailureKind::OutOfMemory);
     }
 
     // libjpeg itself short of memory for a picture within the limits: the
@@ -871,7 +871,7 @@ private Q_SLOTS:
         const JpegDecoding decoded = decodeJpeg(device, QSize(320, 240), nullptr, limits);
         ::setrlimit(RLIMIT_AS, &before);
         QVERIFY(decoded.image.isNull());
-        QCOMPARE(decoded.reason, QStringLiteral("not enough memory to show it"));
+        QCOMPARE(decoded.failure.kind, FailureKind::OutOfMemory);
     }
 
     // What a name stands for can change between listing and opening; the

@@ -517,10 +517,10 @@ void tst_SlideShow::deadSlideTakesItsTurnSlowOneIsWaitedFor()
     // read may be; s1 never answers.
     m_gates->holdInKernel(path(QStringLiteral("s0.jpg")), 3);
     m_gates->holdInKernel(path(QStringLiteral("s1.jpg")), 1);
-    QStringList reasons;
+    QList<Failure> reasons;
     connect(m_show.get(), &SlideShow::slideArrived, this,
             [&reasons](qint64, const QString &, const PaintTarget &,
-                       const DecodedPicture &picture) { reasons.append(picture.error); });
+                       const DecodedPicture &picture) { reasons.append(picture.failure); });
     startShow(3, true, 0, false, false, 2);
     tick();
     for (int call = 0; call < 3; ++call) {
