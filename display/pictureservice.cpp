@@ -1,6 +1,8 @@
 #include "display/pictureservice.h"
 
 #include "display/picturecache.h"
+#include "pictures/failuretext.h"
+#include "pictures/pictureloader.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -11,15 +13,10 @@
 
 namespace {
 
-bool isVectorFormat(const QByteArray &format)
-{
-    return format == "wmf" || format == "emf";
-}
-
 DecodedPicture outOfMemory()
 {
     DecodedPicture picture;
-    picture.error = QStringLiteral("not enough memory to show it");
+    picture.error = reason::outOfMemory();
     return picture;
 }
 

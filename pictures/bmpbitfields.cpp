@@ -1,5 +1,7 @@
 #include "pictures/bmpbitfields.h"
 
+#include "pictures/failuretext.h"
+
 #include <QColor>
 #include <QIODevice>
 #include <QtEndian>
@@ -173,7 +175,7 @@ BitFieldDecoding decodeBitFields(QIODevice &device, qint64 maxBytes,
     QImage image(layout->width, layout->height,
                  alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull()) {
-        result.reason = QStringLiteral("not enough memory to show it");
+        result.reason = reason::outOfMemory();
         return result;
     }
     image.fill(alpha ? Qt::transparent : Qt::black);

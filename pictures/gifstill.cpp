@@ -1,5 +1,7 @@
 #include "pictures/gifstill.h"
 
+#include "pictures/failuretext.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -462,7 +464,7 @@ StillDecoding decodeStill(QIODevice &device, qint64 maxBytes, const std::atomic<
     }
     QImage screen(size, QImage::Format_ARGB32);
     if (screen.isNull()) {
-        result.reason = QStringLiteral("not enough memory to show it");
+        result.reason = reason::outOfMemory();
         return result;
     }
     screen.fill(Qt::transparent);
