@@ -9,11 +9,11 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
-#include "pictures/failuretext.h"
-#include "slideshow/frmslideshow.h"
 #include "hostilepictures.h"
 #include "listingwait.h"
+#include "pictures/failuretext.h"
 #include "samplepictures.h"
+#include "slideshow/frmslideshow.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>

@@ -11,8 +11,8 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
-#include "pictures/failuretext.h"
 #include "listingwait.h"
+#include "pictures/failuretext.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>

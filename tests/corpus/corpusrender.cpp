@@ -70,8 +70,8 @@ QString factsText(const DecodedPicture &picture)
     s << "format " << picture.format << "\n"
       << "pixels " << picture.pixelSize.width() << " x " << picture.pixelSize.height() << "\n"
       << "himetric " << picture.himetric.width() << " x " << picture.himetric.height() << "\n"
-      << "facts " << f.pixelSize.width() << " x " << f.pixelSize.height() << " " << f.format
-      << " " << f.fileBytes << "\n"
+      << "facts " << f.pixelSize.width() << " x " << f.pixelSize.height() << " " << f.format << " "
+      << f.fileBytes << "\n"
       << "exif " << f.exif.make << " | " << f.exif.model << " | " << f.exif.lens << " | "
       << f.exif.software << " | " << f.exif.dateTaken << " | " << f.exif.problem << "\n";
     return text;
@@ -146,8 +146,7 @@ int compare(const QString &first, const QString &second, const QString &again)
         }
         if (name.endsWith(QLatin1String(".png")))
             ++pictures;
-        if (!again.isEmpty()
-            && !same(QDir(first).filePath(name), QDir(again).filePath(name))) {
+        if (!again.isEmpty() && !same(QDir(first).filePath(name), QDir(again).filePath(name))) {
             out() << "unsteady: " << name << "\n";
             ++unsteady;
         } else if (!same(QDir(first).filePath(name), QDir(second).filePath(name))) {
@@ -161,8 +160,8 @@ int compare(const QString &first, const QString &second, const QString &again)
             ++differ;
         }
     }
-    out() << left.size() << " outputs (" << pictures << " pictures, "
-          << left.size() - pictures << " texts) compared, " << differ << " differ";
+    out() << left.size() << " outputs (" << pictures << " pictures, " << left.size() - pictures
+          << " texts) compared, " << differ << " differ";
     if (!again.isEmpty())
         out() << ", " << unsteady << " unsteady from run to run";
     out() << "\n";

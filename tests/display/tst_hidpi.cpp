@@ -5,9 +5,9 @@
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
 #include "display/showcurrentimage.h"
+#include "listingwait.h"
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
-#include "listingwait.h"
 #include "picturewait.h"
 #include "testsupport.h"
 

@@ -1,11 +1,11 @@
+#include "hostilepictures.h"
+#include "metafilewriter.h"
 #include "pictures/builtinformats.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/wmf/wmfbitmaprecord.h"
 #include "pictures/metafile/wmf/wmfbounds.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
-#include "hostilepictures.h"
-#include "metafilewriter.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -9,6 +9,7 @@
 #include "fixtures/craftedprofile.h"
 #include "fixtures/gifimagedata.h"
 #include "fixtures/libjpegwriter.h"
+#include "listingwait.h"
 #include "pictures/colour/colourtransform.h"
 #include "pictures/colour/embeddedprofile.h"
 #include "pictures/colour/profilebudget.h"
@@ -20,7 +21,6 @@
 #include "pictures/imagefit.h"
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
-#include "listingwait.h"
 #include "picturewait.h"
 #include "testgate.h"
 
