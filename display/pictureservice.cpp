@@ -1,6 +1,8 @@
 #include "display/pictureservice.h"
 
 #include "display/picturecache.h"
+#include "pictures/failuretext.h"
+#include "pictures/pictureloader.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -10,11 +12,6 @@
 #include <new>
 
 namespace {
-
-bool isVectorFormat(const QByteArray &format)
-{
-    return format == "wmf" || format == "emf";
-}
 
 DecodedPicture outOfMemory()
 {

@@ -2,16 +2,16 @@
 // of every format the loader reads, and a few texts, as starting corpora for
 // the fuzzers: fotrina_seeds WMF_DIR EMF_DIR [LOADER_DIR TEXT_DIR [EXIF_DIR]]
 
-#include "pictures/metafile/emf/emfrecordtypes.h"
-#include "pictures/metafile/emfplus/emfplusconstants.h"
-#include "pictures/metafile/gdi/gdiconstants.h"
-#include "pictures/metafile/wmf/wmfrecordtypes.h"
 #include "craftedprofile.h"
 #include "exifbytes.h"
 #include "hostilepictures.h"
 #include "libjpegwriter.h"
 #include "metafiletesting.h"
 #include "metafilewriter.h"
+#include "pictures/metafile/emf/emfrecordtypes.h"
+#include "pictures/metafile/emfplus/emfplusconstants.h"
+#include "pictures/metafile/gdi/gdiconstants.h"
+#include "pictures/metafile/wmf/wmfrecordtypes.h"
 #include "plusgeomwriter.h"
 #include "samplepictures.h"
 #include "testsupport.h"

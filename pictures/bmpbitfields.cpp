@@ -1,5 +1,7 @@
 #include "pictures/bmpbitfields.h"
 
+#include "pictures/failuretext.h"
+
 #include <QColor>
 #include <QIODevice>
 #include <QtEndian>

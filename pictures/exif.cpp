@@ -1,5 +1,7 @@
 #include "pictures/exif.h"
 
+#include "pictures/jpeg/jpegsegments.h"
+
 #include <QIODevice>
 #include <QtEndian>
 
@@ -63,17 +65,10 @@ constexpr quint16 TagFocalLength = 0x920A;
 constexpr quint16 TagFocalLength35mm = 0xA405;
 constexpr quint16 TagLensModel = 0xA434;
 
-// JPEG markers, up to the first scan.
-constexpr uchar MarkerPrefix = 0xFF;
-constexpr uchar StartOfImage = 0xD8;
-constexpr uchar EndOfImage = 0xD9;
-constexpr uchar StartOfScan = 0xDA;
-constexpr uchar App1 = 0xE1;
-constexpr uchar FirstRestart = 0xD0;
-constexpr uchar LastRestart = 0xD7;
-constexpr uchar Tem = 0x01;
+// The APP1 segment of a JPEG that holds the block starts with this header.
 constexpr char ExifHeader[] = "Exif\0"; // and one more NUL: 6 bytes
 constexpr int ExifHeaderBytes = 6;
+// JPEG markers looked at before the block is given up.
 constexpr int MaxSegments = 1000;
 
 qint64 typeBytes(quint16 type)
@@ -292,29 +287,6 @@ private:
     QString m_digitized;
 };
 
-// Puts the device back where it was, whatever happens.
-class KeepPosition
-{
-public:
-    explicit KeepPosition(QIODevice &device)
-        : m_device(device)
-        , m_pos(device.pos())
-    { }
-    ~KeepPosition() { m_device.seek(m_pos); }
-    KeepPosition(const KeepPosition &) = delete;
-    KeepPosition &operator=(const KeepPosition &) = delete;
-
-private:
-    QIODevice &m_device;
-    qint64 m_pos;
-};
-
-int readByte(QIODevice &device)
-{
-    char c = 0;
-    return device.getChar(&c) ? int(uchar(c)) : -1;
-}
-
 } // namespace
 
 bool Facts::isEmpty() const
@@ -348,35 +320,19 @@ QByteArray jpegExifBlock(QIODevice &device)
 {
     if (!device.isOpen() || !device.isReadable() || device.isSequential())
         return {};
-    const KeepPosition keep(device);
-    if (!device.seek(0) || readByte(device) != MarkerPrefix || readByte(device) != StartOfImage)
+    jpeg::SegmentReader reader(device, MaxSegments);
+    if (!reader.startsImage())
         return {};
-    for (int n = 0; n < MaxSegments; ++n) {
-        int marker = readByte(device);
-        if (marker != MarkerPrefix)
+    while (const std::optional<jpeg::Segment> segment = reader.next()) {
+        if (segment->marker == jpeg::StartOfScan || segment->bytes < 0
+            || segment->at + segment->bytes > device.size())
             return {};
-        while (marker == MarkerPrefix)
-            marker = readByte(device); // fill bytes
-        if (marker < 0 || marker == StartOfScan || marker == EndOfImage)
-            return {};
-        if ((marker >= FirstRestart && marker <= LastRestart) || marker == Tem)
-            continue;
-        const int hi = readByte(device);
-        const int lo = readByte(device);
-        const qint64 length = qint64(hi) << 8 | lo;
-        if (hi < 0 || lo < 0 || length < 2)
-            return {};
-        const qint64 payload = length - 2;
-        const qint64 end = device.pos() + payload;
-        if (end > device.size())
-            return {};
-        if (marker == App1 && payload >= ExifHeaderBytes
-            && device.read(ExifHeaderBytes) == QByteArrayView(ExifHeader, ExifHeaderBytes)) {
-            QByteArray block = device.read(payload - ExifHeaderBytes);
-            return block.size() == payload - ExifHeaderBytes ? block : QByteArray();
+        if (segment->marker == jpeg::App1 && segment->bytes >= ExifHeaderBytes
+            && reader.read(ExifHeaderBytes) == QByteArrayView(ExifHeader, ExifHeaderBytes)) {
+            const qint64 bytes = segment->bytes - ExifHeaderBytes;
+            QByteArray block = reader.read(bytes);
+            return block.size() == bytes ? block : QByteArray();
         }
-        if (!device.seek(end))
-            return {};
     }
     return {};
 }

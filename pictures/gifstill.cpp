@@ -1,5 +1,7 @@
 #include "pictures/gifstill.h"
 
+#include "pictures/failuretext.h"
+
 #include <QIODevice>
 #include <QtEndian>
 

@@ -214,6 +214,11 @@ QByteArray pictureFormat(const QByteArray &head)
     return QImageReader::imageFormat(&buffer);
 }
 
+bool isVectorFormat(const QByteArray &format)
+{
+    return format == "wmf" || format == "emf";
+}
+
 QSize pixelsToHimetric(QSize pixels)
 {
     return QSize(int(roundHalfEven(pixels.width() * 2540.0 / 96.0)),
@@ -339,7 +344,7 @@ bool PictureFile::stopped() const
 
 bool PictureFile::isVector() const
 {
-    return m_format == "wmf" || m_format == "emf";
+    return isVectorFormat(m_format);
 }
 
 QIODevice *PictureFile::device() const

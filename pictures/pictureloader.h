@@ -111,5 +111,9 @@ private:
 // "gif", "bmp", "ico", "cur", "wmf", "emf", or another Qt reads), or empty.
 [[nodiscard]] QByteArray pictureFormat(const QByteArray &head);
 
+// Whether pictures of the format are drawn rather than decoded (WMF, EMF):
+// they are drawn at the size asked for, and stop between their records.
+[[nodiscard]] bool isVectorFormat(const QByteArray &format);
+
 // Pixels at the screen's 96 per inch as HIMETRIC, rounded.
 [[nodiscard]] QSize pixelsToHimetric(QSize pixels);

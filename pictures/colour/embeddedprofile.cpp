@@ -1,6 +1,7 @@
 #include "pictures/colour/embeddedprofile.h"
 
 #include "pictures/colour/profilelimits.h"
+#include "pictures/jpeg/jpegsegments.h"
 
 #include <QIODevice>
 #include <QtEndian>
@@ -22,21 +23,8 @@ constexpr int IccHeaderBytes = 128;
 // reaches its pixels.
 constexpr int MaxSegments = 100000;
 
-// JPEG
-constexpr uchar JpegMarkerStart = 0xFF;
-constexpr uchar JpegSoi = 0xD8;
-constexpr uchar JpegEoi = 0xD9;
-constexpr uchar JpegSos = 0xDA;
-constexpr uchar JpegApp2 = 0xE2;
-constexpr uchar JpegSof0 = 0xC0;
-constexpr uchar JpegSof15 = 0xCF;
-constexpr uchar JpegDht = 0xC4;
-constexpr uchar JpegJpg = 0xC8;
-constexpr uchar JpegDac = 0xCC;
-constexpr int JpegSofComponentsAt = 5; // precision, height, width, then the count
-constexpr uchar JpegTem = 0x01;
-constexpr uchar JpegRst0 = 0xD0;
-constexpr uchar JpegRst7 = 0xD7;
+// JPEG: the profile in APP2 segments, each headed by the tag, its sequence
+// number and the count of them.
 constexpr char JpegIccTag[] = "ICC_PROFILE"; // with its NUL, 12 bytes
 constexpr int JpegIccTagBytes = 12;
 constexpr int JpegIccChunkHeader = JpegIccTagBytes + 2; // tag, sequence number, count
@@ -292,67 +280,45 @@ EmbeddedProfile jpegProfile(QIODevice &device)
 {
     if (!usable(device))
         return {};
-    const KeepPosition keep(device);
-    const QByteArray soi = readAt(device, 0, 2);
-    if (soi.size() != 2 || uchar(soi[0]) != JpegMarkerStart || uchar(soi[1]) != JpegSoi)
+    jpeg::SegmentReader reader(device, MaxSegments);
+    if (!reader.startsImage())
         return {};
 
     std::vector<IccChunk> chunks;
     qint64 total = 0;
     bool cutShort = false;
     int components = 0;
-    for (int segments = 0; segments < MaxSegments; ++segments) {
-        uchar byte = 0;
-        if (!readByte(device, &byte) || byte != JpegMarkerStart)
+    while (const std::optional<jpeg::Segment> segment = reader.next()) {
+        if (segment->marker == jpeg::StartOfScan || segment->bytes < 0)
             break;
-        uchar marker = JpegMarkerStart;
-        while (marker == JpegMarkerStart) {
-            if (!readByte(device, &marker))
-                break;
-        }
-        if (marker == JpegSos || marker == JpegEoi || marker == JpegMarkerStart)
-            break;
-        if (marker == JpegTem || (marker >= JpegRst0 && marker <= JpegRst7))
-            continue;
-        const QByteArray lengthBytes = device.read(2);
-        if (lengthBytes.size() != 2)
-            break;
-        const qint64 payload = qint64(qFromBigEndian<quint16>(lengthBytes.constData())) - 2;
-        if (payload < 0)
-            break;
-        if (marker == JpegApp2 && payload >= JpegIccChunkHeader) {
-            const QByteArray head = device.read(JpegIccChunkHeader);
+        if (segment->marker == jpeg::App2 && segment->bytes >= JpegIccChunkHeader) {
+            const QByteArray head = reader.read(JpegIccChunkHeader);
             if (head.size() != JpegIccChunkHeader)
                 break;
-            if (head.startsWith(QByteArrayView(JpegIccTag, JpegIccTagBytes))) {
-                const qint64 size = payload - JpegIccChunkHeader;
-                total += size;
-                if (total > MaxProfileBytes)
-                    return dropped("the colour profile is too large");
-                QByteArray data = device.read(size);
-                if (data.size() != size) {
-                    cutShort = true;
-                    break;
-                }
-                chunks.push_back(IccChunk {uchar(head[JpegIccTagBytes]),
-                                           uchar(head[JpegIccTagBytes + 1]), std::move(data)});
+            if (!head.startsWith(QByteArrayView(JpegIccTag, JpegIccTagBytes)))
                 continue;
+            const qint64 size = segment->bytes - JpegIccChunkHeader;
+            total += size;
+            if (total > MaxProfileBytes)
+                return dropped("the colour profile is too large");
+            QByteArray data = reader.read(size);
+            if (data.size() != size) {
+                cutShort = true;
+                break;
             }
-            if (!skip(device, payload - JpegIccChunkHeader))
-                break;
+            chunks.push_back(IccChunk {uchar(head[JpegIccTagBytes]),
+                                       uchar(head[JpegIccTagBytes + 1]), std::move(data)});
             continue;
         }
-        if (marker >= JpegSof0 && marker <= JpegSof15 && marker != JpegDht && marker != JpegJpg
-            && marker != JpegDac) {
-            const QByteArray frame = device.read(payload);
-            if (frame.size() != payload)
+        if (jpeg::isFrame(segment->marker)) {
+            if (segment->at + segment->bytes > device.size())
                 break;
-            if (payload > JpegSofComponentsAt)
-                components = uchar(frame[JpegSofComponentsAt]);
-            continue;
+            if (segment->bytes > jpeg::FrameComponentsAt) {
+                const QByteArray head = reader.read(jpeg::FrameComponentsAt + 1);
+                if (head.size() > jpeg::FrameComponentsAt)
+                    components = uchar(head[jpeg::FrameComponentsAt]);
+            }
         }
-        if (!skip(device, payload))
-            break;
     }
     EmbeddedProfile found = joinJpegChunks(chunks, cutShort);
     found.components = components;

@@ -9,12 +9,12 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
-#include "pictures/failuretext.h"
-#include "slideshow/frmslideshow.h"
 #include "hostilepictures.h"
 #include "listingwait.h"
 #include "maincontrols.h"
+#include "pictures/failuretext.h"
 #include "samplepictures.h"
+#include "slideshow/frmslideshow.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>

@@ -11,9 +11,9 @@
 #include "browser/folderlist.h"
 #include "browser/frmmain.h"
 #include "display/picturebox.h"
-#include "pictures/failuretext.h"
 #include "listingwait.h"
 #include "maincontrols.h"
+#include "pictures/failuretext.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>

@@ -6,9 +6,9 @@
 // are made here and compared with the picture they must show; a table gives
 // the mean difference of each, then of each format. Run with `make corpus`.
 
-#include "pictures/pictureloader.h"
 #include "imagecompare.h"
 #include "madekinds.h"
+#include "pictures/pictureloader.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,6 +1,7 @@
 #include "madekinds.h"
 
 #include "gifimagedata.h"
+#include "libjpegwriter.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -12,7 +13,6 @@
 #include <string_view>
 #include <vector>
 
-#include <jpeglib.h>
 
 namespace {
 
@@ -62,63 +62,18 @@ std::vector<uchar> invertedInk(const QImage &rgb)
 
 QByteArray cmykJpeg(const QImage &rgb, bool ycck)
 {
-    const std::vector<uchar> cmyk = invertedInk(rgb);
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 4;
-    info.in_color_space = JCS_CMYK;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, ycck ? JCS_YCCK : JCS_CMYK); // with Adobe's marker
-    jpeg_set_quality(&info, 95, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        auto *row = const_cast<JSAMPLE *>(cmyk.data()
-                                          + std::size_t(info.next_scanline) * rgb.width() * 4);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
-    std::free(out);
-    return bytes;
+    testpictures::CmykJpegOptions options;
+    options.ycck = ycck; // with Adobe's marker
+    options.quality = 95;
+    return testpictures::cmykJpegOf(testpictures::CmykPicture {rgb.size(), invertedInk(rgb), true},
+                                    options);
 }
 
 // libjpeg's own decode of the file to inverted CMYK, then the plain
 // conversion: each colour is its ink times the black, over 255.
 QImage plainCmykDecode(const QByteArray &bytes)
 {
-    jpeg_decompress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(bytes.constData()),
-                 (unsigned long)(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    info.out_color_space = JCS_CMYK;
-    jpeg_start_decompress(&info);
-    QImage image(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
-    std::vector<uchar> row(std::size_t(info.output_width) * 4);
-    while (info.output_scanline < info.output_height) {
-        const int y = int(info.output_scanline);
-        JSAMPROW rows[] = {row.data()};
-        jpeg_read_scanlines(&info, rows, 1);
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const uchar *p = row.data() + 4 * x;
-            auto colour = [k = p[3]](uchar ink) { return (ink * k + 127) / 255; };
-            line[x] = qRgb(colour(p[0]), colour(p[1]), colour(p[2]));
-        }
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return image;
+    return testpictures::plainInversion(testpictures::cmykOfJpeg(bytes));
 }
 
 // ---- bit-field BMPs ------------------------------------------------------

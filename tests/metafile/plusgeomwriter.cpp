@@ -1,10 +1,10 @@
 #include "plusgeomwriter.h"
 
+#include "metafiletesting.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
 #include "pictures/metafile/emfplus/emfplusconstants.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
-#include "metafiletesting.h"
 
 namespace testmf {
 

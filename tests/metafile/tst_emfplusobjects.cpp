@@ -2,9 +2,9 @@
 // damaged ones (cut short, counts past the data, absurd sizes) give the
 // reason, and nothing is drawn.
 
+#include "metafiletesting.h"
 #include "pictures/metafile/emfplus/emfplusconstants.h"
 #include "pictures/metafile/emfplus/objects/emfplusobject.h"
-#include "metafiletesting.h"
 #include "plusgeomwriter.h"
 
 #include <QTest>

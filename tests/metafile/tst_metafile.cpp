@@ -1,9 +1,9 @@
+#include "hostilepictures.h"
+#include "metafilewriter.h"
 #include "pictures/builtinformats.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
-#include "hostilepictures.h"
-#include "metafilewriter.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -1,3 +1,4 @@
+#include "metafiletesting.h"
 #include "pictures/builtinformats.h"
 #include "pictures/metafile/bytereader.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
@@ -6,7 +7,6 @@
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/metafilerenderer.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
-#include "metafiletesting.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>

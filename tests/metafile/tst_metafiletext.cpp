@@ -1,8 +1,8 @@
+#include "metafiletesting.h"
 #include "pictures/builtinformats.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
-#include "metafiletesting.h"
 
 #include <QBuffer>
 #include <QFont>

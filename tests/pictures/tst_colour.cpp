@@ -8,6 +8,8 @@
 #include "display/picturecache.h"
 #include "fixtures/craftedprofile.h"
 #include "fixtures/gifimagedata.h"
+#include "fixtures/libjpegwriter.h"
+#include "listingwait.h"
 #include "pictures/colour/colourtransform.h"
 #include "pictures/colour/embeddedprofile.h"
 #include "pictures/colour/profilebudget.h"
@@ -19,7 +21,6 @@
 #include "pictures/imagefit.h"
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
-#include "listingwait.h"
 #include "maincontrols.h"
 #include "picturewait.h"
 #include "testgate.h"
@@ -35,12 +36,10 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <cstdio>
 #include <thread>
 
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <lcms2.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -311,54 +310,22 @@ void put32le(QByteArray &b, int at, quint32 v)
     qToLittleEndian(v, b.data() + at);
 }
 
-struct JpegErrors
-{
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
 // A baseline JPEG, quality 100, 4:4:4. CMYK pixels are stored inverted, as
 // Adobe writes them, when cmyk is given (4 bytes a pixel). The profile's
 // chunks go in as `chunks` (already APP2 payloads).
 QByteArray writeJpeg(const QImage &rgb, const std::vector<uchar> *cmyk, bool ycck,
                      const std::vector<QByteArray> &app2)
 {
-    jpeg_compress_struct info {};
-    jpeg_error_mgr errors {};
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    unsigned char *buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(rgb.width());
-    info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 4;
-    info.in_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
-    jpeg_set_defaults(&info);
     // RGB pictures are stored as RGB, not YCbCr: the rounding of that
     // conversion, amplified by 8-bit ProPhoto, would swamp what is measured.
-    jpeg_set_colorspace(&info, cmyk ? (ycck ? JCS_YCCK : JCS_CMYK) : JCS_RGB);
-    jpeg_set_quality(&info, 100, TRUE);
-    for (int c = 0; c < info.num_components; ++c) {
-        info.comp_info[c].h_samp_factor = 1;
-        info.comp_info[c].v_samp_factor = 1;
-    }
-    jpeg_start_compress(&info, TRUE);
-    for (const QByteArray &payload : app2)
-        jpeg_write_marker(&info, JPEG_APP0 + 2,
-                          reinterpret_cast<const JOCTET *>(payload.constData()),
-                          unsigned(payload.size()));
-    while (info.next_scanline < info.image_height) {
-        const uchar *line = cmyk ? cmyk->data() + std::size_t(info.next_scanline) * rgb.width() * 4
-                                 : rgb.constScanLine(int(info.next_scanline));
-        JSAMPROW row = const_cast<JSAMPROW>(line);
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    const QByteArray bytes(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    jpeg_destroy_compress(&info);
-    std::free(buffer);
-    return bytes;
+    if (!cmyk)
+        return testpictures::rgbKeptJpegOf(rgb, 100, app2);
+    testpictures::CmykJpegOptions options;
+    options.ycck = ycck;
+    options.quality = 100;
+    options.fullResolution = true;
+    options.app2 = app2;
+    return testpictures::cmykJpegOf(testpictures::CmykPicture {rgb.size(), *cmyk, true}, options);
 }
 
 // The APP2 payloads carrying icc, in `pieces` chunks or as many more as a

@@ -2,11 +2,11 @@
 // orders, and blocks made to trip it up), the numbers as a user reads them,
 // and the facts coming back with the decoded picture.
 
+#include "exifbytes.h"
 #include "pictures/decodedpicture.h"
 #include "pictures/exif.h"
 #include "pictures/painttarget.h"
 #include "pictures/picturefacts.h"
-#include "exifbytes.h"
 #include "samplepictures.h"
 
 #include <QBuffer>
