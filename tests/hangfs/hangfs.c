@@ -174,8 +174,10 @@ ssize_t writev(int fd, const struct iovec *iov, int count)
     typedef ssize_t (*writev_fn)(int, const struct iovec *, int);
     static writev_fn next;
     static int init_answered;
-    if (!next)
-        next = (writev_fn)dlsym(RTLD_NEXT, "writev");
+    if (!next) {
+        void *symbol = dlsym(RTLD_NEXT, "writev");
+        memcpy(&next, &symbol, sizeof next); /* a data pointer made a function's */
+    }
     if (!init_answered && count >= 2 && iov[0].iov_len == OutHeaderBytes
         && iov[1].iov_len >= InitFlagsOffset + 4) {
         init_answered = 1;
