@@ -39,6 +39,11 @@ bool play(const QByteArray &data, const MetafileInfo &info, GdiCanvas *canvas, Q
 
 } // namespace
 
+bool nestingAllowsAnother()
+{
+    return t_nesting < MaxImageNesting;
+}
+
 bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size, QImage *out,
                     QString *error, GdiCanvas *outer, const QImage &backdrop)
 {

@@ -22,6 +22,10 @@ constexpr int MaxImageNesting = 4;
 // before a failure is kept. Given a backdrop (of the page's size: what lies
 // under the page in the outer picture), the page starts as that, so that
 // raster operations combine with what is under them.
+// Whether a metafile drawn inside the one playing now on this thread would
+// still be within the nesting depth (renderMetafile refuses it otherwise).
+[[nodiscard]] bool nestingAllowsAnother();
+
 bool renderMetafile(const QByteArray &data, const MetafileInfo &info, QSize size, QImage *out,
                     QString *error, GdiCanvas *outer = nullptr, const QImage &backdrop = {});
 

@@ -225,6 +225,10 @@ void EmfPlusPlayer::drawImage(const EmfPlusImage &image, QRectF src, quint32 src
     QImage pixels = image.bitmap;
     QTransform pixelsToSource; // image pixels to source pixels
     if (image.isMetafile()) {
+        // Refused too deep or once the shared budget is spent: nothing to
+        // make a page or copy a backdrop for.
+        if (m_canvas->exhausted() || !nestingAllowsAnother())
+            return;
         // Played at about the size it is painted, within twice the picture.
         const double limit = std::min<double>(limits::MaxImageSide,
                                               2.0 * std::max(picture.width(), picture.height()));
