@@ -1,6 +1,7 @@
 #include "pictures/jpeg/jpegdecoder.h"
 
 #include "pictures/failuretext.h"
+#include "pictures/jpeg/coefficientmemory.h"
 
 #include <QIODevice>
 
@@ -535,3 +536,19 @@ JpegDecoding decodeJpeg(QIODevice &device, QSize size, const std::atomic<bool> *
     result.image = std::move(image);
     return result;
 }
+
+// libjpeg's allocation of large objects, found by the dynamic linker ahead of
+// the library's own. Neither is asked to zero.
+extern "C" {
+
+void *jpeg_get_large(j_common_ptr, std::size_t bytes)
+{
+    return coefficientmemory::take(bytes);
+}
+
+void jpeg_free_large(j_common_ptr, void *block, std::size_t bytes)
+{
+    coefficientmemory::give(block, bytes);
+}
+
+} // extern "C"

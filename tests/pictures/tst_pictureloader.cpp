@@ -4,6 +4,7 @@
 #include "pictures/colour/embeddedprofile.h"
 #include "pictures/decodedpicture.h"
 #include "pictures/failuretext.h"
+#include "pictures/jpeg/coefficientmemory.h"
 #include "pictures/jpeg/jpegdecoder.h"
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
@@ -863,6 +864,8 @@ private Q_SLOTS:
         QVERIFY(device.open(QIODevice::ReadOnly));
         JpegLimits limits;
         limits.coefficientBytes = PictureFile::MaxDecodedBytes;
+        // Blocks kept from the pictures before would serve it.
+        coefficientmemory::release();
         rlimit before = {};
         QCOMPARE(::getrlimit(RLIMIT_AS, &before), 0);
         rlimit tight = before;
