@@ -14,6 +14,7 @@
 #include "display/picturecache.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
+#include "pictures/jpeg/coefficientmemory.h"
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
 
@@ -132,14 +133,20 @@ BENCHMARK(BM_ColdDisplay24MP)->Arg(0)->Arg(1)->Iterations(9)->Unit(benchmark::kM
 
 // A cold progressive photo: request to its first pass painted, against
 // request to the picture itself painted.
+// With Arg(1) libjpeg's blocks are fresh from the system each time, as for
+// the first photo after start; with Arg(0) a photo shown a moment before
+// left them (stepping through a folder, a slideshow).
 void BM_ColdProgressiveFirstPass(benchmark::State &state)
 {
+    const bool freshMemory = state.range(0) != 0;
     const QString path = benchpictures::photoJpeg(Photo24MP, true);
     DisplayHarness harness(QFileInfo(path).path());
     const DisplayView view = harness.view();
     std::vector<double> firstMs, fullMs;
     for (auto _ : state) {
         harness.service().cache().clear();
+        if (freshMemory)
+            coefficientmemory::release();
         QElapsedTimer clock;
         double first = -1;
         const QMetaObject::Connection seen
@@ -160,9 +167,10 @@ void BM_ColdProgressiveFirstPass(benchmark::State &state)
     state.counters["picture_ms"] = median(fullMs);
     state.counters["first_vs_picture"] = times;
     state.counters["ratio_to_floor"] = times / 0.1;
-    state.SetLabel("cold progressive 24 MP, first pass painted (<= 0.1x the picture)");
+    state.SetLabel(freshMemory ? "cold progressive 24 MP, fresh memory, first pass (<= 0.1x)"
+                               : "cold progressive 24 MP, first pass painted (<= 0.1x the picture)");
 }
-BENCHMARK(BM_ColdProgressiveFirstPass)->Iterations(7)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ColdProgressiveFirstPass)->Arg(0)->Arg(1)->Iterations(7)->Unit(benchmark::kMillisecond);
 
 // A step to a picture read ahead: request to painted.
 void BM_DecodedAheadStep(benchmark::State &state)
