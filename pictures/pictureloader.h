@@ -44,6 +44,11 @@ public:
     // profile is split over at most 255).
     static constexpr int MaxJpegKeptSegments = 4096;
     static constexpr qint64 MaxJpegScanBlocks = qint64(32) * 1024 * 1024;
+    // How far past the start of a JPEG's first scan its scans are counted as
+    // it is opened, before any is decoded; past it the decoder counts them as
+    // it reads them. A slow share then sends a progressive photo's first
+    // pass first, not the whole file.
+    static constexpr qint64 JpegScansCountedWithin = qint64(64) * 1024;
 
     // cancel may be null: the read is never told to stop.
     explicit PictureFile(const QString &path, const std::atomic<bool> *cancel = nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace {
 
@@ -37,7 +38,8 @@ struct Component
 
 } // namespace
 
-std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limits)
+std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limits,
+                                       qint64 countBytes)
 {
     if (!device || device->isSequential())
         return std::nullopt;
@@ -112,6 +114,8 @@ std::optional<JpegFrame> readJpegFrame(QIODevice *device, const JpegLimits &limi
             if (!frame->multiScan || frame->coefficientBytes > limits.coefficientBytes
                 || frame->scans > limits.scans || frame->scanBlocks > limits.scanBlocks)
                 break;
+            if (frame->scans == 1 && countBytes < std::numeric_limits<qint64>::max() - r.pos())
+                r.readNothingPast(r.pos() + countBytes);
         }
     }
     if (frame)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <limits>
 #include <optional>
 
 class QIODevice;
@@ -46,6 +47,10 @@ struct JpegLimits
 // Reads the markers from the start of the device and puts the device back
 // where it was. A picture of one scan is read up to that scan; one of several
 // is followed through its data to count the scans, unless a limit is passed
-// first. Nothing when there is no frame header.
+// first or they run on past countBytes from the start of the first (the
+// decoder counts each scan again as it comes to it; a picture of many scans
+// that cost little to send has them close together). Nothing when there is
+// no frame header.
 [[nodiscard]] std::optional<JpegFrame> readJpegFrame(QIODevice *device,
-                                                     const JpegLimits &limits = {});
+                                                     const JpegLimits &limits = {},
+                                                     qint64 countBytes = std::numeric_limits<qint64>::max());

@@ -134,7 +134,7 @@ int SegmentReader::nextMarker()
 bool SegmentReader::fill()
 {
     // Never asked for past the end: a read there is one more of the file.
-    const qint64 wanted = std::min(ChunkBytes, m_device.size() - m_filePos);
+    const qint64 wanted = std::min(ChunkBytes, std::min(m_device.size(), m_readEnd) - m_filePos);
     if (!m_ok || wanted <= 0 || !m_device.seek(m_filePos)) {
         m_ok = false;
         return false;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -82,6 +83,9 @@ public:
     int u16();
     [[nodiscard]] QByteArray read(qint64 bytes);
     [[nodiscard]] qint64 pos() const { return m_filePos - (m_end - m_at); }
+    // Nothing past end is read from now on: the walk ends there as it does
+    // at the end of the file.
+    void readNothingPast(qint64 end) { m_readEnd = end; }
 
 private:
     static constexpr qint64 ChunkBytes = 64 * 1024;
@@ -97,6 +101,7 @@ private:
     qint64 m_segmentEnd = 0;
     std::vector<char> m_buffer;
     qint64 m_filePos = 0;
+    qint64 m_readEnd = std::numeric_limits<qint64>::max();
     qint64 m_at = 0;
     qint64 m_end = 0;
     bool m_ok = true;

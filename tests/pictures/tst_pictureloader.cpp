@@ -877,6 +877,70 @@ private Q_SLOTS:
         QCOMPARE(decoded.failure.kind, FailureKind::OutOfMemory);
     }
 
+    // A progressive photo's first pass needs only the head of its file:
+    // opening it counts the scans near the start only, so on a slow share the
+    // first picture waits for the first scans, not for the whole file.
+    void firstPassNeedsOnlyTheHead()
+    {
+        QImage noise(1600, 1200, QImage::Format_RGB32);
+        quint32 seed = 1;
+        for (int y = 0; y < noise.height(); ++y) {
+            auto *line = reinterpret_cast<QRgb *>(noise.scanLine(y));
+            for (int x = 0; x < noise.width(); ++x) {
+                seed = seed * 1664525u + 1013904223u;
+                line[x] = 0xff000000u | (seed >> 8);
+            }
+        }
+        const QByteArray jpeg = testpictures::jpegOf(noise, true);
+        QVERIFY2(jpeg.size() > 1024 * 1024, qPrintable(QString::number(jpeg.size())));
+        const QString path = writeBytes(m_dir.path(), "head.jpg", jpeg);
+
+        // Remembers the furthest byte read.
+        class Watched : public CancellableDevice
+        {
+        public:
+            explicit Watched(const QString &path)
+                : CancellableDevice(
+                        [&path] {
+                            auto file = std::make_unique<QFile>(path);
+                            return file->open(QIODevice::ReadOnly) ? std::move(file) : nullptr;
+                        }(),
+                        nullptr)
+            { }
+            std::atomic<qint64> furthest {0};
+
+        protected:
+            qint64 readAt(char *data, qint64 size, qint64 at) override
+            {
+                const qint64 got = CancellableDevice::readAt(data, size, at);
+                furthest.store(std::max(furthest.load(), at + std::max<qint64>(got, 0)));
+                return got;
+            }
+        };
+        auto device = std::make_unique<Watched>(path);
+        Watched *watched = device.get();
+        PictureFile picture(std::move(device), nullptr);
+        QVERIFY(picture.isOpen());
+        qint64 readAtFirstPass = -1;
+        const QImage image = picture.decode(QSize(200, 150), {}, [&](const QImage &) {
+            if (readAtFirstPass < 0)
+                readAtFirstPass = watched->furthest.load();
+        });
+        QVERIFY(!image.isNull());
+        // The first scan (every component's DC) ends where the second begins.
+        const qsizetype secondScan = jpeg.indexOf("\xff\xda", jpeg.indexOf("\xff\xda") + 2);
+        QVERIFY(secondScan > 0 && secondScan < jpeg.size() / 2);
+        QVERIFY(readAtFirstPass > 0);
+        QVERIFY2(readAtFirstPass <= secondScan + PictureFile::JpegScansCountedWithin
+                                            + 2 * CancellableDevice::BlockBytes,
+                 qPrintable(QStringLiteral("%1 of %2 bytes read before the first pass, "
+                                           "its scan ends at %3")
+                                    .arg(readAtFirstPass)
+                                    .arg(jpeg.size())
+                                    .arg(secondScan)));
+        QCOMPARE(watched->furthest.load(), qint64(jpeg.size()));
+    }
+
     // What a name stands for can change between listing and opening; the
     // opened handle is what counts, and nothing blocks.
     void notAFileWhenOpened_data()
