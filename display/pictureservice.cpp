@@ -19,7 +19,9 @@ DecodedPicture outOfMemory()
 // Only the latest early pass of a read waits, and the picture overtakes it.
 auto earlyPassOf(quint64 jobId)
 {
-    return [jobId](const auto &waiting) { return waiting.jobId == jobId && waiting.early; };
+    return [jobId](const auto &waiting) {
+        return waiting.jobId == jobId && waiting.early;
+    };
 }
 
 } // namespace

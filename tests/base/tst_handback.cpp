@@ -94,8 +94,7 @@ private Q_SLOTS:
                 << QStringList {"take", "put a1", "deliver", "take"} << false
                 << QStringList {"took nothing", "a1", "took nothing"};
         QTest::newRow("take after closing")
-                << QStringList {"put a1", "close", "take"} << false
-                << QStringList {"took nothing"};
+                << QStringList {"put a1", "close", "take"} << false << QStringList {"took nothing"};
         QTest::newRow("calls go to the receiver's end, not the receiver")
                 << QStringList {"put a1", "receiver's calls"} << false << QStringList {};
         QTest::newRow("calls go to the receiver's own method")
@@ -159,8 +158,8 @@ private Q_SLOTS:
     {
         QObject receiver;
         QStringList seen;
-        auto handback = Handback<QString>::make(
-                &receiver, [&seen](const QString &value) { seen << value; });
+        auto handback = Handback<QString>::make(&receiver,
+                                                [&seen](const QString &value) { seen << value; });
         std::thread worker([handback] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             handback->put(QStringLiteral("a1"));
@@ -179,7 +178,8 @@ private Q_SLOTS:
         constexpr int Count = 2000;
         QObject receiver;
         std::vector<int> seen;
-        auto handback = Handback<int>::make(&receiver, [&seen](int value) { seen.push_back(value); });
+        auto handback
+                = Handback<int>::make(&receiver, [&seen](int value) { seen.push_back(value); });
         std::thread worker([handback] {
             for (int i = 0; i < Count; ++i)
                 handback->put(i, [](int) { return true; });
@@ -200,7 +200,8 @@ private Q_SLOTS:
         int delivered = 0;
         std::atomic<int> puts {0};
         std::atomic<bool> stop {false};
-        auto handback = Handback<QString>::make(receiver, [&delivered](const QString &) { ++delivered; });
+        auto handback
+                = Handback<QString>::make(receiver, [&delivered](const QString &) { ++delivered; });
         std::thread worker([handback, &puts, &stop] {
             while (!stop.load()) {
                 handback->put(QStringLiteral("x"));
