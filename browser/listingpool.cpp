@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <mutex>
 
 namespace listingthreads {
 
@@ -143,76 +144,20 @@ bool atCap()
 
 } // namespace listingthreads
 
-ListingReply::ListingReply(QObject *receiver, std::shared_ptr<Post> post,
-                           std::shared_ptr<listingthreads::Job> job,
-                           std::function<void()> onResult)
-    : QObject(receiver)
-    , m_post(std::move(post))
-    , m_job(std::move(job))
-    , m_deliver(std::move(onResult))
-{
-    const std::lock_guard lock(m_post->mutex);
-    m_post->reply = this;
-}
-
-ListingReply::~ListingReply()
-{
-    // The receiver going withdraws the listing. A listing thread posting to
-    // this object right now finishes first; none posts to it afterwards, and
-    // Qt drops a call posted but not yet run.
-    listingthreads::withdraw(*m_job);
-    const std::lock_guard lock(m_post->mutex);
-    if (m_post->reply == this)
-        m_post->reply = nullptr;
-}
-
-void ListingReply::postBack(Post &post)
-{
-    // By name: the queued call is built inside Qt, holding nothing of ours.
-    if (post.reply)
-        QMetaObject::invokeMethod(post.reply, "deliver", Qt::QueuedConnection);
-}
-
-void ListingReply::drop(Post &post)
-{
-    ListingReply *reply = nullptr;
-    {
-        const std::lock_guard lock(post.mutex);
-        reply = std::exchange(post.reply, nullptr);
-    }
-    if (reply) {
-        // Its delivery may be on the stack now (a result that starts the
-        // next listing): it goes later, and delivers nothing meanwhile.
-        reply->m_deliver = nullptr;
-        reply->deleteLater();
-    }
-}
-
-void ListingReply::deliver()
-{
-    deleteLater();
-    // done may start another listing or delete the receiver: nothing of this
-    // object is used after it.
-    const std::function<void()> onResult = std::move(m_deliver);
-    m_deliver = nullptr;
-    if (onResult)
-        onResult();
-}
-
 ListingTicket::ListingTicket(std::shared_ptr<listingthreads::Job> job,
-                             std::shared_ptr<ListingReply::Post> post)
+                             std::shared_ptr<HandbackLine> handback)
     : m_job(std::move(job))
-    , m_post(std::move(post))
+    , m_handback(std::move(handback))
 { }
 
 void ListingTicket::withdraw()
 {
     if (m_job)
         listingthreads::withdraw(*m_job);
-    if (m_post)
-        ListingReply::drop(*m_post);
+    if (m_handback)
+        m_handback->close();
     m_job.reset();
-    m_post.reset();
+    m_handback.reset();
 }
 
 bool ListingTicket::waitsForThread() const

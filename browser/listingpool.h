@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QMetaObject>
+#include "base/handback.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
 #include <type_traits>
-#include <utility>
 
 // The threads that read folders. Their own threads: a listing never waits
 // behind pictures being decoded, and a folder on a mount that hangs holds
@@ -39,45 +37,9 @@ struct Job;
 
 } // namespace listingthreads
 
-// A listing's way back to the thread that asked for it. The listing thread
-// leaves its result under the lock and posts a call to deliver(); the reply
-// lives on the receiver's thread as its child, so a receiver gone before the
-// result comes never hears of it. The lock (a standard one, seen by
-// ThreadSanitizer) is the only hand-over of the result between the threads.
-class ListingReply : public QObject
-{
-    Q_OBJECT
-
-public:
-    // What both threads share of one listing.
-    struct Post
-    {
-        std::mutex mutex;
-        // Cleared, under the lock, when the reply goes or is dropped.
-        ListingReply *reply = nullptr;
-    };
-    template<typename Result> struct PostOf : Post
-    {
-        std::optional<Result> result;
-    };
-
-    // onResult runs once on the receiver's thread, after the result is left.
-    ListingReply(QObject *receiver, std::shared_ptr<Post> post,
-                 std::shared_ptr<listingthreads::Job> job, std::function<void()> onResult);
-    ~ListingReply() override;
-
-    // On the listing thread, with post.mutex held: asks for deliver().
-    static void postBack(Post &post);
-    // On the receiver's thread: the result is not wanted any more.
-    static void drop(Post &post);
-
-private:
-    Q_INVOKABLE void deliver();
-
-    std::shared_ptr<Post> m_post;
-    std::shared_ptr<listingthreads::Job> m_job;
-    std::function<void()> m_deliver;
-};
+// What a listing leaves on its receiver until its result is delivered or
+// it is withdrawn: the receiver's end of its hand-back.
+using ListingReply = HandbackPort;
 
 // One listing asked for, as its receiver holds it. Withdrawing it tells the
 // threads that nobody waits for it any more and drops its result.
@@ -85,7 +47,7 @@ class ListingTicket
 {
 public:
     ListingTicket() = default;
-    ListingTicket(std::shared_ptr<listingthreads::Job> job, std::shared_ptr<ListingReply::Post> post);
+    ListingTicket(std::shared_ptr<listingthreads::Job> job, std::shared_ptr<HandbackLine> handback);
 
     void withdraw();
     // Whether it waits for a thread: every one it may have is held by
@@ -94,7 +56,7 @@ public:
 
 private:
     std::shared_ptr<listingthreads::Job> m_job;
-    std::shared_ptr<ListingReply::Post> m_post;
+    std::shared_ptr<HandbackLine> m_handback;
 };
 
 namespace listingthreads {
@@ -116,25 +78,15 @@ template<typename Work, typename Done>
 ListingTicket runListing(QObject *receiver, Work work, Done done)
 {
     using Result = std::invoke_result_t<Work &>;
-    auto post = std::make_shared<ListingReply::PostOf<Result>>();
-    auto job = listingthreads::make([post, work = std::move(work)]() mutable {
-        Result result = work();
-        const std::lock_guard lock(post->mutex);
-        post->result.emplace(std::move(result));
-        ListingReply::postBack(*post);
-    });
-    // The reply is there before the work can end.
-    new ListingReply(receiver, post, job, [post, done = std::move(done)]() mutable {
-        std::optional<Result> result;
-        {
-            const std::lock_guard lock(post->mutex);
-            result.swap(post->result);
-        }
-        if (result)
-            done(std::move(*result));
-    });
+    // The hand-back is there before the work can end.
+    auto handback = Handback<Result>::make(receiver, std::move(done));
+    handback->closeAfterOne();
+    auto job = listingthreads::make(
+            [handback, work = std::move(work)]() mutable { handback->put(work()); });
+    // The receiver going withdraws the listing.
+    handback->whenGone([job] { listingthreads::withdraw(*job); });
     listingthreads::start(job);
-    return ListingTicket(std::move(job), std::move(post));
+    return ListingTicket(std::move(job), std::move(handback));
 }
 
 // Runs work on a listing thread with nothing to give back (freeing a large

@@ -4,10 +4,6 @@
 #include "pictures/failuretext.h"
 #include "pictures/pictureloader.h"
 
-#include <QCoreApplication>
-#include <QEvent>
-#include <QMetaObject>
-
 #include <algorithm>
 #include <new>
 
@@ -18,6 +14,14 @@ DecodedPicture outOfMemory()
     DecodedPicture picture;
     picture.failure = Failure::of(FailureKind::OutOfMemory);
     return picture;
+}
+
+// Only the latest early pass of a read waits, and the picture overtakes it.
+auto earlyPassOf(quint64 jobId)
+{
+    return [jobId](const auto &waiting) {
+        return waiting.jobId == jobId && waiting.early;
+    };
 }
 
 } // namespace
@@ -37,6 +41,13 @@ PictureService::PictureService(QObject *parent, Decoder decoder,
     // Threads are started only by schedule(), which keeps within the bounds,
     // so the pool never queues a read behind another.
     qRegisterMetaType<DecodedPicture>();
+    m_handback = Handback<Delivery>::make(this, [this](Delivery delivery) {
+        if (delivery.early)
+            earlyPass(delivery.jobId, *delivery.picture);
+        else
+            finished(delivery.jobId, delivery.picture);
+    });
+    m_handback->callReceiver("deliver()");
 }
 
 PictureService::PictureService(QObject *parent, PlainDecoder decoder,
@@ -254,84 +265,36 @@ void PictureService::start(Job &job)
     job.running = true;
     const quint64 jobId = job.id;
     // The worker gets values and shared pointers only, never this object's
-    // members; the result comes back through the mailbox, its lock seen by
-    // ThreadSanitizer, and a queued call carrying only the id.
-    m_pool.start([this, jobId, request = job.request, flags = job.flags, decoder = m_decoder,
-                  cache = m_cache, sentFrom = job.sentFrom, mailbox = m_mailbox] {
+    // members; the result comes back through the hand-back.
+    m_pool.start([jobId, request = job.request, flags = job.flags, decoder = m_decoder,
+                  cache = m_cache, sentFrom = job.sentFrom, handback = m_handback] {
         const ReadProgressScope progress(&flags->progress);
-        // Early passes wait in the mailbox as the picture does, the latest
-        // replacing one not yet taken.
-        const EarlyPicture early = [this, jobId, mailbox, flags](DecodedPicture pass) {
-            if (flags->cancel.load())
-                return;
-            mailbox->putEarly(jobId, std::move(pass));
-            QMetaObject::invokeMethod(this, "deliverEarly", Qt::QueuedConnection,
-                                      Q_ARG(quint64, jobId));
+        const EarlyPicture early = [jobId, handback, flags](DecodedPicture pass) {
+            if (!flags->cancel.load())
+                handback->put({jobId, true, std::move(pass)}, earlyPassOf(jobId));
         };
         std::optional<DecodedPicture> picture;
         if (!sentFrom.isValid() || fileStamp(request.path) != sentFrom)
             picture = readThrough(request, decoder, *cache, *flags, early);
-        // The picture waits in the mailbox: the queued call carries the id
-        // only, so nothing of the picture is left for this thread to free.
-        mailbox->put(jobId, std::move(picture));
-        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection, Q_ARG(quint64, jobId));
+        handback->put({jobId, false, std::move(picture)}, earlyPassOf(jobId));
     });
 }
 
-void PictureService::Mailbox::put(quint64 jobId, std::optional<DecodedPicture> picture)
+void PictureService::deliver()
 {
-    const std::lock_guard lock(mutex);
-    results[jobId] = std::move(picture);
+    m_handback->deliver();
 }
 
-std::optional<DecodedPicture> PictureService::Mailbox::take(quint64 jobId)
+void PictureService::earlyPass(quint64 jobId, const DecodedPicture &pass)
 {
-    const std::lock_guard lock(mutex);
-    const auto it = results.find(jobId);
-    if (it == results.end())
-        return std::nullopt;
-    std::optional<DecodedPicture> picture = std::move(it->second);
-    results.erase(it);
-    return picture;
-}
-
-void PictureService::Mailbox::putEarly(quint64 jobId, DecodedPicture picture)
-{
-    const std::lock_guard lock(mutex);
-    early[jobId] = std::move(picture);
-}
-
-std::optional<DecodedPicture> PictureService::Mailbox::takeEarly(quint64 jobId)
-{
-    const std::lock_guard lock(mutex);
-    const auto it = early.find(jobId);
-    if (it == early.end())
-        return std::nullopt;
-    DecodedPicture picture = std::move(it->second);
-    early.erase(it);
-    return picture;
-}
-
-void PictureService::deliver(quint64 jobId)
-{
-    // An early pass not yet taken has been overtaken by the picture.
-    (void)m_mailbox->takeEarly(jobId);
-    finished(jobId, m_mailbox->take(jobId));
-}
-
-void PictureService::deliverEarly(quint64 jobId)
-{
-    std::optional<DecodedPicture> pass = m_mailbox->takeEarly(jobId);
-    if (!pass)
-        return;
     const auto it = std::find_if(m_jobs.begin(), m_jobs.end(),
                                  [jobId](const Job &job) { return job.id == jobId; });
     if (it == m_jobs.end() || it->flags->cancel.load())
         return;
-    it->early = *pass;
+    it->early = pass;
     const QList<quint64> waiting = it->waiting;
     for (const quint64 id : waiting)
-        Q_EMIT early(id, *pass);
+        Q_EMIT early(id, pass);
 }
 
 void PictureService::finished(quint64 jobId, const std::optional<DecodedPicture> &picture)
@@ -362,7 +325,6 @@ void PictureService::finishAllReads()
 {
     while (!m_jobs.empty()) {
         m_pool.waitForDone();
-        // The results wait as queued calls to this object: deliver just those.
-        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+        m_handback->deliver();
     }
 }

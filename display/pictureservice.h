@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/handback.h"
 #include "base/readprogress.h"
 #include "base/workerpool.h"
 #include "display/picturecache.h"
@@ -12,9 +13,7 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -145,23 +144,19 @@ Q_SIGNALS:
     void early(quint64 id, const DecodedPicture &picture);
 
 private:
-    // Results from the workers, taken by the GUI thread when their queued
-    // call arrives.
-    struct Mailbox
+    // What a worker hands back: the picture of a read (none: the one already
+    // sent still stands), or one of its early passes.
+    struct Delivery
     {
-        std::mutex mutex;
-        std::map<quint64, std::optional<DecodedPicture>> results;
-        // The latest early pass of each read not yet taken.
-        std::map<quint64, DecodedPicture> early;
-
-        void put(quint64 jobId, std::optional<DecodedPicture> picture);
-        std::optional<DecodedPicture> take(quint64 jobId);
-        void putEarly(quint64 jobId, DecodedPicture picture);
-        std::optional<DecodedPicture> takeEarly(quint64 jobId);
+        quint64 jobId = 0;
+        bool early = false;
+        std::optional<DecodedPicture> picture;
     };
 
-    Q_INVOKABLE void deliver(quint64 jobId);
-    Q_INVOKABLE void deliverEarly(quint64 jobId);
+    // The hand-back's queued calls come to this object, so that sending its
+    // posted calls delivers the results.
+    Q_INVOKABLE void deliver();
+    void earlyPass(quint64 jobId, const DecodedPicture &pass);
 
     struct Job
     {
@@ -193,7 +188,7 @@ private:
 
     Decoder m_decoder;
     std::shared_ptr<PictureCache> m_cache;
-    std::shared_ptr<Mailbox> m_mailbox = std::make_shared<Mailbox>();
+    std::shared_ptr<Handback<Delivery>> m_handback;
     WorkerPool m_pool {MaxThreads};
     std::vector<Job> m_jobs;
     quint64 m_nextId = 1;

@@ -10,12 +10,10 @@
 #include <xcb/xcb.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <optional>
 
 namespace colour {
@@ -42,34 +40,11 @@ void reportOnce(const QString &why)
 
 } // namespace
 
-// A read's result, handed from the worker to the GUI thread.
-struct ScreenProfileWatch::Mailbox
-{
-    std::mutex mutex;
-    std::condition_variable arrived;
-    std::optional<Read> read;
-
-    void put(Read r)
-    {
-        const std::lock_guard lock(mutex);
-        read = std::move(r);
-        arrived.notify_all();
-    }
-    std::optional<Read> take(std::chrono::milliseconds wait = {})
-    {
-        std::unique_lock lock(mutex);
-        arrived.wait_for(lock, wait, [this] { return read.has_value(); });
-        std::optional<Read> r = std::move(read);
-        read.reset();
-        return r;
-    }
-};
-
 ScreenProfileWatch::ScreenProfileWatch(QObject *parent, Reader reader)
     : QObject(parent)
     , m_reader(std::move(reader))
     , m_place(screenProfilePlace())
-    , m_mailbox(std::make_shared<Mailbox>())
+    , m_handback(Handback<Read>::make(this, [this](const Read &read) { apply(read); }))
     , m_pool(std::make_unique<WorkerPool>(1))
 {
     if (!m_reader) {
@@ -80,13 +55,12 @@ ScreenProfileWatch::ScreenProfileWatch(QObject *parent, Reader reader)
     if (m_place.path.isEmpty())
         watchRootWindow();
     startRead();
-    if (std::optional<Read> read = m_mailbox->take(FirstReadWait))
+    if (std::optional<Read> read = m_handback->take(FirstReadWait))
         apply(*read);
 }
 
 ScreenProfileWatch::~ScreenProfileWatch()
 {
-    m_pool.reset();
     if (m_atom != 0 && QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
@@ -103,22 +77,15 @@ void ScreenProfileWatch::startRead()
 {
     m_reading = true;
     m_readAgain = false;
-    // The worker gets values and shared pointers only; the result waits in
-    // the mailbox and a queued call says it is there.
-    m_pool->start([this, reader = m_reader, place = m_place, mailbox = m_mailbox] {
+    // The worker gets values and shared pointers only; the result comes
+    // back through the hand-back.
+    m_pool->start([reader = m_reader, place = m_place, handback = m_handback] {
         QString why;
         const ScreenProfile profile = reader(place, &why);
         if (!profile.isSrgb())
             prepareForScreen(profile);
-        mailbox->put({profile, why});
-        QMetaObject::invokeMethod(this, "deliver", Qt::QueuedConnection);
+        handback->put({profile, why});
     });
-}
-
-void ScreenProfileWatch::deliver()
-{
-    if (std::optional<Read> read = m_mailbox->take())
-        apply(*read);
 }
 
 void ScreenProfileWatch::apply(const Read &read)

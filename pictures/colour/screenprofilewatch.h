@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/handback.h"
 #include "pictures/colour/screenprofile.h"
 
 #include <QAbstractNativeEventFilter>
@@ -40,16 +41,12 @@ Q_SIGNALS:
     // current() is another profile now.
     void changed();
 
-private Q_SLOTS:
-    void deliver();
-
 private:
     struct Read
     {
         ScreenProfile profile;
         QString why;
     };
-    struct Mailbox;
     void startRead();
     void apply(const Read &read);
     void watchRootWindow();
@@ -61,8 +58,8 @@ private:
     bool m_readAgain = false;
     quint32 m_atom = 0; // _ICC_PROFILE, 0 when not watching
     quint32 m_root = 0;
-    std::shared_ptr<Mailbox> m_mailbox;
-    std::unique_ptr<WorkerPool> m_pool; // ended first: its job may still post
+    std::shared_ptr<Handback<Read>> m_handback;
+    std::unique_ptr<WorkerPool> m_pool;
 };
 
 } // namespace colour

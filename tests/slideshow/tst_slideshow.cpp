@@ -257,9 +257,10 @@ void tst_SlideShow::lateSlideIsHeldThenShownForAFullDelay()
 
 void tst_SlideShow::lateSlideShowsItsFirstPassAndIsTimedFromThePicture()
 {
+    // Set before the show starts: it reads the first slide ahead at once.
+    m_gates->sendEarly(path(QStringLiteral("s0.jpg")));
+    m_gates->sendEarly(path(QStringLiteral("s1.jpg")));
     startShow(5, true, 0, false, false, 2);
-    m_gates->sendEarly(path(m_names.at(0)));
-    m_gates->sendEarly(path(m_names.at(1)));
     tick();
     QVERIFY(m_gates->earlySent());
     QVERIFY(waitFor([this] { return !m_early.isEmpty(); }));
