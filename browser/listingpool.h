@@ -37,10 +37,6 @@ struct Job;
 
 } // namespace listingthreads
 
-// What a listing leaves on its receiver until its result is delivered or
-// it is withdrawn: the receiver's end of its hand-back.
-using ListingReply = HandbackPort;
-
 // One listing asked for, as its receiver holds it. Withdrawing it tells the
 // threads that nobody waits for it any more and drops its result.
 class ListingTicket

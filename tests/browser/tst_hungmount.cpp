@@ -9,6 +9,7 @@
 #include "browser/folderlist.h"
 #include "browser/folderscan.h"
 #include "browser/frmmain.h"
+#include "base/handback.h"
 #include "browser/listingpool.h"
 #include "browser/namematcher.h"
 #include "listingwait.h"
@@ -208,7 +209,7 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitFor([&] { return second.gate->waiting() == 1; }));
         QVERIFY(openFolder(w, other));
         second.gate->open();
-        QTRY_COMPARE(dirSelect(w)->findChildren<ListingReply *>().size(), 0);
+        QTRY_COMPARE(dirSelect(w)->findChildren<HandbackPort *>().size(), 0);
         QCOMPARE(dirSelect(w)->path(), other);
         QCOMPARE(filSelect(w)->names(), QStringList {"o.jpg"});
         QCOMPARE(changes.count(), 2);
@@ -345,7 +346,7 @@ private Q_SLOTS:
         QCOMPARE(dirSelect(w)->path(), QStringLiteral("/"));
 
         guard.gate->open();
-        QTRY_COMPARE(drvSelect(w)->findChildren<ListingReply *>().size(), 0);
+        QTRY_COMPARE(drvSelect(w)->findChildren<HandbackPort *>().size(), 0);
         QVERIFY(boxes.titles.isEmpty());
         QCOMPARE(dirSelect(w)->path(), QStringLiteral("/"));
         QCOMPARE(drvSelect(w)->currentIndex(), 0);

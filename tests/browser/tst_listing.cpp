@@ -9,6 +9,7 @@
 #include "browser/folderlist.h"
 #include "browser/folderscan.h"
 #include "browser/frmmain.h"
+#include "base/handback.h"
 #include "browser/listingpool.h"
 #include "browser/namematcher.h"
 #include "browser/naturalsort.h"
@@ -306,7 +307,7 @@ private Q_SLOTS:
         gate->release();
         // Every listing has come back (its reply is gone); the stale one
         // changed nothing.
-        QTRY_COMPARE(filSelect(w)->findChildren<ListingReply *>().size(), 0);
+        QTRY_COMPARE(filSelect(w)->findChildren<HandbackPort *>().size(), 0);
         QCOMPARE(filSelect(w)->names(), QStringList {"q.bmp"});
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 1 Images found"));
         QCOMPARE(ready.count(), 2);
