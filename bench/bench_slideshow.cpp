@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -132,6 +133,48 @@ void chooseFolder(frmMain &main, const QString &folder)
     chkSlideRepeat(main)->setChecked(false);
 }
 
+// The size a slide is decoded at in the show window.
+const PaintTarget SlideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0, {}};
+
+// Plays a one-pass show of the main window's folder from cold, at delay
+// seconds a slide, for at most timeoutMs. watch connects what is measured
+// (after the show's own handlers) before the show starts; the clock starts
+// as it does; done reads what it needs once the show has ended and its last
+// slide is in.
+void playShow(frmMain &main, double delay, int timeoutMs, QElapsedTimer &clock,
+              const std::function<void(frmSlideShow &)> &watch,
+              const std::function<void(frmSlideShow &)> &done)
+{
+    main.pictures().finishAllReads();
+    main.pictures().cache().clear();
+    frmSlideShow show(main.pictures(), slideShowSetupWith(main, delay), &main);
+    watch(show);
+    clock.start();
+    show.Form_Load();
+    show.show();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (show.slideShow()->isEnded() && !show.slideDisplay()->isPending())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    done(show);
+    show.close();
+}
+
+// The share of the show's slides painted in the listed order: a slide
+// missing, or one shown twice, makes it less than 1.
+double inOrderShare(const QStringList &painted, const ViewerState &viewer, int slides)
+{
+    int inOrder = 0;
+    for (int i = 0; i < std::min<int>(int(painted.size()), slides); ++i)
+        inOrder += painted.at(i) == viewer.nameAt(i) ? 1 : 0;
+    return double(inOrder) / std::max<int>(slides, int(painted.size()));
+}
+
 double medianOf(std::vector<double> values)
 {
     if (values.empty())
@@ -156,11 +199,10 @@ void BM_ShowOfProgressivePhotos(benchmark::State &state)
     const double slideDelay = delayMs >= 1000 ? delayMs / 1000 : 0;
 
     // One cold decode at the slide's size, on this machine as loaded now.
-    const PaintTarget slideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0, {}};
     QElapsedTimer decodeClock;
     decodeClock.start();
     const DecodedPicture one
-            = decodePicture(QDir(folder).filePath(QStringLiteral("p00.jpg")), slideTarget);
+            = decodePicture(QDir(folder).filePath(QStringLiteral("p00.jpg")), SlideTarget);
     const double decodeMs = decodeClock.nsecsElapsed() / 1e6;
     if (!one.ok())
         qFatal("cannot read the slides");
@@ -169,43 +211,28 @@ void BM_ShowOfProgressivePhotos(benchmark::State &state)
     double median = 0;
     double showMs = 0;
     for (auto _ : state) {
-        main.pictures().finishAllReads();
-        main.pictures().cache().clear();
-        frmSlideShow show(main.pictures(), slideShowSetupWith(main, slideDelay), &main);
         QStringList painted;
         std::vector<double> paintedAt;
         QElapsedTimer clock;
-        // Connected after the window's own handler: the slide is painted.
-        QObject::connect(show.slideShow(), &SlideShow::slideArrived, &show,
-                         [&](qint64, const QString &name) {
-                             show.picBoxSlide->repaint();
-                             painted.append(name);
-                             paintedAt.push_back(clock.nsecsElapsed() / 1e6);
-                         });
-        clock.start();
-        show.Form_Load();
-        show.show();
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (show.slideShow()->isEnded() && !show.slideDisplay()->isPending())
-                loop.quit();
-        });
-        poll.start(5);
-        QTimer::singleShot(600000, &loop, &QEventLoop::quit);
-        loop.exec();
+        const auto watch = [&](frmSlideShow &show) {
+            // The slide is painted.
+            QObject::connect(show.slideShow(), &SlideShow::slideArrived, &show,
+                             [&](qint64, const QString &name) {
+                                 show.picBoxSlide->repaint();
+                                 painted.append(name);
+                                 paintedAt.push_back(clock.nsecsElapsed() / 1e6);
+                             });
+        };
         // The last slide stays its delay too.
-        showMs = clock.nsecsElapsed() / 1e6 + show.slideShow()->delay() * 1000;
-        int inOrder = 0;
-        for (int i = 0; i < std::min<int>(int(painted.size()), ShowSlides); ++i)
-            inOrder += painted.at(i) == viewer.nameAt(i) ? 1 : 0;
-        // A slide missing, or one shown twice, makes it less than 1.
-        share = double(inOrder) / std::max<int>(ShowSlides, int(painted.size()));
+        const auto done = [&](frmSlideShow &show) {
+            showMs = clock.nsecsElapsed() / 1e6 + show.slideShow()->delay() * 1000;
+        };
+        playShow(main, slideDelay, 600000, clock, watch, done);
+        share = inOrderShare(painted, viewer, ShowSlides);
         std::vector<double> onScreen;
         for (size_t i = 1; i < paintedAt.size(); ++i)
             onScreen.push_back(paintedAt[i] - paintedAt[i - 1]);
         median = medianOf(onScreen);
-        show.close();
     }
     const double delay = delayMs;
     const double ideal = ShowSlides * std::max(delay, decodeMs);
@@ -241,12 +268,11 @@ void BM_SlidesMissingAtMostOneFirstPass(benchmark::State &state)
     frmMain main(viewer);
     chooseFolder(main, folder);
 
-    const PaintTarget slideTarget {SlideFitBox, true, 1.0, 1.053348, 1.0, {}};
     QElapsedTimer passClock;
     double firstPassMs = -1;
     passClock.start();
     const DecodedPicture one = decodePicture(QDir(folder).filePath(QStringLiteral("p00.jpg")),
-                                             slideTarget, nullptr, [&](const DecodedPicture &) {
+                                             SlideTarget, nullptr, [&](const DecodedPicture &) {
                                                  if (firstPassMs < 0)
                                                      firstPassMs = passClock.nsecsElapsed() / 1e6;
                                              });
@@ -256,54 +282,38 @@ void BM_SlidesMissingAtMostOneFirstPass(benchmark::State &state)
     double longest = 0;
     double share = 0;
     for (auto _ : state) {
-        main.pictures().finishAllReads();
-        main.pictures().cache().clear();
-        frmSlideShow show(main.pictures(), slideShowSetupWith(main, 1), &main);
         QElapsedTimer clock;
         // When each late slide was due, and when each slide was first
         // painted (its first pass or its picture).
         std::map<qint64, double> dueAt;
         std::map<qint64, double> seenAt;
-        const auto seen = [&](qint64 index) {
-            show.picBoxSlide->repaint();
-            seenAt.try_emplace(index, clock.nsecsElapsed() / 1e6);
-        };
-        // Connected after the show's own handler: a slide read in time, or
-        // whose first pass was read ahead, is painted within its tick.
-        QObject::connect(show.slideShow()->slideTimer(), &ShowTimer::Timer, &show, [&] {
-            if (show.slideShow()->isLate())
-                dueAt[show.slideShow()->currentIndex()] = clock.nsecsElapsed() / 1e6;
-        });
         QStringList painted;
-        QObject::connect(show.slideShow(), &SlideShow::slideEarly, &show,
-                         [&](qint64 index) { seen(index); });
-        QObject::connect(show.slideShow(), &SlideShow::slideArrived, &show,
-                         [&](qint64 index, const QString &name) {
-                             seen(index);
-                             painted.append(name);
-                         });
-        clock.start();
-        show.Form_Load();
-        show.show();
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (show.slideShow()->isEnded() && !show.slideDisplay()->isPending())
-                loop.quit();
-        });
-        poll.start(5);
-        QTimer::singleShot(120000, &loop, &QEventLoop::quit);
-        loop.exec();
+        const auto watch = [&](frmSlideShow &show) {
+            const auto seen = [&](qint64 index) {
+                show.picBoxSlide->repaint();
+                seenAt.try_emplace(index, clock.nsecsElapsed() / 1e6);
+            };
+            // A slide read in time, or whose first pass was read ahead, is
+            // painted within its tick.
+            QObject::connect(show.slideShow()->slideTimer(), &ShowTimer::Timer, &show, [&] {
+                if (show.slideShow()->isLate())
+                    dueAt[show.slideShow()->currentIndex()] = clock.nsecsElapsed() / 1e6;
+            });
+            QObject::connect(show.slideShow(), &SlideShow::slideEarly, &show,
+                             [seen](qint64 index) { seen(index); });
+            QObject::connect(show.slideShow(), &SlideShow::slideArrived, &show,
+                             [seen, &painted](qint64 index, const QString &name) {
+                                 seen(index);
+                                 painted.append(name);
+                             });
+        };
+        playShow(main, 1, 120000, clock, watch, [](frmSlideShow &) { });
         longest = 0;
         for (const auto &[index, due] : dueAt) {
             const auto shown = seenAt.find(index);
             longest = std::max(longest, shown == seenAt.end() ? 1e9 : shown->second - due);
         }
-        int inOrder = 0;
-        for (int i = 0; i < std::min<int>(int(painted.size()), ShortShowSlides); ++i)
-            inOrder += painted.at(i) == viewer.nameAt(i) ? 1 : 0;
-        share = double(inOrder) / std::max<int>(ShortShowSlides, int(painted.size()));
-        show.close();
+        share = inOrderShare(painted, viewer, ShortShowSlides);
     }
     state.counters["painted_in_order_share"] = share;
     state.counters["first_pass_ms"] = firstPassMs;

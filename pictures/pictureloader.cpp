@@ -3,6 +3,7 @@
 #include "base/numbertext.h"
 #include "base/safeopen.h"
 #include "pictures/bmpbitfields.h"
+#include "pictures/bmpunset.h"
 #include "pictures/builtinformats.h"
 #include "pictures/cancellabledevice.h"
 #include "pictures/colour/screencolours.h"
@@ -43,6 +44,16 @@ bool memoryAvailable(qint64 bytes)
     void *block = std::malloc(size_t(std::max<qint64>(bytes, 1)));
     std::free(block);
     return block != nullptr;
+}
+
+// Qt's reader for the file on device, told its format.
+std::unique_ptr<QImageReader> readerOf(QIODevice *device, const QByteArray &format)
+{
+    auto reader = std::make_unique<QImageReader>(device, format);
+    reader->setAutoDetectImageFormat(false);
+    reader->setDecideFormatFromContent(false);
+    reader->setAutoTransform(true);
+    return reader;
 }
 
 Failure readerFailure(const QImageReader &reader)
@@ -260,10 +271,7 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
         fail(Failure::of(FailureKind::NotAPicture));
         return;
     }
-    m_reader = std::make_unique<QImageReader>(m_device.get(), m_format);
-    m_reader->setAutoDetectImageFormat(false);
-    m_reader->setDecideFormatFromContent(false);
-    m_reader->setAutoTransform(true);
+    m_reader = readerOf(m_device.get(), m_format);
     if (!m_reader->canRead()) {
         // The signature is there and the rest is not: the reader says
         // nothing more.
@@ -394,7 +402,12 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
         fail(Failure::tooLarge(m_pixelSize));
         return {};
     }
-    const qint64 needed = qint64(decoded.width()) * decoded.height() * 4 + m_workBytes;
+    // An RLE BMP is decoded twice as indexes before its colours are made.
+    const bmp::UnsetArea unset = m_format == "bmp"
+                                         ? bmp::unsetArea(m_device->head(), m_device->size())
+                                         : bmp::UnsetArea {};
+    const qint64 needed
+            = qint64(decoded.width()) * decoded.height() * (unset.runLengths ? 6 : 4) + m_workBytes;
     if (!memoryAvailable(needed)) {
         fail(Failure::of(FailureKind::OutOfMemory));
         return {};
@@ -461,10 +474,10 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
         }
         m_device->seek(readerAt); // where Qt's reader left it
     }
-    if (target != m_storedSize)
+    if (!unset.any() && target != m_storedSize)
         m_reader->setScaledSize(stored);
 
-    QImage image = m_reader->read();
+    QImage image = unset.any() ? readUnsetBlack(unset, stored) : m_reader->read();
     if (image.isNull()) {
         // Qt's readers say only that they failed.
         fail(memoryAvailable(needed) ? readerFailure(*m_reader)
@@ -472,6 +485,36 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
         return {};
     }
     return inScreenColours(std::move(image), screen);
+}
+
+QImage PictureFile::readUnsetBlack(const bmp::UnsetArea &unset, QSize size)
+{
+    // Read whole and reduced after, so that what the file does not give can
+    // be found: the rows it lacks, or the pixels that come out differently
+    // when it is decoded twice, into memory set two ways.
+    QImage image = unset.runLengths ? readTwice() : bmp::blackMissingRows(m_reader->read(), unset);
+    if (!image.isNull() && image.size() != size)
+        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+QImage PictureFile::readTwice()
+{
+    QImage first = bmp::filledIndexes(m_storedSize, 0x00);
+    QImage second = bmp::filledIndexes(m_storedSize, 0xFF);
+    if (first.isNull() || second.isNull()) {
+        fail(Failure::of(FailureKind::OutOfMemory));
+        return {};
+    }
+    if (!m_reader->read(&first) || !m_device->seek(0))
+        return {};
+    m_reader = readerOf(m_device.get(), m_format);
+    if (!m_reader->read(&second))
+        return {};
+    QImage image = bmp::blackWhereDiffering(first, second);
+    if (image.isNull())
+        fail(Failure::of(FailureKind::OutOfMemory));
+    return image;
 }
 
 QImage PictureFile::inScreenColours(QImage image, const colour::ScreenProfile &screen)

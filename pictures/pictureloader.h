@@ -13,6 +13,9 @@
 #include <memory>
 
 class CancellableDevice;
+namespace bmp {
+struct UnsetArea;
+}
 struct IconChoice;
 class QIODevice;
 class QImageReader;
@@ -95,6 +98,10 @@ private:
     void open(std::unique_ptr<CancellableDevice> device);
     void fail(const Failure &failure);
     void openIcon(IconChoice icon);
+    // A BMP's pixels with those the file does not give made black.
+    [[nodiscard]] QImage readUnsetBlack(const bmp::UnsetArea &unset, QSize size);
+    // An RLE BMP decoded twice, into memory set two ways: what differs is unset.
+    [[nodiscard]] QImage readTwice();
     [[nodiscard]] QImage inScreenColours(QImage image, const colour::ScreenProfile &screen);
 
     std::unique_ptr<CancellableDevice> m_device; // before the reader, which reads from it

@@ -11,7 +11,9 @@
 
 // A picture file as a dead network share serves it: from its nth read from
 // the kernel on, each read is held there (counted as waiting in the kernel)
-// until the test opens the gate. Every read held says so at entered.
+// until the test opens the gate. Every read held says so at entered. Reads
+// that start before the gates' holdFrom offset are never held: set past the
+// head, the file's first bytes are in and the rest is still to come.
 class GatedDevice : public CancellableDevice
 {
 public:
@@ -19,6 +21,7 @@ public:
     {
         TestGate open;
         TestGate entered;
+        std::atomic<qint64> holdFrom {0}; // may move while the file is read
         // Lets every read through, now and from now on.
         void openForGood() { open.release(1 << 20); }
     };
@@ -36,7 +39,7 @@ public:
 protected:
     qint64 readAt(char *data, qint64 size, qint64 at) override
     {
-        if (m_reads++ >= m_freeReads) {
+        if (m_reads++ >= m_freeReads && at >= m_gates->holdFrom.load()) {
             const KernelCall call;
             m_gates->entered.release();
             m_gates->open.acquire();

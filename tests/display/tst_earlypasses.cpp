@@ -10,6 +10,7 @@
 #include "display/pictureservice.h"
 #include "display/showcurrentimage.h"
 #include "exifbytes.h"
+#include "gateddevice.h"
 #include "libjpegwriter.h"
 #include "picturewait.h"
 #include "samplepictures.h"
@@ -17,7 +18,6 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -73,47 +73,6 @@ double meanDifference(const QImage &a, const QImage &b)
     }
     return double(sum) / (3.0 * x.width() * x.height());
 }
-
-// A picture file on storage that answers the head at once and then holds
-// every read past it, from the moment the test says so, until the gate
-// opens: the file's first scans are in, the rest is still to come.
-class HeldDevice : public CancellableDevice
-{
-public:
-    struct Gates
-    {
-        TestGate open;
-        TestGate entered;
-        std::atomic<qint64> holdFrom {std::numeric_limits<qint64>::max()};
-        void openForGood() { open.release(1 << 20); }
-    };
-
-    HeldDevice(const QString &path, std::shared_ptr<Gates> gates, const std::atomic<bool> *cancel)
-        : CancellableDevice(openedFile(path), cancel)
-        , m_gates(std::move(gates))
-    { }
-
-protected:
-    qint64 readAt(char *data, qint64 size, qint64 at) override
-    {
-        if (at >= m_gates->holdFrom.load()) {
-            m_gates->entered.release();
-            m_gates->open.acquire();
-        }
-        return CancellableDevice::readAt(data, size, at);
-    }
-
-private:
-    static std::unique_ptr<QFile> openedFile(const QString &path)
-    {
-        auto file = std::make_unique<QFile>(path);
-        if (!file->open(QIODevice::ReadOnly))
-            return nullptr;
-        return file;
-    }
-
-    std::shared_ptr<Gates> m_gates;
-};
 
 // The mean colour of the box around a point a fraction across the picture it
 // shows, half way down.
@@ -207,13 +166,17 @@ private Q_SLOTS:
         const QByteArray bytes = testpictures::jpegOf(scene(QSize(1200, 900), 96), progressive);
         QVERIFY(bytes.size() > 4 * CancellableDevice::BlockBytes);
         writeBytes(m_dir.path(), QStringLiteral("photo.jpg"), bytes);
-        auto gates = std::make_shared<HeldDevice::Gates>();
+        // The file answers at once until it is opened; from then on only
+        // its head does.
+        auto gates = std::make_shared<GatedDevice::Gates>();
+        gates->holdFrom.store(std::numeric_limits<qint64>::max());
         PictureService service(nullptr, [gates](const PictureRequest &request,
                                                 const std::atomic<bool> &cancel,
                                                 const EarlyPicture &early) {
             if (!request.path.endsWith(QLatin1String("photo.jpg")))
                 return decodePicture(request.path, request.target, &cancel);
-            PictureFile file(std::make_unique<HeldDevice>(request.path, gates, &cancel), &cancel);
+            PictureFile file(std::make_unique<GatedDevice>(request.path, gates, 0, &cancel),
+                             &cancel);
             // Opened: from here on only the head answers at once.
             gates->holdFrom.store(CancellableDevice::BlockBytes);
             DecodedPicture out;

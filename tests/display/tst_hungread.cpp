@@ -47,6 +47,34 @@ void readHeld(const QString &path, std::shared_ptr<GatedDevice::Gates> gates, in
         (void)picture.decode(QSize(100, 100));
 }
 
+// A picture service whose every picture but the one at `answering` is read
+// from `heldFile` through gates that hold its reads from the first: it is
+// only opened, and gives back how that went. The reads are let through when
+// this goes, before the service waits for them.
+struct HeldService
+{
+    HeldService(const QString &answering, const QString &heldFile)
+        : service(nullptr,
+                  [answering, heldFile, gates = gates](const PictureRequest &request,
+                                                       const std::atomic<bool> &cancel) {
+                      if (request.path == answering)
+                          return decodePicture(request.path, request.target, &cancel);
+                      DecodedPicture picture;
+                      PictureFile file(std::make_unique<GatedDevice>(heldFile, gates, 0, &cancel),
+                                       &cancel);
+                      picture.failure = file.failure();
+                      picture.stopped = file.stopped();
+                      return picture;
+                  })
+    { }
+    ~HeldService() { gates->openForGood(); }
+    HeldService(const HeldService &) = delete;
+    HeldService &operator=(const HeldService &) = delete;
+
+    std::shared_ptr<GatedDevice::Gates> gates = std::make_shared<GatedDevice::Gates>();
+    PictureService service;
+};
+
 bool allBlack(const QImage &image)
 {
     for (int y = 0; y < image.height(); ++y) {
@@ -125,21 +153,11 @@ private Q_SLOTS:
     void pictureWhoseFileStopsAnsweringIsGivenUp()
     {
         const QString held = writePicture(m_dir.path(), QStringLiteral("held.jpg"), QSize(40, 30));
-        writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
-        auto gates = std::make_shared<GatedDevice::Gates>();
-        PictureService service(
-                nullptr, [held, gates](const PictureRequest &request, const std::atomic<bool> &cancel) {
-                    if (request.path != held)
-                        return decodePicture(request.path, request.target, &cancel);
-                    DecodedPicture picture;
-                    PictureFile file(std::make_unique<GatedDevice>(held, gates, 0, &cancel),
-                                     &cancel);
-                    picture.failure = file.failure();
-                    picture.stopped = file.stopped();
-                    return picture;
-                });
-        // Let through whatever happens, before the service waits for its reads.
-        const auto letThrough = qScopeGuard([gates] { gates->openForGood(); });
+        const QString fine
+                = writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
+        HeldService reads(fine, held);
+        PictureService &service = reads.service;
+        const std::shared_ptr<GatedDevice::Gates> &gates = reads.gates;
         QWidget window;
         auto *box = new PictureBox(&window);
         auto *panel = new QLabel(QStringLiteral("before.bmp"), &window);
@@ -193,21 +211,11 @@ private Q_SLOTS:
     // back, pictures show again.
     void pictureThatGetsNoThreadIsGivenUp()
     {
-        writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
-        const QString fine = m_dir.filePath(QStringLiteral("fine.bmp"));
-        auto gates = std::make_shared<GatedDevice::Gates>();
-        PictureService service(
-                nullptr, [fine, gates](const PictureRequest &request, const std::atomic<bool> &cancel) {
-                    if (request.path == fine)
-                        return decodePicture(request.path, request.target, &cancel);
-                    DecodedPicture picture;
-                    PictureFile file(std::make_unique<GatedDevice>(fine, gates, 0, &cancel),
-                                     &cancel);
-                    picture.failure = file.failure();
-                    picture.stopped = file.stopped();
-                    return picture;
-                });
-        const auto letThrough = qScopeGuard([gates] { gates->openForGood(); });
+        const QString fine
+                = writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
+        HeldService reads(fine, fine);
+        PictureService &service = reads.service;
+        const std::shared_ptr<GatedDevice::Gates> &gates = reads.gates;
         PictureDisplay display(service, nullptr, nullptr);
         qint64 now = 0;
         display.setClock([&now] { return now; });
