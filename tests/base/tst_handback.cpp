@@ -116,7 +116,7 @@ private Q_SLOTS:
         QPointer<Receiver> alive(receiver);
         const auto cleanup = qScopeGuard([&alive] { delete alive.data(); });
         auto handback = Handback<QString>::make(receiver, [&seen](const QString &value) {
-            seen << (QThread::currentThread() == qApp->thread() ? value : value + " off thread");
+            seen << (QThread::currentThread() == QCoreApplication::instance()->thread() ? value : value + " off thread");
         });
         receiver->handback = handback;
         if (once)
