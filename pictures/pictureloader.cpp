@@ -99,7 +99,8 @@ Failure jpegRefusal(QIODevice *device, qint64 *workBytes)
     const JpegLimits limits = jpegLimits();
     if (const Failure why = jpegHeaderRefusal(*device, limits); why.failed())
         return why;
-    const std::optional<JpegFrame> frame = readJpegFrame(device, limits, PictureFile::JpegScansCountedWithin);
+    const std::optional<JpegFrame> frame
+            = readJpegFrame(device, limits, PictureFile::JpegScansCountedWithin);
     if (!frame)
         return {};
     const QSize declared(frame->width, frame->height);

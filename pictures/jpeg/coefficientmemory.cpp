@@ -61,8 +61,8 @@ void *mapBlock(std::size_t size)
 {
     // Room to align the block, with its head in the page before it.
     const std::size_t length = size + 2 * MappedFrom;
-    void *mapping = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
+    void *mapping
+            = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapping == MAP_FAILED)
         return nullptr;
     const auto start = reinterpret_cast<std::uintptr_t>(mapping) + HeadBytes;
@@ -113,7 +113,7 @@ void sweep()
 
 } // namespace
 
-void *take(std::size_t bytes)
+void *take(std::size_t bytes) noexcept
 {
     if (bytes < MappedFrom)
         return std::malloc(bytes);
@@ -142,7 +142,7 @@ void *take(std::size_t bytes)
     return mapBlock(size);
 }
 
-void give(void *block, std::size_t bytes)
+void give(void *block, std::size_t bytes) noexcept
 {
     if (bytes < MappedFrom) {
         std::free(block);
@@ -152,14 +152,18 @@ void give(void *block, std::size_t bytes)
     Pool &p = pool();
     {
         const std::lock_guard lock(p.mutex);
+        // Called from inside libjpeg: nothing may be thrown from here. A
+        // block that cannot be kept (no memory for the list, no thread to
+        // sweep it) goes back at once.
         if (p.keptBytes + size <= KeptAtMost) {
-            p.kept.push_back(Kept {block, size, Clock::now()});
-            p.keptBytes += size;
-            if (!p.sweeperRunning) {
+            try {
+                if (!p.sweeperRunning)
+                    std::thread(sweep).detach();
                 p.sweeperRunning = true;
-                std::thread(sweep).detach();
-            }
-            return;
+                p.kept.push_back(Kept {block, size, Clock::now()});
+                p.keptBytes += size;
+                return;
+            } catch (...) { }
         }
     }
     unmapBlock(block);

@@ -29,8 +29,8 @@ struct Use
 [[nodiscard]] Use use();
 
 // A block of at least bytes (not zeroed), or null; and its return.
-[[nodiscard]] void *take(std::size_t bytes);
-void give(void *block, std::size_t bytes);
+[[nodiscard]] void *take(std::size_t bytes) noexcept;
+void give(void *block, std::size_t bytes) noexcept;
 
 // Gives every kept block back to the system now.
 void release();
