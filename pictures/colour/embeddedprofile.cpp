@@ -396,10 +396,13 @@ EmbeddedProfile bmpProfile(QIODevice &device)
     const QByteArray head = readAt(device, 0, BmpFileHeaderBytes + BmpV5HeaderBytes);
     if (head.size() < BmpFileHeaderBytes + BmpV4HeaderBytes || !head.startsWith("BM"))
         return {};
-    const quint32 infoSize = qFromLittleEndian<quint32>(head.constData() + BmpInfoSizeAt);
+    // The fields are read from a copy of fixed size (the rest zero).
+    std::array<char, BmpFileHeaderBytes + BmpV5HeaderBytes> fields {};
+    std::copy_n(head.cbegin(), std::min(head.size(), qsizetype(fields.size())), fields.begin());
+    const quint32 infoSize = qFromLittleEndian<quint32>(fields.data() + BmpInfoSizeAt);
     if (infoSize < quint32(BmpV4HeaderBytes))
         return {};
-    const quint32 csType = qFromLittleEndian<quint32>(head.constData() + BmpCsTypeAt);
+    const quint32 csType = qFromLittleEndian<quint32>(fields.data() + BmpCsTypeAt);
     if (csType == LcsCalibratedRgb)
         return calibratedRgbProfile(head);
     if (csType == ProfileLinked)
@@ -408,8 +411,8 @@ EmbeddedProfile bmpProfile(QIODevice &device)
         || head.size() < BmpFileHeaderBytes + BmpV5HeaderBytes)
         return {}; // sRGB or the system's own colours
     const qint64 at = BmpFileHeaderBytes
-                      + qint64(qFromLittleEndian<quint32>(head.constData() + BmpProfileDataAt));
-    const qint64 size = qFromLittleEndian<quint32>(head.constData() + BmpProfileSizeAt);
+                      + qint64(qFromLittleEndian<quint32>(fields.data() + BmpProfileDataAt));
+    const qint64 size = qFromLittleEndian<quint32>(fields.data() + BmpProfileSizeAt);
     if (size > MaxProfileBytes)
         return dropped("the colour profile is too large");
     const QByteArray icc = readAt(device, at, size);
