@@ -102,11 +102,14 @@ CORPUS ?= ../shared/corpus
 corpus: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ./tests/corpuscheck $(abspath $(CORPUS))
 
+# The slideshow soak runs FOTRINA_SOAK_SECONDS (300 by default; less for a
+# trial run).
 bench:
 	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS)"
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && ./bench/fotrina_bench && ./bench/fotrina_bench_listing
+	cd build-bench && ./bench/fotrina_slideshow_soak
 	HANGFS_OPTIONS="--latency-ms 200 --untyped" sh tests/hangfs/run_hungfs.sh \
 	  build-bench/bench/hangfs build-bench/bench/fotrina_bench_listing \
 	  --benchmark_filter=SlowShare; s=$$?; [ $$s = 0 ] || [ $$s = 77 ]

@@ -1,6 +1,7 @@
 // libFuzzer entry: one picture file of any format through the loader, as
 // the program opens it: the format found from the contents, the natural size
-// read, then the pixels decoded for a box of at most 320 x 240.
+// read, then the pixels decoded for a box of at most 320 x 240, and again
+// at the natural size.
 
 #include "pictures/pictureloader.h"
 
@@ -20,6 +21,16 @@ extern "C" const char *__lsan_default_suppressions()
 namespace {
 
 QString g_path;
+
+// Every failure must come with a reason, and no picture handed back may
+// be larger than the limit.
+void checked(const QImage &image, const PictureFile &picture)
+{
+    if (image.isNull() && picture.error().isEmpty())
+        __builtin_trap();
+    if (qint64(image.sizeInBytes()) > PictureFile::MaxDecodedBytes)
+        __builtin_trap();
+}
 
 } // namespace
 
@@ -49,8 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QSize paint = natural.width() > box.width() || natural.height() > box.height()
                                 ? natural.scaled(box, Qt::KeepAspectRatio)
                                 : natural;
-    const QImage image = picture.decode(paint);
-    if (image.isNull() && picture.error().isEmpty())
-        __builtin_trap(); // every failure must come with a reason
+    checked(picture.decode(paint), picture);
+    // Then at its natural size, as a picture is shown at 100%: nothing is
+    // reduced, but a BMP's pixels may be made square.
+    PictureFile natural(g_path);
+    if (natural.isOpen())
+        checked(natural.decode(natural.pixelSize()), natural);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace gif {
@@ -455,18 +456,29 @@ StillDecoding decodeStill(QIODevice &device, qint64 maxBytes, const std::atomic<
         result.failure = Failure::tooLarge(size);
         return result;
     }
+    auto stop = [&result] {
+        result.stopped = true;
+        result.failure = Failure::of(FailureKind::Stopped);
+        return result;
+    };
+    if (cancelled(cancel))
+        return stop();
     QImage screen(size, QImage::Format_ARGB32);
     if (screen.isNull()) {
         result.failure = Failure::of(FailureKind::OutOfMemory);
         return result;
     }
-    screen.fill(Qt::transparent);
-    const Walk drawn = walkStill(device, &screen, MaxStillBlocks, maxBytes, cancel);
-    if (drawn.stopped) {
-        result.stopped = true;
-        result.failure = Failure::of(FailureKind::Stopped);
-        return result;
+    // Cleared a band of rows at a time: a large screen takes a while to
+    // fill, and the read may be withdrawn meanwhile.
+    for (int y = 0; y < size.height(); y += RowsBetweenChecks) {
+        if (cancelled(cancel))
+            return stop();
+        const int rows = std::min(RowsBetweenChecks, size.height() - y);
+        std::memset(screen.scanLine(y), 0, std::size_t(screen.bytesPerLine()) * std::size_t(rows));
     }
+    const Walk drawn = walkStill(device, &screen, MaxStillBlocks, maxBytes, cancel);
+    if (drawn.stopped || cancelled(cancel))
+        return stop();
     if (drawn.failure.failed()) {
         result.failure = drawn.failure;
         return result;

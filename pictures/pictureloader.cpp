@@ -79,6 +79,34 @@ bool fitsMemory(QSize size)
            && qint64(size.width()) * size.height() * 4 <= PictureFile::MaxDecodedBytes;
 }
 
+qint64 pixelBytes(QSize size, int bytesPerPixel)
+{
+    return qint64(size.width()) * size.height() * bytesPerPixel;
+}
+
+bool cancelled(const std::atomic<bool> *cancel)
+{
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
+
+// The formats Qt scales as they are; any other is converted first, into a
+// copy of the whole picture unless the conversion keeps the depth.
+QImage::Format scalingFormat(const QImage &image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+        return image.format();
+    case QImage::Format_RGBA64:
+    case QImage::Format_Grayscale16:
+        return QImage::Format_RGBA64_Premultiplied;
+    default:
+        return image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    }
+}
+
 // Every pixel a JPEG declares is entropy-decoded even when the picture is
 // reduced, a file of several scans keeps all its coefficients in memory,
 // and each scan walks all the blocks of its components.
@@ -190,6 +218,15 @@ OwnDecoding ownDecoding(Decoding decoding)
 }
 
 } // namespace
+
+qint64 decodePeakBytes(QSize decoded, int bytesPerDecodedPixel, QSize shown, qint64 workBytes)
+{
+    const qint64 decoding = pixelBytes(decoded, bytesPerDecodedPixel);
+    if (decoded == shown)
+        return decoding + workBytes;
+    // The decoded picture, as four bytes a pixel, beside its reduced copy.
+    return std::max(decoding, pixelBytes(decoded, 4) + pixelBytes(shown, 4)) + workBytes;
+}
 
 QByteArray pictureFormat(const QByteArray &head)
 {
@@ -375,7 +412,7 @@ void PictureFile::fail(const Failure &failure)
 QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
                            const std::function<void(QImage)> &early)
 {
-    if (!isOpen())
+    if (!isOpen() || toldToStop())
         return {};
 
     // Decode at the painted size when that is smaller (vector pictures: at
@@ -399,16 +436,21 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
     }
     const bool reducesWhileDecoding = isVector() || m_format == "jpeg";
     const QSize decoded = reducesWhileDecoding ? target : m_storedSize;
-    if (!fitsMemory(decoded)) {
-        fail(Failure::tooLarge(m_pixelSize));
-        return {};
-    }
     // An RLE BMP is decoded twice as indexes before its colours are made.
     const bmp::UnsetArea unset = m_format == "bmp"
                                          ? bmp::unsetArea(m_device->head(), m_device->size())
                                          : bmp::UnsetArea {};
-    const qint64 needed
-            = qint64(decoded.width()) * decoded.height() * (unset.runLengths ? 6 : 4) + m_workBytes;
+    // Every picture held at once counts: the decoded one, its reduced copy
+    // (a BMP's pixels made square are such a copy, larger than what the
+    // file stores), the decoder's own memory.
+    // (A JPEG's coefficients have a limit of their own, checked as it is
+    // opened.)
+    const qint64 pictures = decodePeakBytes(decoded, unset.runLengths ? 6 : 4, target, 0);
+    const qint64 needed = pictures + m_workBytes;
+    if (!fitsMemory(decoded) || !fitsMemory(target) || pictures > MaxDecodedBytes) {
+        fail(Failure::tooLarge(m_pixelSize));
+        return {};
+    }
     if (!memoryAvailable(needed)) {
         fail(Failure::of(FailureKind::OutOfMemory));
         return {};
@@ -435,7 +477,7 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
         }
         JpegDecoding jpeg
                 = decodeJpeg(*m_device, stored, m_cancel, jpegLimits(), cmykToRgb, onPass);
-        if (jpeg.stopped) {
+        if (jpeg.stopped || toldToStop()) {
             m_stopped = true;
             fail(Failure::of(FailureKind::Stopped));
             return {};
@@ -449,68 +491,122 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
     }
     if (m_format == "bmp" || m_format == "gif") {
         // Bit-field BMPs and GIFs whose still is several image blocks are
-        // ours; the others go to Qt's reader.
+        // ours; the others go to Qt's reader. What the reduced copy takes
+        // is kept back from what they may use.
         const qint64 readerAt = m_device->pos();
+        const qint64 ownBytes
+                = MaxDecodedBytes - (target == m_storedSize ? 0 : pixelBytes(target, 4));
         OwnDecoding own = m_format == "bmp"
-                                  ? ownDecoding(bmp::decodeBitFields(*m_device, MaxDecodedBytes,
-                                                                     m_cancel))
-                                  : ownDecoding(gif::decodeStill(*m_device, MaxDecodedBytes,
-                                                                 m_cancel));
-        if (own.stopped || m_device->stopped()) {
+                                  ? ownDecoding(bmp::decodeBitFields(*m_device, ownBytes, m_cancel))
+                                  : ownDecoding(gif::decodeStill(*m_device, ownBytes, m_cancel));
+        if (own.stopped || toldToStop()) {
             m_stopped = true;
             fail(Failure::of(FailureKind::Stopped));
             return {};
         }
         if (!own.notHandled) {
-            if (!own.image.isNull() && own.image.size() != stored)
-                own.image = own.image.scaled(stored, Qt::IgnoreAspectRatio,
-                                             Qt::SmoothTransformation);
             // Our readers say when memory ran short; a picture that could
             // not be reduced is short of it too.
             if (own.image.isNull()) {
                 fail(own.failure.failed() ? own.failure : Failure::of(FailureKind::OutOfMemory));
                 return {};
             }
-            return inScreenColours(std::move(own.image), screen);
+            return shown(reducedTo(std::move(own.image), target), screen);
         }
         m_device->seek(readerAt); // where Qt's reader left it
     }
-    if (!unset.any() && target != m_storedSize)
-        m_reader->setScaledSize(stored);
 
-    QImage image = unset.any() ? readUnsetBlack(unset, stored) : m_reader->read();
+    // A reader that cannot decode reduced is read whole and reduced here:
+    // Qt would reduce a picture with straight alpha through a premultiplied
+    // copy of the whole of it.
+    if (!unset.any() && target != m_storedSize
+        && m_reader->supportsOption(QImageIOHandler::ScaledSize))
+        m_reader->setScaledSize(stored);
+    QImage image = unset.any() ? readUnsetBlack(unset) : m_reader->read();
+    if (toldToStop())
+        return {};
     if (image.isNull()) {
         // Qt's readers say only that they failed.
         fail(memoryAvailable(needed) ? readerFailure(*m_reader)
                                      : Failure::of(FailureKind::OutOfMemory));
         return {};
     }
-    return inScreenColours(std::move(image), screen);
+    // Turned upright as it was read.
+    return shown(reducedTo(std::move(image), target), screen);
 }
 
-QImage PictureFile::readUnsetBlack(const bmp::UnsetArea &unset, QSize size)
+QImage PictureFile::shown(QImage image, const colour::ScreenProfile &screen)
 {
-    // Read whole and reduced after, so that what the file does not give can
-    // be found: the rows it lacks, or the pixels that come out differently
-    // when it is decoded twice, into memory set two ways.
-    QImage image = unset.runLengths ? readTwice() : bmp::blackMissingRows(m_reader->read(), unset);
-    if (!image.isNull() && image.size() != size)
-        image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    return image;
+    if (image.isNull() || toldToStop())
+        return {};
+    QImage coloured = inScreenColours(std::move(image), screen);
+    if (toldToStop())
+        return {};
+    return coloured;
+}
+
+QImage PictureFile::reducedTo(QImage image, QSize size)
+{
+    if (image.isNull() || image.size() == size)
+        return image;
+    if (toldToStop())
+        return {};
+    // Scaled in a format Qt scales as it is; converted to it here, in place
+    // where the depth stays, so that no other copy is made on the way.
+    const QImage::Format format = scalingFormat(image);
+    const int depth = QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 converted = format == image.format() || depth == image.depth()
+                                     ? 0
+                                     : pixelBytes(image.size(), depth / 8);
+    const qint64 reduced = pixelBytes(size, depth / 8);
+    const qint64 held = qint64(image.sizeInBytes());
+    if (std::max(held + converted, (converted ? converted : held) + reduced) > MaxDecodedBytes) {
+        fail(Failure::tooLarge(m_pixelSize));
+        return {};
+    }
+    image.convertTo(format);
+    if (image.isNull() || toldToStop()) {
+        fail(Failure::of(FailureKind::OutOfMemory));
+        return {};
+    }
+    QImage smaller = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (smaller.isNull())
+        fail(Failure::of(FailureKind::OutOfMemory));
+    return smaller;
+}
+
+bool PictureFile::toldToStop()
+{
+    if (!cancelled(m_cancel) && !(m_device && m_device->stopped()))
+        return false;
+    m_stopped = true;
+    fail(Failure::of(FailureKind::Stopped));
+    return true;
+}
+
+QImage PictureFile::readUnsetBlack(const bmp::UnsetArea &unset)
+{
+    // Read whole, so that what the file does not give can be found: the
+    // rows it lacks, or the pixels that come out differently when it is
+    // decoded twice, into memory set two ways.
+    return unset.runLengths ? readTwice() : bmp::blackMissingRows(m_reader->read(), unset);
 }
 
 QImage PictureFile::readTwice()
 {
+    // The flag is looked at around every large block made and filled.
     QImage first = bmp::filledIndexes(m_storedSize, 0x00);
+    if (toldToStop())
+        return {};
     QImage second = bmp::filledIndexes(m_storedSize, 0xFF);
     if (first.isNull() || second.isNull()) {
         fail(Failure::of(FailureKind::OutOfMemory));
         return {};
     }
-    if (!m_reader->read(&first) || !m_device->seek(0))
+    if (toldToStop() || !m_reader->read(&first) || toldToStop() || !m_device->seek(0))
         return {};
     m_reader = readerOf(m_device.get(), m_format);
-    if (!m_reader->read(&second))
+    if (!m_reader->read(&second) || toldToStop())
         return {};
     QImage image = bmp::blackWhereDiffering(first, second);
     if (image.isNull())

@@ -98,8 +98,17 @@ private:
     void open(std::unique_ptr<CancellableDevice> device);
     void fail(const Failure &failure);
     void openIcon(IconChoice icon);
-    // A BMP's pixels with those the file does not give made black.
-    [[nodiscard]] QImage readUnsetBlack(const bmp::UnsetArea &unset, QSize size);
+    // A BMP's pixels with those the file does not give made black, at the
+    // size the file stores.
+    [[nodiscard]] QImage readUnsetBlack(const bmp::UnsetArea &unset);
+    // The picture reduced to size, refused when it and its reduced copy
+    // would take more than the limit together.
+    [[nodiscard]] QImage reducedTo(QImage image, QSize size);
+    // The picture in the screen's colours, unless the read was told to stop.
+    [[nodiscard]] QImage shown(QImage image, const colour::ScreenProfile &screen);
+    // The cancel flag is set (or a read was refused for it): the read is
+    // marked stopped.
+    [[nodiscard]] bool toldToStop();
     // An RLE BMP decoded twice, into memory set two ways: what differs is unset.
     [[nodiscard]] QImage readTwice();
     [[nodiscard]] QImage inScreenColours(QImage image, const colour::ScreenProfile &screen);
@@ -126,6 +135,12 @@ private:
 // Whether pictures of the format are drawn rather than decoded (WMF, EMF):
 // they are drawn at the size asked for, and stop between their records.
 [[nodiscard]] bool isVectorFormat(const QByteArray &format);
+
+// The most memory the pictures of one decode take at once: decoded at
+// bytesPerDecodedPixel, then reduced (or stretched) to shown at four bytes
+// a pixel beside it, with the decoder's workBytes on top.
+[[nodiscard]] qint64 decodePeakBytes(QSize decoded, int bytesPerDecodedPixel, QSize shown,
+                                     qint64 workBytes);
 
 // Pixels at the screen's 96 per inch as HIMETRIC, rounded.
 [[nodiscard]] QSize pixelsToHimetric(QSize pixels);

@@ -25,6 +25,7 @@ struct Head
 {
     void *mapping;
     std::size_t length;
+    std::size_t size; // what the block may hold, as it was mapped
 };
 
 struct Kept
@@ -69,13 +70,18 @@ void *mapBlock(std::size_t size)
     auto *block = reinterpret_cast<char *>((start + MappedFrom - 1) / MappedFrom * MappedFrom);
     // Only a hint: without huge pages the block is mapped as usual.
     madvise(block, size, MADV_HUGEPAGE);
-    new (block - sizeof(Head)) Head {mapping, length};
+    new (block - sizeof(Head)) Head {mapping, length, size};
     return block;
+}
+
+const Head &headOf(void *block)
+{
+    return *reinterpret_cast<const Head *>(static_cast<const char *>(block) - sizeof(Head));
 }
 
 void unmapBlock(void *block)
 {
-    const Head head = *reinterpret_cast<Head *>(static_cast<char *>(block) - sizeof(Head));
+    const Head head = headOf(block);
     munmap(head.mapping, head.length);
 }
 
@@ -148,7 +154,9 @@ void give(void *block, std::size_t bytes) noexcept
         std::free(block);
         return;
     }
-    const std::size_t size = roundedUp(bytes);
+    // Counted at the size it was mapped for: a kept block may have served a
+    // request of half its size, and all of it may be resident.
+    const std::size_t size = headOf(block).size;
     Pool &p = pool();
     {
         const std::lock_guard lock(p.mutex);

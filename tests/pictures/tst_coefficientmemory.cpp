@@ -118,6 +118,40 @@ private Q_SLOTS:
         QCOMPARE(after, fresh);
     }
 
+    // A kept block is counted at the size it was mapped with, whatever the
+    // request it served last: a smaller request may be handed a block of up
+    // to twice its size, and all of that block may be resident.
+    void keptBlocksCountedAtTheirMappedSize_data()
+    {
+        QTest::addColumn<std::size_t>("first");
+        QTest::addColumn<std::size_t>("second");
+        QTest::addColumn<std::size_t>("kept");
+        constexpr std::size_t MiB = std::size_t(1) << 20;
+        QTest::newRow("8 MiB block serving 5 MiB") << 8 * MiB << 5 * MiB << 8 * MiB;
+        QTest::newRow("8 MiB block serving 4 MiB + 1") << 8 * MiB << 4 * MiB + 1 << 8 * MiB;
+        QTest::newRow("8 MiB block serving 8 MiB") << 8 * MiB << 8 * MiB << 8 * MiB;
+        QTest::newRow("8 MiB block, 2 MiB wanted: mapped anew")
+                << 8 * MiB << 2 * MiB << 8 * MiB + 2 * MiB;
+    }
+    void keptBlocksCountedAtTheirMappedSize()
+    {
+        QFETCH(std::size_t, first);
+        QFETCH(std::size_t, second);
+        QFETCH(std::size_t, kept);
+        coefficientmemory::release();
+        void *block = coefficientmemory::take(first);
+        QVERIFY(block);
+        std::memset(block, 0x5a, first);
+        coefficientmemory::give(block, first);
+        QCOMPARE(coefficientmemory::use().kept, first);
+        void *again = coefficientmemory::take(second);
+        QVERIFY(again);
+        std::memset(again, 0xa5, second);
+        coefficientmemory::give(again, second);
+        QCOMPARE(coefficientmemory::use().kept, kept);
+        coefficientmemory::release();
+    }
+
     // Blocks handed out are writable end to end; what is kept goes back to
     // the system by itself a while after its last use.
     void keptBlocksGoBackByThemselves()

@@ -216,6 +216,76 @@ QByteArray withEmptyExifSegments(const QByteArray &jpeg, int count)
     return bytes + jpeg.mid(2);
 }
 
+// The BMP with the pixel densities (per metre) its header gives across
+// and down.
+QByteArray withDensities(QByteArray bmp, qint32 across, qint32 down)
+{
+    qToLittleEndian(across, bmp.data() + 38);
+    qToLittleEndian(down, bmp.data() + 42);
+    return bmp;
+}
+
+// A GIF of side x side whose still is two dots, each an image block of one
+// pixel, on a transparent screen: some 70 bytes for a picture of any size.
+QByteArray gifOfTwoDots(int side)
+{
+    QByteArray bytes("GIF89a");
+    auto put16 = [&bytes](int v) {
+        bytes.append(char(v & 0xff)).append(char((v >> 8) & 0xff));
+    };
+    put16(side);
+    put16(side);
+    bytes.append(QByteArray::fromHex("800000"
+                                     "000000ff0000")); // 2 colours: 0 and red
+    for (int dot = 0; dot < 2; ++dot) {
+        bytes.append(QByteArray::fromHex("21f904"
+                                         "01000000"
+                                         "00")); // colour 0 transparent
+        bytes.append(',');
+        put16(dot);
+        put16(dot);
+        put16(1);
+        put16(1);
+        bytes.append('\0');
+        // 3-bit codes: clear, colour 1, end.
+        bytes.append(QByteArray::fromHex("02"
+                                         "024c01"
+                                         "00"));
+    }
+    return bytes.append(';');
+}
+
+// A picture file that sets the flag as a read hands over its last byte for
+// the nth time since it was armed: once for every pass a reader makes over
+// the file.
+class StopsAtItsEnd : public CancellableDevice
+{
+public:
+    StopsAtItsEnd(const QString &path, std::atomic<bool> *stop)
+        : CancellableDevice(
+                [&path] {
+                    auto file = std::make_unique<QFile>(path);
+                    return file->open(QIODevice::ReadOnly) ? std::move(file) : nullptr;
+                }(),
+                stop)
+        , m_stop(stop)
+    { }
+    void arm(int ends) { m_ends = ends; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 got = CancellableDevice::readData(data, maxSize);
+        if (m_ends > 0 && got > 0 && pos() + got >= size() && --m_ends == 0)
+            m_stop->store(true);
+        return got;
+    }
+
+private:
+    std::atomic<bool> *m_stop;
+    int m_ends = 0;
+};
+
 } // namespace
 
 class tst_PictureLoader : public QObject
@@ -829,6 +899,138 @@ private Q_SLOTS:
         QVERIFY(!whole.stopped);
         QVERIFY2(!whole.failure.failed(), qPrintable(failureText(whole.failure)));
         QCOMPARE(whole.image.size(), QSize(320, 240));
+    }
+
+    // The limit holds for the picture as it will be shown: a BMP whose
+    // pixels are made square is checked at its squared size, and an RLE one
+    // with the indexes it is decoded into beside it.
+    void squaredPixelsWithinTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QSize>("paint"); // invalid: at its natural size
+        QTest::addColumn<QString>("reason"); // empty: shown
+        QTest::addColumn<QSize>("shown"); // 0 x 0: refused
+        const QString tooLarge
+                = QStringLiteral("the picture is too large to show (%1 x %2 pixels)");
+        const QByteArray bomb = withDensities(hostile::bmpRle8Large(8192), 1000, 4000);
+        QTest::newRow("8192 x 8192 stored, 32768 x 8192 shown, natural size")
+                << bomb << QSize() << tooLarge.arg(32768).arg(8192) << QSize(0, 0);
+        QTest::newRow("8192 x 8192 stored, 32768 x 8192 shown, in a box")
+                << bomb << QSize(320, 240) << tooLarge.arg(32768).arg(8192) << QSize(0, 0);
+        QTest::newRow("2048 x 2048 stored, 8192 x 2048 shown")
+                << withDensities(hostile::bmpRle8Large(2048), 1000, 4000) << QSize() << QString()
+                << QSize(8192, 2048);
+        QTest::newRow("2048 x 2048 stored, 2048 x 8192 shown")
+                << withDensities(hostile::bmpRle8Large(2048), 4000, 1000) << QSize() << QString()
+                << QSize(2048, 8192);
+    }
+    void squaredPixelsWithinTheLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QSize, paint);
+        QFETCH(QString, reason);
+        QFETCH(QSize, shown);
+        const QString path = writeBytes(m_dir.path(), "square.bmp", bytes);
+        const bool measured = !reason.isEmpty() && !underSanitizer() && resetPeakMemory();
+        const qint64 before = peakMemoryBytes();
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        const QImage image = picture.decode(paint.isValid() ? paint : picture.pixelSize());
+        QCOMPARE(picture.error(), reason);
+        QCOMPARE(image.size(), shown);
+        if (measured)
+            QVERIFY2(peakMemoryBytes() - before < SmallMemory,
+                     qPrintable(QString::number(peakMemoryBytes() - before)));
+    }
+
+    // A withdrawn read of a small file of a large picture makes nothing of
+    // the picture's size once the flag is set: told before decoding, no
+    // picture is made at all; told as the file's last byte is handed over
+    // (once for each pass over it), the read stops there, before the
+    // picture in colours or reduced is made.
+    void withdrawnBombsStopBeforeTheirPictures_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("passes"); // 0: told before decoding
+        QTest::addColumn<qint64>("allowed"); // growth of the peak memory
+        const qint64 rle = qint64(6500) * 6500;
+        const qint64 gif = qint64(8000) * 8000;
+        QTest::newRow("RLE BMP 6500 x 6500, told before decoding")
+                << hostile::bmpRle8Large(6500) << 0 << SmallMemory;
+        // Its two passes decode into 1 byte a pixel; in colours it takes 4.
+        QTest::newRow("RLE BMP 6500 x 6500, told as its second pass is read")
+                << hostile::bmpRle8Large(6500) << 2 << 2 * rle + SmallMemory;
+        QTest::newRow("GIF 8000 x 8000 of two dots, told before decoding")
+                << gifOfTwoDots(8000) << 0 << SmallMemory;
+        QTest::newRow("GIF 8000 x 8000 of two dots, told as its dots are read")
+                << gifOfTwoDots(8000) << 2 << 4 * gif + SmallMemory;
+    }
+    void withdrawnBombsStopBeforeTheirPictures()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, passes);
+        QFETCH(qint64, allowed);
+        const QString path = writeBytes(m_dir.path(), "bomb", bytes);
+        std::atomic<bool> stop {false};
+        auto device = std::make_unique<StopsAtItsEnd>(path, &stop);
+        StopsAtItsEnd *watched = device.get();
+        PictureFile picture(std::move(device), &stop);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        if (passes == 0)
+            stop = true;
+        watched->arm(passes);
+        const bool measured = !underSanitizer() && resetPeakMemory();
+        const qint64 before = peakMemoryBytes();
+        const QImage image = picture.decode(QSize(320, 240));
+        QVERIFY(stop.load());
+        QVERIFY(picture.stopped());
+        QVERIFY(image.isNull());
+        QCOMPARE(picture.failure().kind, FailureKind::Stopped);
+        if (measured)
+            QVERIFY2(peakMemoryBytes() - before < allowed,
+                     qPrintable(QString::number(peakMemoryBytes() - before)));
+    }
+
+    // Every picture a decode holds at once counts against the limit: a GIF
+    // screen with transparent pixels is reduced without a premultiplied
+    // copy of the whole of it beside it, and one at the limit by itself is
+    // refused, since its reduced copy would take more.
+    void copiesCountAgainstTheLimit_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason"); // empty: shown
+        QTest::addColumn<qint64>("allowed"); // growth of the peak memory
+        QTest::newRow("GIF 8000 x 8000 of two transparent dots")
+                << gifOfTwoDots(8000) << QString() << PictureFile::MaxDecodedBytes;
+        QTest::newRow("GIF 8192 x 8192 of two transparent dots")
+                << gifOfTwoDots(8192)
+                << QStringLiteral("the picture is too large to show (8192 x 8192 pixels)")
+                << SmallMemory;
+        QTest::newRow("RLE BMP 6500 x 6500")
+                << hostile::bmpRle8Large(6500) << QString() << PictureFile::MaxDecodedBytes;
+    }
+    void copiesCountAgainstTheLimit()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QFETCH(qint64, allowed);
+        const QString path = writeBytes(m_dir.path(), "copies", bytes);
+        const bool measured = !underSanitizer() && resetPeakMemory();
+        const qint64 before = peakMemoryBytes();
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        const QImage image = picture.decode(QSize(320, 240));
+        QCOMPARE(picture.error(), reason);
+        QCOMPARE(image.isNull(), !reason.isEmpty());
+        if (measured)
+            QVERIFY2(peakMemoryBytes() - before < allowed,
+                     qPrintable(QString::number(peakMemoryBytes() - before)));
+        if (image.isNull())
+            return;
+        // Reduced, and transparent away from the dots.
+        QCOMPARE(image.size(), QSize(320, 240));
+        if (bytes.startsWith("GIF"))
+            QCOMPARE(qAlpha(image.pixel(319, 239)), 0);
     }
 
     // Short of memory, the reason says so rather than "damaged".
