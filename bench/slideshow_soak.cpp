@@ -159,6 +159,7 @@ int main(int argc, char **argv)
         std::printf(" %.1f", peakBetween(samples, from, std::min(from + window, ran)));
     std::printf("\n");
     std::fflush(stdout);
-    // The show's reads still under way are not waited for.
+    // The show's reads still under way are not waited for; the photos go.
+    QDir(benchpictures::folder()).removeRecursively();
     std::_Exit(0);
 }
