@@ -63,8 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     checked(picture.decode(paint), picture);
     // Then at its natural size, as a picture is shown at 100%: nothing is
     // reduced, but a BMP's pixels may be made square.
-    PictureFile natural(g_path);
-    if (natural.isOpen())
-        checked(natural.decode(natural.pixelSize()), natural);
+    PictureFile whole(g_path);
+    if (whole.isOpen())
+        checked(whole.decode(whole.pixelSize()), whole);
     return 0;
 }
