@@ -16,7 +16,8 @@ enum class FailureKind {
     Folder,
     CannotRead, // detail: why, when known ("no permission")
     NotAnswering, // seconds: how long nothing came
-    TooManyNotAnswering, // count: reads held; seconds: for how long
+    MountNotAnswering, // detail: the mount point; seconds: how long nothing came
+    TooManyNotAnswering, // detail: the mount point; count: reads held there; seconds
     NotAPicture,
     Damaged, // detail: what is damaged, when known
     TooLarge, // size: the size the file declares

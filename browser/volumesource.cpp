@@ -3,7 +3,6 @@
 #include "base/filenames.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -12,28 +11,6 @@
 #include <stdlib.h>
 
 namespace {
-
-// Undoes the mount table's octal escapes: "\040" is a space.
-QByteArray unescapeOctal(const QByteArray &field)
-{
-    QByteArray out;
-    out.reserve(field.size());
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        const char c = field.at(i);
-        if (c == '\\' && i + 3 < field.size()) {
-            const QByteArray digits = field.mid(i + 1, 3);
-            bool ok = false;
-            const int value = digits.toInt(&ok, 8);
-            if (ok && digits.size() == 3 && value < 256) {
-                out.append(char(value));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(c);
-    }
-    return out;
-}
 
 // Undoes udev's escapes in a label's link name: "\x20" is a space.
 QByteArray unescapeHex(const QByteArray &name)
@@ -81,14 +58,6 @@ QHash<QByteArray, QString> diskLabels()
     }
     ::closedir(dir);
     return labels;
-}
-
-QByteArray readProcMounts()
-{
-    QFile file(QStringLiteral("/proc/self/mounts"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
 }
 
 // Kernel and runtime mounts live under these folders.
@@ -147,20 +116,6 @@ int volumeIndexOf(const QList<Volume> &volumes, const QString &path)
     return best;
 }
 
-QList<MountEntry> parseMountTable(const QByteArray &text)
-{
-    QList<MountEntry> entries;
-    for (const QByteArray &line : text.split('\n')) {
-        const QList<QByteArray> fields = line.simplified().split(' ');
-        if (fields.size() < 3 || fields.at(1).isEmpty())
-            continue;
-        entries.append(MountEntry {unescapeOctal(fields.at(0)),
-                                   decodeFileName(unescapeOctal(fields.at(1))),
-                                   unescapeOctal(fields.at(2))});
-    }
-    return entries;
-}
-
 QList<Volume> volumesFromMounts(const QList<MountEntry> &mounts,
                                 const QHash<QByteArray, QString> &labels,
                                 const QString &workingFolder)
@@ -198,7 +153,7 @@ QList<Volume> volumesFromMounts(const QList<MountEntry> &mounts,
 }
 
 SystemVolumeSource::SystemVolumeSource()
-    : m_mountTable(&readProcMounts)
+    : m_mountTable(&readMountTableText)
 { }
 
 SystemVolumeSource::SystemVolumeSource(TextReader mountTable)

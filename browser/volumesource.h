@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/mounttable.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -49,18 +51,6 @@ private:
     TextReader m_mountTable;
     bool m_readLabels = true;
 };
-
-// One line of the mount table.
-struct MountEntry
-{
-    QByteArray device;
-    QString root; // the mount point, decoded as file names are
-    QByteArray type;
-};
-
-// The entries of a mount table in the format of /proc/self/mounts, octal
-// escapes (\040 for a space) undone.
-[[nodiscard]] QList<MountEntry> parseMountTable(const QByteArray &text);
 
 // The volumes a user keeps files on, sorted by mount point, one per mount
 // point; labels by device. The volume holding workingFolder is always there.

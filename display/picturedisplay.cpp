@@ -32,20 +32,23 @@ void PictureDisplay::setClock(Clock clock)
     }
     auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
-    m_clock = [elapsed] { return elapsed->elapsed(); };
+    m_clock = [elapsed] {
+        return elapsed->elapsed();
+    };
 }
 
-Failure PictureDisplay::notAnsweringReason()
+Failure PictureDisplay::notAnsweringReason(const QString &mount)
 {
-    Failure failure = Failure::of(FailureKind::NotAnswering);
+    Failure failure = mount.isEmpty() ? Failure::of(FailureKind::NotAnswering)
+                                      : Failure::of(FailureKind::MountNotAnswering, mount);
     failure.seconds = NotAnsweringAfterMs / 1000;
     return failure;
 }
 
-Failure PictureDisplay::noThreadReason()
+Failure PictureDisplay::noThreadReason(const QString &mount, int held)
 {
-    Failure failure = Failure::of(FailureKind::TooManyNotAnswering);
-    failure.count = PictureService::MaxThreads;
+    Failure failure = Failure::of(FailureKind::TooManyNotAnswering, mount);
+    failure.count = held;
     failure.seconds = NotAnsweringAfterMs / 1000;
     return failure;
 }
@@ -173,8 +176,10 @@ void PictureDisplay::watch()
         m_quietSince = now;
         return;
     }
-    if (now - m_quietSince >= NotAnsweringAfterMs)
-        giveUp(state->noThread ? noThreadReason() : notAnsweringReason());
+    if (now - m_quietSince >= NotAnsweringAfterMs) {
+        giveUp(state->noThread ? noThreadReason(state->mount, state->heldOnMount)
+                               : notAnsweringReason(state->mount));
+    }
 }
 
 void PictureDisplay::giveUp(const Failure &reason)

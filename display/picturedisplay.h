@@ -64,11 +64,12 @@ public:
     static constexpr int NotAnsweringAfterMs = 10000;
     // How often a read waited for is looked at.
     static constexpr int WatchEveryMs = 250;
-    // The reason a picture given up on is shown with.
-    [[nodiscard]] static Failure notAnsweringReason();
+    // The reason a picture given up on is shown with: the mount it is on
+    // is named, when known.
+    [[nodiscard]] static Failure notAnsweringReason(const QString &mount = {});
     // The reason given for a picture whose read never got a thread, every
-    // one being held by a file that does not answer.
-    [[nodiscard]] static Failure noThreadReason();
+    // one its mount may have being held by files that do not answer.
+    [[nodiscard]] static Failure noThreadReason(const QString &mount, int held);
 
 Q_SIGNALS:
     // The picture asked for is painted (or its refusal shown).

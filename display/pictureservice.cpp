@@ -4,6 +4,9 @@
 #include "pictures/failuretext.h"
 #include "pictures/pictureloader.h"
 
+#include <QElapsedTimer>
+#include <QTimer>
+
 #include <algorithm>
 #include <new>
 
@@ -31,7 +34,14 @@ PictureService::PictureService(QObject *parent, Decoder decoder,
     : QObject(parent)
     , m_decoder(std::move(decoder))
     , m_cache(cache ? std::move(cache) : std::make_shared<PictureCache>())
+    , m_watchTimer(new QTimer(this))
 {
+    setMountOf({});
+    setClock({});
+    // Looks for reads that have stopped answering while any runs: one held
+    // may let the next read of its mount start.
+    m_watchTimer->setInterval(WatchEveryMs);
+    connect(m_watchTimer, &QTimer::timeout, this, &PictureService::lookAtReads);
     if (!m_decoder) {
         m_decoder = [](const PictureRequest &request, const std::atomic<bool> &cancel,
                        const EarlyPicture &early) {
@@ -58,6 +68,30 @@ PictureService::PictureService(QObject *parent, PlainDecoder decoder,
                                      const EarlyPicture &) { return decoder(request, cancel); }),
                      std::move(cache))
 { }
+
+void PictureService::setMountOf(MountOf mountOf)
+{
+    if (mountOf) {
+        m_mountOf = std::move(mountOf);
+        return;
+    }
+    m_mountOf = [this](const QString &path) {
+        return m_mountTable.mountPointOf(path);
+    };
+}
+
+void PictureService::setClock(Clock clock)
+{
+    if (clock) {
+        m_clock = std::move(clock);
+        return;
+    }
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    m_clock = [elapsed] {
+        return elapsed->elapsed();
+    };
+}
 
 PictureService::~PictureService()
 {
@@ -113,6 +147,7 @@ PictureService::Job *PictureService::newJob(const PictureRequest &request)
     Job job;
     job.id = m_nextId++;
     job.request = request;
+    job.mount = m_mountOf(request.path);
     m_jobs.push_back(std::move(job));
     return &m_jobs.back();
 }
@@ -164,12 +199,13 @@ std::optional<PictureService::ReadState> PictureService::readState(quint64 id) c
     for (const Job &job : m_jobs) {
         if (!job.waiting.contains(id))
             continue;
+        const int held = heldOn(job.mount);
         if (job.running) {
             return ReadState {job.flags->progress.answered.load(),
-                              job.flags->progress.waiting.load() > 0, false};
+                              job.flags->progress.waiting.load() > 0, false, job.mount, held};
         }
-        if (running() >= MaxThreads)
-            return ReadState {0, false, true};
+        if (!threadFor(job.mount))
+            return ReadState {0, false, true, job.mount, held};
     }
     return std::nullopt;
 }
@@ -236,33 +272,104 @@ int PictureService::running() const
 int PictureService::runningWanted() const
 {
     return int(std::count_if(m_jobs.begin(), m_jobs.end(), [](const Job &job) {
-        return job.running && !job.flags->cancel.load();
+        return job.running && !job.held && !job.flags->cancel.load();
     }));
+}
+
+int PictureService::runningAnswering() const
+{
+    return int(std::count_if(m_jobs.begin(), m_jobs.end(),
+                             [](const Job &job) { return job.running && !job.held; }));
+}
+
+int PictureService::threadsOn(const QString &mount) const
+{
+    return int(std::count_if(m_jobs.begin(), m_jobs.end(), [&mount](const Job &job) {
+        return job.running && job.mount == mount;
+    }));
+}
+
+int PictureService::heldOn(const QString &mount) const
+{
+    return int(std::count_if(m_jobs.begin(), m_jobs.end(), [&mount](const Job &job) {
+        return job.running && job.held && job.mount == mount;
+    }));
+}
+
+int PictureService::freshOn(const QString &mount) const
+{
+    return int(std::count_if(m_jobs.begin(), m_jobs.end(), [&mount](const Job &job) {
+        return job.running && !job.held && job.mount == mount;
+    }));
+}
+
+int PictureService::stallingOn(const QString &mount) const
+{
+    return int(std::count_if(m_jobs.begin(), m_jobs.end(), [&mount](const Job &job) {
+        return job.running && !job.held && job.mount == mount && job.flags->cancel.load()
+               && job.flags->progress.waiting.load() > 0;
+    }));
+}
+
+bool PictureService::threadFor(const QString &mount) const
+{
+    if (threadsOn(mount) >= MaxPerMount)
+        return false;
+    if (heldOn(mount) == 0)
+        return running() < MaxThreads && stallingOn(mount) < MaxReads;
+    // Not answering: one read tried at a time, within the threads not kept
+    // for the mounts that answer.
+    return freshOn(mount) == 0 && running() < MaxThreads - MaxReads;
+}
+
+void PictureService::lookAtHeld()
+{
+    const qint64 now = m_clock();
+    for (Job &job : m_jobs) {
+        if (!job.running)
+            continue;
+        const quint64 answered = job.flags->progress.answered.load();
+        if (job.flags->progress.waiting.load() == 0 || answered != job.answeredSeen) {
+            job.answeredSeen = answered;
+            job.quietSince = now;
+            job.held = false;
+        } else {
+            job.held = now - job.quietSince >= HeldAfterMs;
+        }
+    }
 }
 
 void PictureService::schedule()
 {
+    lookAtHeld();
     // A picture to show starts at once beside reads nobody wants any more,
     // up to the bound of wanted reads; past it only the newest waits (the
     // displays withdraw the ones before), so quick steps never pile up.
     for (Job &job : m_jobs) {
         if (!job.running && !job.waiting.isEmpty() && runningWanted() < MaxReads
-            && running() < MaxThreads)
+            && threadFor(job.mount))
             start(job);
     }
     // Reading ahead: in the list's order, while showing has room, and never
     // beside a pile of reads that will not stop.
     for (Job &job : m_jobs) {
-        if (runningWanted() >= MaxReads / 2 || running() >= MaxReads)
+        if (runningWanted() >= MaxReads / 2 || runningAnswering() >= MaxReads)
             break;
-        if (!job.running && job.ahead && !job.flags->cancel.load())
+        if (!job.running && job.ahead && !job.flags->cancel.load() && threadFor(job.mount))
             start(job);
     }
+    if (running() > 0 && !m_watchTimer->isActive())
+        m_watchTimer->start();
+    else if (running() == 0)
+        m_watchTimer->stop();
 }
 
 void PictureService::start(Job &job)
 {
     job.running = true;
+    job.held = false;
+    job.answeredSeen = job.flags->progress.answered.load();
+    job.quietSince = m_clock();
     const quint64 jobId = job.id;
     // The worker gets values and shared pointers only, never this object's
     // members; the result comes back through the hand-back.

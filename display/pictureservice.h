@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/handback.h"
+#include "base/mounttable.h"
 #include "base/readprogress.h"
 #include "base/workerpool.h"
 #include "display/picturecache.h"
@@ -10,6 +11,8 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+
+class QTimer;
 
 #include <atomic>
 #include <functional>
@@ -35,9 +38,24 @@ struct PictureRequest
 // yet. Reads nobody waits for any more are told to stop: the file's reads
 // fail from then on, and a metafile stops between its records.
 //
-// A picture to show always gets a thread of its own: reads withdrawn but
-// still winding down (or held in the kernel by a hung mount) never count
-// against the bound of reads wanted.
+// A picture to show gets a thread of its own: reads withdrawn but still
+// winding down never count against the bound of reads wanted, nor do reads
+// held in the kernel, which may never come back.
+//
+// Threads are counted per mount, so that a mount that does not answer costs
+// only its own threads. A read is held once a call of it has waited in the
+// kernel for HeldAfterMs with nothing coming back; its mount is then taken
+// as not answering, until none of its reads is held. Before that, a mount
+// with MaxReads withdrawn reads waiting in the kernel starts no other until
+// one of them comes back or is held. On a mount not
+// answering one read, to show or ahead, is tried at a time: the next starts
+// once it is held or done, so stepping through its files costs a thread per
+// HeldAfterMs at most, not one a step. A mount holds MaxPerMount threads at
+// most, and the last MaxReads of the MaxThreads in all are kept for mounts
+// that answer. So however many reads never come back, the pool never
+// has more than MaxThreads threads, and a mount that answers gets a thread
+// unless mounts that stopped answering only after their reads began hold
+// every one.
 //
 // A progressive JPEG is sent early too, as its first passes come in: each
 // one with the early signal, under the same id, before the picture itself
@@ -112,23 +130,51 @@ public:
         ReadProgress progress;
     };
 
-    // Reads wanted (to show or ahead) at once.
+    // Reads wanted (to show or ahead) at once, held ones not counted.
     static constexpr int MaxReads = 4;
-    // Threads in all, withdrawn reads still winding down included: only a
-    // pile of reads held in the kernel (a hung mount) ever comes near it.
-    static constexpr int MaxThreads = 32;
+    // How long a call may wait in the kernel, nothing coming back, before
+    // its read counts as held.
+    static constexpr int HeldAfterMs = 2000;
+    // Threads the reads of one mount may hold, held, withdrawn or not.
+    static constexpr int MaxPerMount = 64;
+    // Threads in all: four mounts that stopped answering fill it but for
+    // the MaxReads kept for the others.
+    static constexpr int MaxThreads = 4 * MaxPerMount + MaxReads;
+    // How often reads in the kernel are looked at.
+    static constexpr int WatchEveryMs = 250;
 
     // How the read that request id waits for is getting on: its file's
     // system calls that have come back, and whether one is in the kernel
-    // now; or that it has no thread, every one being held by reads that do
-    // not come back. Nothing when no read is going on for it.
+    // now; or that it has no thread, every one its mount may have being
+    // held by reads that do not come back. The mount it is on, and how many
+    // of its reads are held. Nothing when no read is going on for it.
     struct ReadState
     {
         quint64 answered = 0;
         bool waiting = false;
         bool noThread = false;
+        QString mount;
+        int heldOnMount = 0;
     };
     [[nodiscard]] std::optional<ReadState> readState(quint64 id) const;
+
+    // Where the mount of a file is found (tests give their own); the
+    // system's mount table unless set.
+    using MountOf = std::function<QString(const QString &path)>;
+    void setMountOf(MountOf mountOf);
+    // The time in milliseconds, from any fixed moment, by which reads are
+    // found held (tests move a clock by hand); the monotonic clock unless
+    // set.
+    using Clock = std::function<qint64()>;
+    void setClock(Clock clock);
+    // Looks at the reads under way, as it does every WatchEveryMs: marks
+    // those held, and starts what that lets start (tests that move the
+    // clock by hand call it themselves).
+    void lookAtReads() { schedule(); }
+    // Threads held by reads of that mount (for tests and the benchmark).
+    [[nodiscard]] int threadsOn(const QString &mount) const;
+    // Those of them held in the kernel.
+    [[nodiscard]] int heldOn(const QString &mount) const;
 
     // The reading a worker does: the cache first, else the decoder, and a
     // good result kept in the cache. A read cut short by its flags comes back
@@ -173,6 +219,12 @@ private:
         FileStamp sentFrom;
         // The latest early pass, for requests that join the read.
         std::optional<DecodedPicture> early;
+        QString mount;
+        // Its calls answered when last seen changing, and since when none
+        // has come back while one waited in the kernel.
+        quint64 answeredSeen = 0;
+        qint64 quietSince = 0;
+        bool held = false;
     };
 
     Job *jobFor(const PictureRequest &request);
@@ -183,8 +235,17 @@ private:
     void dropIfUnwanted(Job &job);
     void eraseUnwanted();
     void schedule();
+    // Marks the reads held in the kernel now; run before each schedule.
+    void lookAtHeld();
     [[nodiscard]] int running() const;
     [[nodiscard]] int runningWanted() const;
+    [[nodiscard]] int runningAnswering() const;
+    // Its reads not held; those of them withdrawn and waiting in the kernel.
+    [[nodiscard]] int freshOn(const QString &mount) const;
+    [[nodiscard]] int stallingOn(const QString &mount) const;
+    // Whether a read of that mount may have a thread now, the bound of
+    // reads wanted aside.
+    [[nodiscard]] bool threadFor(const QString &mount) const;
 
     Decoder m_decoder;
     std::shared_ptr<PictureCache> m_cache;
@@ -192,4 +253,8 @@ private:
     WorkerPool m_pool {MaxThreads};
     std::vector<Job> m_jobs;
     quint64 m_nextId = 1;
+    MountTable m_mountTable;
+    MountOf m_mountOf;
+    Clock m_clock;
+    QTimer *m_watchTimer;
 };

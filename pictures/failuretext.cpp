@@ -1,5 +1,7 @@
 #include "pictures/failuretext.h"
 
+#include "base/filenames.h"
+
 #include <array>
 
 namespace {
@@ -9,13 +11,13 @@ struct Words
     FailureKind kind;
     // The whole reason; %1 and %2 stand for the failure's detail (in
     // brackets, or a given other text when it has none), its size or its
-    // numbers.
+    // numbers, and a mount point last.
     QLatin1StringView whole;
-    QLatin1StringView brief; // empty: no short form
+    QLatin1StringView brief; // empty: no short form; %1 a mount point
 };
 
 // Every kind's words, in the order of the kinds.
-constexpr std::array<Words, 18> Table {{
+constexpr std::array<Words, 19> Table {{
         {FailureKind::None, QLatin1StringView(""), QLatin1StringView("")},
         {FailureKind::FileMissing, QLatin1StringView("the file is missing"),
          QLatin1StringView("file missing")},
@@ -30,9 +32,12 @@ constexpr std::array<Words, 18> Table {{
         {FailureKind::NotAnswering,
          QLatin1StringView("the file is not answering (nothing came from it for %1 s)"),
          QLatin1StringView("the file is not answering")},
+        {FailureKind::MountNotAnswering,
+         QLatin1StringView("%2 is not answering (nothing came from the file for %1 s)"),
+         QLatin1StringView("%1 is not answering")},
         {FailureKind::TooManyNotAnswering,
-         QLatin1StringView("too many files are not answering (%1 reads held for %2 s)"),
-         QLatin1StringView("too many files are not answering")},
+         QLatin1StringView("%3 is not answering (%1 reads of its files held for %2 s)"),
+         QLatin1StringView("%1 is not answering")},
         {FailureKind::NotAPicture,
          QLatin1StringView("it is not a picture in a format this program shows"),
          QLatin1StringView("not a picture")},
@@ -81,8 +86,10 @@ QString failureText(const Failure &failure)
     switch (failure.kind) {
     case FailureKind::NotAnswering:
         return whole.arg(failure.seconds);
+    case FailureKind::MountNotAnswering:
+        return whole.arg(failure.seconds).arg(visibleFileName(failure.detail));
     case FailureKind::TooManyNotAnswering:
-        return whole.arg(failure.count).arg(failure.seconds);
+        return whole.arg(failure.count).arg(failure.seconds).arg(visibleFileName(failure.detail));
     case FailureKind::TooLarge:
         return whole.arg(failure.size.width()).arg(failure.size.height());
     case FailureKind::Damaged:
@@ -104,7 +111,11 @@ QString failureShortText(const Failure &failure)
     // The reader's own words have no short form.
     if (failure.kind == FailureKind::Unreadable && !failure.detail.isEmpty())
         return {};
-    return QString(wordsFor(failure.kind).brief);
+    const QString brief(wordsFor(failure.kind).brief);
+    if (failure.kind == FailureKind::MountNotAnswering
+        || failure.kind == FailureKind::TooManyNotAnswering)
+        return brief.arg(visibleFileName(failure.detail));
+    return brief;
 }
 
 QString cannotShowText(const QString &shown, const Failure &failure)

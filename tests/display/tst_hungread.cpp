@@ -12,6 +12,8 @@
 #include "samplepictures.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -19,6 +21,7 @@
 #include <QTest>
 
 #include <thread>
+#include <utility>
 
 using namespace testsupport;
 
@@ -47,30 +50,51 @@ void readHeld(const QString &path, std::shared_ptr<GatedDevice::Gates> gates, in
         (void)picture.decode(QSize(100, 100));
 }
 
-// A picture service whose every picture but the one at `answering` is read
+// The mount the files of a HeldService's share folder are on.
+const QString ShareMount = QStringLiteral("/mnt/share");
+
+// A picture service whose every picture but those in `answering` is read
 // from `heldFile` through gates that hold its reads from the first: it is
-// only opened, and gives back how that went. The reads are let through when
-// this goes, before the service waits for them.
+// only opened, and gives back how that went. The files in `share` are on
+// ShareMount, the others on "/". Its clock is moved by hand. The reads are
+// let through when this goes, before the service waits for them.
 struct HeldService
 {
-    HeldService(const QString &answering, const QString &heldFile)
-        : service(nullptr,
-                  [answering, heldFile, gates = gates](const PictureRequest &request,
-                                                       const std::atomic<bool> &cancel) {
-                      if (request.path == answering)
-                          return decodePicture(request.path, request.target, &cancel);
-                      DecodedPicture picture;
-                      PictureFile file(std::make_unique<GatedDevice>(heldFile, gates, 0, &cancel),
-                                       &cancel);
-                      picture.failure = file.failure();
-                      picture.stopped = file.stopped();
-                      return picture;
-                  })
-    { }
+    HeldService(const QStringList &answering, const QString &heldFile, const QString &share)
+        : service(nullptr, [answering, heldFile, gates = gates](const PictureRequest &request,
+                                                                const std::atomic<bool> &cancel) {
+            if (answering.contains(request.path))
+                return decodePicture(request.path, request.target, &cancel);
+            DecodedPicture picture;
+            PictureFile file(std::make_unique<GatedDevice>(heldFile, gates, 0, &cancel), &cancel);
+            picture.failure = file.failure();
+            picture.stopped = file.stopped();
+            return picture;
+        })
+    {
+        service.setMountOf([share](const QString &path) {
+            return QFileInfo(path).path() == share ? ShareMount : QStringLiteral("/");
+        });
+        service.setClock([this] { return now; });
+    }
     ~HeldService() { gates->openForGood(); }
     HeldService(const HeldService &) = delete;
     HeldService &operator=(const HeldService &) = delete;
 
+    // Asks for the file, waits until its read is held at the gate, and
+    // moves the clock on until the service counts it as held.
+    bool holdRead(PictureDisplay &display, const QString &path, const PictureDisplay::Then &then)
+    {
+        display.request(PictureRequest {path, PaintTarget {}}, then);
+        if (!gates->entered.tryAcquire(20000))
+            return false;
+        service.lookAtReads();
+        now += PictureService::HeldAfterMs;
+        service.lookAtReads();
+        return true;
+    }
+
+    qint64 now = 0;
     std::shared_ptr<GatedDevice::Gates> gates = std::make_shared<GatedDevice::Gates>();
     PictureService service;
 };
@@ -155,7 +179,7 @@ private Q_SLOTS:
         const QString held = writePicture(m_dir.path(), QStringLiteral("held.jpg"), QSize(40, 30));
         const QString fine
                 = writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
-        HeldService reads(fine, held);
+        HeldService reads({fine}, held, m_dir.path());
         PictureService &service = reads.service;
         const std::shared_ptr<GatedDevice::Gates> &gates = reads.gates;
         QWidget window;
@@ -186,7 +210,7 @@ private Q_SLOTS:
         now = PictureDisplay::SlowAfterMs + PictureDisplay::NotAnsweringAfterMs;
         QTRY_VERIFY(!display.isPending());
         QCOMPARE(panel->text().section(QLatin1Char('\n'), 0, 0),
-                 QStringLiteral("Cannot show held.jpg: the file is not answering"));
+                 QStringLiteral("Cannot show held.jpg: /mnt/share is not answering"));
         QVERIFY(!box->hasPicture());
         QVERIFY(allBlack(box->renderDrawingArea()));
         QCOMPARE(window.cursor().shape(), Qt::ArrowCursor);
@@ -205,46 +229,117 @@ private Q_SLOTS:
         QVERIFY(box->hasPicture());
     }
 
-    // Every thread held by a file that does not answer: a healthy picture
-    // asked for then cannot start, and is given up in the same time with
-    // its own reason rather than waiting for ever. Once the held reads come
-    // back, pictures show again.
-    void pictureThatGetsNoThreadIsGivenUp()
+    // Files of a share that never answer, stepped through quickly and then
+    // slowly: the quick steps cost no thread each, and a picture on the
+    // local disk and a healthy one on that share both show afterwards.
+    void hungReadsLeaveHealthyFilesShowing()
     {
-        const QString fine
-                = writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
-        HeldService reads(fine, fine);
+        const QString share = QDir(m_dir.path()).filePath(QStringLiteral("share"));
+        QVERIFY(QDir().mkpath(share));
+        const QString sameShare
+                = writePicture(share, QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
+        const QString local
+                = writePicture(m_dir.path(), QStringLiteral("local.bmp"), QSize(40, 30), Qt::blue);
+        HeldService reads({sameShare, local}, sameShare, share);
         PictureService &service = reads.service;
-        const std::shared_ptr<GatedDevice::Gates> &gates = reads.gates;
         PictureDisplay display(service, nullptr, nullptr);
-        qint64 now = 0;
-        display.setClock([&now] { return now; });
+        display.setClock([&reads] { return reads.now; });
+        DecodedPicture got;
+        const auto keep = [&got](const DecodedPicture &picture) {
+            got = picture;
+        };
+        const auto dead = [&share](int i) {
+            return QDir(share).filePath(QStringLiteral("dead%1.jpg").arg(i));
+        };
+        constexpr int Steps = 40;
+
+        // Quick steps: the first reads left in the kernel hold up the others
+        // of that share; once they count as held, the last one asked
+        // for is tried.
+        for (int i = 0; i < Steps; ++i) {
+            display.request(PictureRequest {dead(i), PaintTarget {}}, keep);
+            if (i <= PictureService::MaxReads)
+                QVERIFY(reads.gates->entered.tryAcquire(20000));
+        }
+        service.lookAtReads();
+        QCOMPARE(service.threadsOn(ShareMount), PictureService::MaxReads + 1);
+        reads.now += PictureService::HeldAfterMs;
+        service.lookAtReads();
+        QVERIFY(reads.gates->entered.tryAcquire(20000));
+        QCOMPARE(service.threadsOn(ShareMount), PictureService::MaxReads + 2);
+        service.lookAtReads();
+        reads.now += PictureService::HeldAfterMs;
+
+        // Slow steps: each read held before the next is asked for.
+        for (int i = Steps; i < 2 * Steps; ++i)
+            QVERIFY(reads.holdRead(display, dead(i), keep));
+        const int held = PictureService::MaxReads + 2 + Steps;
+        QCOMPARE(service.threadsOn(ShareMount), held);
+        QCOMPARE(service.heldOn(ShareMount), held);
+        QCOMPARE(service.threadsBusy(), held);
+
+        for (const auto &[path, colour] :
+             {std::pair {local, QColor(Qt::blue)}, std::pair {sameShare, QColor(Qt::green)}}) {
+            got = DecodedPicture();
+            display.request(PictureRequest {path, PaintTarget {}}, keep);
+            QVERIFY2(pictureShown(&display), qPrintable(path));
+            QVERIFY2(got.ok(), qPrintable(failureText(got.failure)));
+            QCOMPARE(got.image.pixelColor(got.image.rect().center()), colour);
+        }
+    }
+
+    // Every thread a share may have held by its files that do not answer: a
+    // healthy picture of that share then cannot start, and is given up in
+    // the same time, the share named, rather than waiting for ever; one on
+    // the local disk shows meanwhile. Once the held reads come back, the
+    // share's pictures show again.
+    void pictureThatGetsNoThreadIsGivenUpNamingItsMount()
+    {
+        const QString share = QDir(m_dir.path()).filePath(QStringLiteral("full"));
+        QVERIFY(QDir().mkpath(share));
+        const QString fine
+                = writePicture(share, QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
+        const QString local
+                = writePicture(m_dir.path(), QStringLiteral("local.bmp"), QSize(40, 30), Qt::blue);
+        HeldService reads({fine, local}, fine, share);
+        PictureService &service = reads.service;
+        PictureDisplay display(service, nullptr, nullptr);
+        display.setClock([&reads] { return reads.now; });
         Failure reason;
         const auto keepReason = [&reason](const DecodedPicture &picture) {
             reason = picture.failure;
         };
-        // Each asked for and left for the next, each read held in the kernel.
-        for (int i = 0; i < PictureService::MaxThreads; ++i) {
-            display.request(PictureRequest {m_dir.filePath(QStringLiteral("dead%1.jpg").arg(i)),
-                                            PaintTarget {}},
-                            keepReason);
-            QVERIFY(gates->entered.tryAcquire(20000));
+        for (int i = 0; i < PictureService::MaxPerMount; ++i) {
+            QVERIFY(reads.holdRead(display,
+                                   QDir(share).filePath(QStringLiteral("dead%1.jpg").arg(i)),
+                                   keepReason));
         }
-        display.request(PictureRequest {fine, PaintTarget {}}, keepReason);
-        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
-        QVERIFY(display.isPending());
-        now = PictureDisplay::NotAnsweringAfterMs - 1;
-        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
-        QVERIFY(display.isPending());
-        now = PictureDisplay::NotAnsweringAfterMs + PictureDisplay::WatchEveryMs;
-        QTRY_VERIFY(!display.isPending());
-        QCOMPARE(failureShortText(reason), QStringLiteral("too many files are not answering"));
+        QCOMPARE(service.threadsOn(ShareMount), PictureService::MaxPerMount);
 
-        gates->openForGood();
-        QTRY_COMPARE(service.threadsBusy(), 0);
-        reason = Failure::of(FailureKind::Stopped); // none yet
         display.request(PictureRequest {fine, PaintTarget {}}, keepReason);
+        const qint64 asked = reads.now;
+        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
+        QVERIFY(display.isPending());
+        reads.now = asked + PictureDisplay::NotAnsweringAfterMs - 1;
+        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
+        QVERIFY(display.isPending());
+        reads.now = asked + PictureDisplay::NotAnsweringAfterMs + PictureDisplay::WatchEveryMs;
         QTRY_VERIFY(!display.isPending());
+        QCOMPARE(cannotShowText(QStringLiteral("fine.bmp"), reason),
+                 QStringLiteral("Cannot show fine.bmp: /mnt/share is not answering\n"
+                                "/mnt/share is not answering (64 reads of its files held for "
+                                "10 s)"));
+
+        reason = Failure::of(FailureKind::Stopped); // none yet
+        display.request(PictureRequest {local, PaintTarget {}}, keepReason);
+        QVERIFY(pictureShown(&display));
+        QCOMPARE(reason, Failure());
+
+        reads.gates->openForGood();
+        QTRY_COMPARE(service.threadsBusy(), 0);
+        reason = Failure::of(FailureKind::Stopped);
+        display.request(PictureRequest {fine, PaintTarget {}}, keepReason);
+        QVERIFY(pictureShown(&display));
         QCOMPARE(reason, Failure());
     }
 
@@ -256,29 +351,27 @@ private Q_SLOTS:
         const QString slow = writeBytes(m_dir.path(), QStringLiteral("slow.jpg"),
                                         testpictures::jpegOf(noise, false));
         auto gates = std::make_shared<GatedDevice::Gates>();
-        PictureService service(nullptr,
-                               [gates](const PictureRequest &request, const std::atomic<bool> &cancel) {
-                                   DecodedPicture picture;
-                                   PictureFile file(std::make_unique<GatedDevice>(
-                                                            request.path, gates, 0, &cancel),
-                                                    &cancel);
-                                   picture.image = file.decode(QSize(100, 100));
-                                   picture.himetric = file.himetricSize();
-                                   picture.failure = file.failure();
-                                   picture.stopped = file.stopped();
-                                   return picture;
-                               });
+        PictureService service(
+                nullptr, [gates](const PictureRequest &request, const std::atomic<bool> &cancel) {
+                    DecodedPicture picture;
+                    PictureFile file(std::make_unique<GatedDevice>(request.path, gates, 0, &cancel),
+                                     &cancel);
+                    picture.image = file.decode(QSize(100, 100));
+                    picture.himetric = file.himetricSize();
+                    picture.failure = file.failure();
+                    picture.stopped = file.stopped();
+                    return picture;
+                });
         const auto letThrough = qScopeGuard([gates] { gates->openForGood(); });
         PictureDisplay display(service, nullptr, nullptr);
         qint64 now = 0;
         display.setClock([&now] { return now; });
         bool given = false;
         DecodedPicture got;
-        display.request(PictureRequest {slow, PaintTarget {}},
-                        [&](const DecodedPicture &picture) {
-                            given = true;
-                            got = picture;
-                        });
+        display.request(PictureRequest {slow, PaintTarget {}}, [&](const DecodedPicture &picture) {
+            given = true;
+            got = picture;
+        });
         // Each read held nearly as long as allowed, then let through.
         while (!given) {
             if (!gates->entered.tryAcquire(100)) {

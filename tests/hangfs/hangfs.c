@@ -1,7 +1,8 @@
 /* A pass-through file system for tests of storage that hangs: it shows a
- * folder as it is, except that a read of a file of one name, or the listing
- * of a folder of one name, never returns (as on a dead network share), and
- * every operation can be made slow.
+ * folder as it is, except that a read of a file whose name matches, or the
+ * listing of a folder whose name matches, never returns (as on a dead
+ * network share), and every operation can be made slow. A NAME is matched
+ * as the shell matches a pattern ("stuck*.bmp").
  *
  *   hangfs [--hang-read NAME] [--hang-readdir NAME] [--latency-ms N]
  *          [--untyped] SOURCE MOUNTPOINT [FUSE options]
@@ -19,6 +20,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -44,7 +46,7 @@ static int named(const char *path, const char *name)
     if (!name)
         return 0;
     const char *last = strrchr(path, '/');
-    return strcmp(last ? last + 1 : path, name) == 0;
+    return fnmatch(name, last ? last + 1 : path, 0) == 0;
 }
 
 static void slow_down(void)

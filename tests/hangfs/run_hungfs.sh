@@ -8,12 +8,12 @@
 # mount taken down when the test ends, or after WATCHDOG seconds at most.
 # Skipped (exit 77) where /dev/fuse or mounting is not allowed.
 #
-# HANGFS_OPTIONS replaces what hangs (by default the read of "stuck.bmp",
+# HANGFS_OPTIONS replaces what hangs (by default the reads of "stuck*.bmp",
 # the listing of "stuck", entries listed without their type), e.g.
 # "--latency-ms 200 --untyped" for a slow share.
 set -u
 WATCHDOG=${WATCHDOG:-150}
-HANGFS_OPTIONS=${HANGFS_OPTIONS:---hang-read stuck.bmp --hang-readdir stuck --untyped}
+HANGFS_OPTIONS=${HANGFS_OPTIONS:---hang-read stuck*.bmp --hang-readdir stuck --untyped}
 
 skip() {
     echo "SKIP: $*"
@@ -50,7 +50,8 @@ finish() {
 trap finish EXIT
 trap 'exit 1' INT TERM HUP
 
-# shellcheck disable=SC2086 # the options are words
+# shellcheck disable=SC2086 # the options are words, their patterns kept
+set -f
 "$hangfs" $HANGFS_OPTIONS "$work/source" "$work/mount" -f \
     2>"$work/hangfs.log" &
 daemon=$!
@@ -74,5 +75,6 @@ done
     done
 ) >/dev/null 2>&1 &
 watchdog=$!
+set +f
 
 HANGFS_SOURCE="$work/source" HANGFS_MOUNT="$work/mount" HANGFS_PID=$daemon "$@"

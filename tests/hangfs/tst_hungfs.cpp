@@ -2,7 +2,8 @@
 // run_hungfs.sh in a mount namespace of its own): a file whose read never
 // returns and a folder whose listing never returns. Healthy files and
 // folders clicked afterwards still show and list, however often the hung
-// folder is visited, and panel 2 says which folder does not answer.
+// folder is visited or its hung files stepped through, and panel 2 says
+// which folder or mount does not answer.
 
 #include "app/viewerstate.h"
 #include "browser/filelist.h"
@@ -10,6 +11,7 @@
 #include "browser/frmmain.h"
 #include "browser/listingpool.h"
 #include "display/picturebox.h"
+#include "display/pictureservice.h"
 #include "listingwait.h"
 #include "maincontrols.h"
 #include "picturewait.h"
@@ -32,6 +34,7 @@ class tst_HungFs : public QObject
     QString m_source; // the folder the file system shows
     QString m_mount; // where it shows it
     pid_t m_daemon = 0;
+    static constexpr int ManyHung = 40;
     std::unique_ptr<ViewerState> m_state;
     std::unique_ptr<frmMain> m_window;
 
@@ -88,6 +91,17 @@ private Q_SLOTS:
         writePicture(source.filePath("pictures/stuck"), "s.bmp", {32, 32}, Qt::gray);
         writePicture(source.filePath("pictures/healthy"), "c.bmp", {32, 32}, Qt::blue);
         writePicture(source.filePath("pictures/healthy2"), "d.bmp", {32, 32}, Qt::cyan);
+        // Many files whose reads hang beside one that answers; and a folder
+        // off the mount, on the disk under the file system's source.
+        QVERIFY(source.mkpath(QStringLiteral("pictures/many")));
+        QVERIFY(source.mkpath(QStringLiteral("local")));
+        for (int i = 0; i < ManyHung; ++i) {
+            writePicture(source.filePath("pictures/many"),
+                         QStringLiteral("stuck%1.bmp").arg(i, 2, 10, QLatin1Char('0')), {32, 32},
+                         Qt::yellow);
+        }
+        writePicture(source.filePath("pictures/many"), "fine.bmp", {32, 32}, Qt::darkGreen);
+        writePicture(source.filePath("local"), "l.bmp", {32, 32}, Qt::darkBlue);
 
         m_state = std::make_unique<ViewerState>();
         m_window = std::make_unique<frmMain>(*m_state);
@@ -163,14 +177,42 @@ private Q_SLOTS:
         frmMain &w = *m_window;
         lists(w, "pictures", {"a.bmp", "b.bmp", "stuck.bmp"});
         click(w, "stuck.bmp");
-        QTRY_COMPARE_WITH_TIMEOUT(w.panel(2)->text().section(QLatin1Char('\n'), 0, 0),
-                                  QStringLiteral("Cannot show stuck.bmp: the file is not answering"),
-                                  15000);
+        QTRY_COMPARE_WITH_TIMEOUT(
+                w.panel(2)->text().section(QLatin1Char('\n'), 0, 0),
+                QStringLiteral("Cannot show stuck.bmp: %1 is not answering").arg(m_mount), 15000);
         writePicture(QDir(m_source).filePath("pictures/healthy2"), "new.bmp", {32, 32},
                      Qt::magenta);
         lists(w, "pictures/healthy2", {"d.bmp", "new.bmp"});
         click(w, "new.bmp");
         showsPicture(w, "new.bmp", Qt::magenta);
+    }
+
+    // Stepping with Next through many files of the mount whose reads hang:
+    // then a healthy file of the same mount, and one off it, both show, and
+    // the steps have cost a few threads, not one each.
+    void manyHungFilesLeaveHealthyOnesShowing()
+    {
+        frmMain &w = *m_window;
+        QVERIFY(openFolder(w, mounted("pictures/many")));
+        QCOMPARE(filSelect(w)->names().size(), ManyHung + 1);
+        const int before = w.pictures().threadsBusy();
+        click(w, "stuck00.bmp");
+        for (int i = 1; i < ManyHung; ++i) {
+            QTest::qWait(50);
+            QTest::mouseClick(cmdNext(w), Qt::LeftButton);
+        }
+        QTRY_COMPARE(w.panel(2)->text().section(QLatin1Char('\n'), 0, 0),
+                     QStringLiteral("stuck%1.bmp").arg(ManyHung - 1));
+
+        click(w, "fine.bmp");
+        showsPicture(w, "fine.bmp", Qt::darkGreen);
+        qInfo("threads held after the steps: %d", w.pictures().threadsBusy() - before);
+        QVERIFY2(w.pictures().threadsBusy() - before <= 2 * PictureService::MaxReads,
+                 qPrintable(QString::number(w.pictures().threadsBusy() - before)));
+
+        QVERIFY(openFolder(w, QDir(m_source).filePath("local")));
+        click(w, "l.bmp");
+        showsPicture(w, "l.bmp", Qt::darkBlue);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "pictures/failuretext.h"
 
+#include "base/filenames.h"
+
 #include <QTest>
 
 class tst_FailureText : public QObject
@@ -19,7 +21,11 @@ private Q_SLOTS:
         };
         Failure notAnswering = Failure::of(FailureKind::NotAnswering);
         notAnswering.seconds = 10;
-        Failure noThread = Failure::of(FailureKind::TooManyNotAnswering);
+        Failure mountNotAnswering
+                = Failure::of(FailureKind::MountNotAnswering, QStringLiteral("/mnt/share"));
+        mountNotAnswering.seconds = 10;
+        Failure noThread = Failure::of(FailureKind::TooManyNotAnswering,
+                                       decodeFileName("/mnt/caf\xE9 share"));
         noThread.count = 8;
         noThread.seconds = 10;
 
@@ -36,9 +42,12 @@ private Q_SLOTS:
         row("not answering", notAnswering,
             "the file is not answering (nothing came from it for 10 s)",
             "the file is not answering");
+        row("mount not answering", mountNotAnswering,
+            "/mnt/share is not answering (nothing came from the file for 10 s)",
+            "/mnt/share is not answering");
         row("too many not answering", noThread,
-            "too many files are not answering (8 reads held for 10 s)",
-            "too many files are not answering");
+            "/mnt/caf\\xE9 share is not answering (8 reads of its files held for 10 s)",
+            "/mnt/caf\\xE9 share is not answering");
         row("not a picture", Failure::of(FailureKind::NotAPicture),
             "it is not a picture in a format this program shows", "not a picture");
         row("damaged", Failure::of(FailureKind::Damaged), "the picture is damaged or incomplete",

@@ -1,9 +1,11 @@
 #include "gateddecoder.h"
 
+#include "base/mounttable.h"
 #include "display/picturecache.h"
 #include "display/picturedisplay.h"
 #include "display/pictureservice.h"
 #include "pictures/decodedpicture.h"
+#include "pictures/failuretext.h"
 #include "slideshow/showorder.h"
 #include "slideshow/showtimer.h"
 #include "slideshow/slidedelay.h"
@@ -50,6 +52,7 @@ private Q_SLOTS:
     void restartOrStopWhileLateDropsTheLateSlide();
     void readsAheadWhileASlideIsLateAndDeeperAfter();
     void deadSlideTakesItsTurnSlowOneIsWaitedFor();
+    void everyOtherSlideDeadEveryReadableOneShows();
 
 private:
     void startShow(int count, bool fromFirst, qint64 selected, bool loop, bool random,
@@ -65,6 +68,9 @@ private:
     void fire(ShowTimer *timer, qint64 at);
     // Looks at the late slide's read, as the display does now and then.
     void watchAt(qint64 at);
+    // Lets time pass until the late slide comes or is given up, the
+    // service and the display looking at their reads as they go.
+    bool settle();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<GatedDecoder> m_gates;
@@ -153,6 +159,20 @@ bool tst_SlideShow::waitFor(const std::function<bool()> &done)
             return false;
         QCoreApplication::sendPostedEvents(m_service.get(), QEvent::MetaCall);
         QThread::yieldCurrentThread();
+    }
+    return true;
+}
+
+bool tst_SlideShow::settle()
+{
+    const QDeadlineTimer deadline(20000);
+    while (m_show->isLate()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::sendPostedEvents(m_service.get(), QEvent::MetaCall);
+        m_service->lookAtReads();
+        watchAt(m_now + PictureDisplay::WatchEveryMs);
+        QThread::msleep(1);
     }
     return true;
 }
@@ -544,13 +564,51 @@ void tst_SlideShow::deadSlideTakesItsTurnSlowOneIsWaitedFor()
     watchAt(asked + Quiet);
     QVERIFY(!m_show->isLate());
     QCOMPARE(m_painted, (QStringList {m_names.at(0), m_names.at(1)}));
-    QCOMPARE(reasons.at(1), PictureDisplay::notAnsweringReason());
+    QCOMPARE(reasons.at(1),
+             PictureDisplay::notAnsweringReason(MountTable().mountPointOf(m_dir->path())));
     QCOMPARE(m_show->slidesLeft(), 1);
     QVERIFY(m_show->slideTimer()->dueAt() >= 0);
 
     QVERIFY(readAhead(m_names.at(2)));
     tick();
     QCOMPARE(m_painted, (QStringList {m_names.at(0), m_names.at(1), m_names.at(2)}));
+    QCOMPARE(m_ended, 1);
+}
+
+// A one-pass show where every other slide never answers, many more of them
+// than a show once had threads for: each dead slide is given up in its turn
+// naming its mount and costs at most the thread its read holds, and every
+// readable slide of the same folder shows.
+void tst_SlideShow::everyOtherSlideDeadEveryReadableOneShows()
+{
+    constexpr int Slides = 80;
+    m_service->setClock([this] { return m_now; });
+    QList<Failure> reasons;
+    connect(m_show.get(), &SlideShow::slideArrived, this,
+            [&reasons](qint64, const QString &, const PaintTarget &,
+                       const DecodedPicture &picture) { reasons.append(picture.failure); });
+    for (int i = 0; i < Slides; ++i) {
+        const QString file = path(QStringLiteral("s%1.jpg").arg(i));
+        if (i % 2 == 0)
+            m_gates->holdInKernel(file, 1);
+        else
+            m_gates->open(file);
+    }
+    startShow(Slides, true, 0, false, false, 1);
+    const QString mount = MountTable().mountPointOf(m_dir->path());
+    for (int slide = 0; slide < Slides; ++slide) {
+        tick();
+        QVERIFY(settle());
+        QCOMPARE(m_painted.size(), slide + 1);
+        QCOMPARE(m_painted.last(), m_names.at(slide));
+        if (slide % 2 == 0) {
+            QCOMPARE(failureShortText(reasons.last()),
+                     QStringLiteral("%1 is not answering").arg(mount));
+        } else {
+            QVERIFY2(!reasons.last().failed(), qPrintable(failureText(reasons.last())));
+        }
+        QVERIFY(m_service->threadsBusy() <= slide / 2 + 1 + PictureService::MaxReads);
+    }
     QCOMPARE(m_ended, 1);
 }
 
