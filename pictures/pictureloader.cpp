@@ -22,7 +22,9 @@
 #include <QImageReader>
 #include <QtEndian>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -263,6 +265,19 @@ QByteArray pictureFormat(const QByteArray &head)
     return QImageReader::imageFormat(&buffer);
 }
 
+QSize cappedDrawingSize(QSize wanted, qint64 maxPixels, int maxSide)
+{
+    if (wanted.isEmpty())
+        return wanted;
+    const double w = wanted.width(), h = wanted.height();
+    const double scale = std::min({1.0, std::sqrt(double(maxPixels) / (w * h)), maxSide / w,
+                                   maxSide / h});
+    if (scale >= 1)
+        return wanted;
+    return QSize(std::clamp(int(std::floor(w * scale)), 1, maxSide),
+                 std::clamp(int(std::floor(h * scale)), 1, maxSide));
+}
+
 bool isVectorFormat(const QByteArray &format)
 {
     return format == "wmf" || format == "emf";
@@ -422,7 +437,9 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
                         && (isVector()
                             || (paintSize.width() < m_pixelSize.width()
                                 && paintSize.height() < m_pixelSize.height()));
-    const QSize target = wanted ? paintSize : m_pixelSize;
+    QSize target = wanted ? paintSize : m_pixelSize;
+    if (isVector())
+        target = cappedDrawingSize(target, MaxDrawingPixels, MaxDrawingSide);
     if (!m_icon.isNull()) {
         // Reduced here, so that only what is painted is kept.
         if (target == m_icon.size())

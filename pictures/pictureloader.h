@@ -31,6 +31,11 @@ public:
     // refused rather than tried.
     // The same limit is handed to Qt's own readers, once, at start-up.
     static constexpr qint64 MaxDecodedBytes = qint64(256) * 1024 * 1024;
+    // A drawing (WMF, EMF) is never refused for its size: one larger than
+    // this many pixels, or than MaxDrawingSide on a side, is drawn smaller
+    // and the box enlarges it.
+    static constexpr qint64 MaxDrawingPixels = qint64(4096) * 4096;
+    static constexpr int MaxDrawingSide = 16384;
     // A JPEG may declare at most this many pixels: each one is decoded,
     // even for a reduced picture (16384 x 16384).
     static constexpr qint64 MaxDeclaredPixels = qint64(16384) * 16384;
@@ -141,6 +146,10 @@ private:
 // a pixel beside it, with the decoder's workBytes on top.
 [[nodiscard]] qint64 decodePeakBytes(QSize decoded, int bytesPerDecodedPixel, QSize shown,
                                      qint64 workBytes);
+
+// The size a drawing asked for at wanted is drawn at: the same, or reduced
+// in proportion (at least 1 x 1) to at most maxPixels and maxSide a side.
+[[nodiscard]] QSize cappedDrawingSize(QSize wanted, qint64 maxPixels, int maxSide);
 
 // Pixels at the screen's 96 per inch as HIMETRIC, rounded.
 [[nodiscard]] QSize pixelsToHimetric(QSize pixels);

@@ -59,8 +59,9 @@ bool readWmf(const ByteReader &r, MetafileInfo *info, QString *error)
     }
     info->wmfRecordsOffset = headerAt + wmf::HeaderSize;
     if (!info->wmfPlaceable) {
-        info->wmfUnitsPerInch = wmf::DefaultUnitsPerInch;
-        info->wmfBounds = scanWmfBounds(r, info->wmfRecordsOffset);
+        const WmfScan scan = scanWmf(r, info->wmfRecordsOffset);
+        info->wmfUnitsPerInch = scan.unitsPerInch;
+        info->wmfBounds = scan.bounds;
     }
     if (info->wmfBounds.width() <= 0 || info->wmfBounds.height() <= 0) {
         *error = QStringLiteral("The metafile has an empty picture area");

@@ -113,12 +113,12 @@ void emfFont(EmfWriter &w, int handle, int height, const QString &face, int char
 }
 
 void emfTextOut(EmfWriter &w, QPoint at, const QVector<quint16> &units, quint32 options,
-                const QVector<int> &dx)
+                const QVector<int> &dx, quint32 graphicsMode)
 {
     const int n = int(units.size());
     const int stringBytes = (2 * n + 3) & ~3;
     constexpr int StringAt = 76; // record header, bounds, mode, scales, EMRTEXT
-    QByteArray body = le32s({0, 0, -1, -1, 1}) + floats({1, 1})
+    QByteArray body = le32s({0, 0, -1, -1, graphicsMode}) + floats({1, 1})
                       + le32s({at.x(), at.y(), n, StringAt, options, 0, 0, -1, -1})
                       + le32s({dx.isEmpty() ? 0 : StringAt + stringBytes});
     QByteArray str;

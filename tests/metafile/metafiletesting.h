@@ -37,9 +37,10 @@ QByteArray utf16(const QString &s);
 // EMR_EXTCREATEFONTINDIRECTW selected at once (charset in LOGFONT).
 void emfFont(EmfWriter &w, int handle, int height, const QString &face, int charset = 0);
 // EMR_SMALLTEXTOUT-free ExtTextOutW: text (or glyph indices with
-// gdi::eto::GlyphIndex in options) with optional advances.
+// gdi::eto::GlyphIndex in options) with optional advances, recorded in a
+// graphics mode (GM_COMPATIBLE unless told).
 void emfTextOut(EmfWriter &w, QPoint at, const QVector<quint16> &units, quint32 options = 0,
-                const QVector<int> &dx = {});
+                const QVector<int> &dx = {}, quint32 graphicsMode = 1);
 QVector<quint16> unitsOf(const QString &s);
 // A bottom-up 1-bit BITMAPINFO (black, white) + bits: set pixels white.
 QByteArray dib1(const QVector<QVector<bool>> &rows);

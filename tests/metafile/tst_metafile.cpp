@@ -1,12 +1,15 @@
 #include "hostilepictures.h"
 #include "metafilewriter.h"
 #include "pictures/builtinformats.h"
+#include "pictures/decodedpicture.h"
 #include "pictures/metafile/emf/emfrecordtypes.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/wmf/wmfrecordtypes.h"
+#include "pictures/painttarget.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace testmf;
@@ -125,6 +128,7 @@ private Q_SLOTS:
     void malformedFiles();
     void paintingWorkIsBudgeted_data();
     void paintingWorkIsBudgeted();
+    void hugePageShownAtNaturalSize();
 };
 
 void TestMetafile::detectsByContent_data()
@@ -197,20 +201,19 @@ void TestMetafile::naturalSize_data()
             << WmfWriter(QRect(0, 0, 1440, 720), 1440).finish().insert(22, 2, '\0') << QSize(96, 48)
             << "2540x1270";
 
+    // Without a placeable header one unit is one pixel (but for equation
+    // pictures in twips, which the bounds scan's tests cover).
     QTest::newRow("bare wmf with window extent") << WmfWriter()
                                                             .add(wmf::SETWINDOWORG, {10, 20})
-                                                            .add(wmf::SETWINDOWEXT, {1440, 2880})
+                                                            .add(wmf::SETWINDOWEXT, {144, 288})
                                                             .finish()
-                                                 << QSize(192, 96) << "5080x2540";
+                                                 << QSize(288, 144) << "7620x3810";
     QTest::newRow("bare wmf with negative window extent")
-            << WmfWriter().add(wmf::SETWINDOWEXT, {-1440, 2880}).finish() << QSize(192, 96)
-            << "5080x2540";
+            << WmfWriter().add(wmf::SETWINDOWEXT, {-144, 288}).finish() << QSize(288, 144)
+            << "7620x3810";
     QTest::newRow("bare wmf without window: drawing bounds")
-            << WmfWriter()
-                       .add(wmf::RECTANGLE, {1440, 720, 0, 0})
-                       .add(wmf::LINETO, {1440, 720})
-                       .finish()
-            << QSize(48, 96) << "1270x2540";
+            << WmfWriter().add(wmf::RECTANGLE, {144, 72, 0, 0}).add(wmf::LINETO, {144, 72}).finish()
+            << QSize(72, 144) << "1905x3810";
 }
 
 void TestMetafile::naturalSize()
@@ -766,6 +769,37 @@ void TestMetafile::paintingWorkIsBudgeted()
     const QImage img = render(data, QSize(540, 540));
     QVERIFY(!img.isNull());
     QCOMPARE(near(img.pixel(20, 20), Qt::green), paintedToTheEnd);
+}
+
+// A page of 12047 x 15591 pixels asked for at its natural size (pictures
+// not reduced) is drawn, smaller than asked: the box enlarges it.
+void TestMetafile::hugePageShownAtNaturalSize()
+{
+    // 4 device pixels a millimetre: the page is 12750 x 16500 of them, its
+    // top-left quarter blue and its bottom-right one red.
+    EmfWriter w(QRect(0, 0, 12750, 16500), QRect(QPoint(0, 0), QPoint(318743, 412511)));
+    emfSolidBrush(w, 1, Qt::blue);
+    w.add(mf::RECTANGLE, le32s({0, 0, 6375, 8250}));
+    emfSolidBrush(w, 2, Qt::red);
+    w.add(mf::RECTANGLE, le32s({6375, 8250, 12750, 16500}));
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("page.emf")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(w.finish());
+    file.close();
+
+    PaintTarget target;
+    target.reduce = false;
+    const DecodedPicture picture = decodePicture(file.fileName(), target);
+    QVERIFY2(picture.ok(), qPrintable(picture.failure.detail));
+    QCOMPARE(picture.pixelSize, QSize(12047, 15591));
+    const QImage &img = picture.image;
+    QVERIFY(qint64(img.width()) * img.height() <= qint64(4096) * 4096);
+    QVERIFY2(std::abs(double(img.width()) / img.height() - 12047.0 / 15591) < 0.01,
+             qPrintable(QStringLiteral("%1 x %2").arg(img.width()).arg(img.height())));
+    QVERIFY(near(img.pixel(img.width() / 4, img.height() / 4), Qt::blue));
+    QVERIFY(near(img.pixel(img.width() * 3 / 4, img.height() * 3 / 4), Qt::red));
+    QVERIFY(near(img.pixel(img.width() * 3 / 4, img.height() / 4), Qt::white));
 }
 
 QTEST_MAIN(TestMetafile)

@@ -168,6 +168,15 @@ QByteArray scannedPageWmf()
     return bytes;
 }
 
+// An image object holding a placeable WMF padded to 24 bytes, its size
+// counted as GDI+ counts it: without the placeable header and the pad.
+QByteArray placeableWmfImage(const QByteArray &padded)
+{
+    constexpr int SizeAt = 12, Uncounted = 24;
+    QByteArray image = plusMetafileImage(ep::MetafileWmfPlaceable, padded);
+    return image.replace(SizeAt, 4, le32s({padded.size() - Uncounted}));
+}
+
 bool allWhite(const QImage &img)
 {
     for (int y = 0; y < img.height(); ++y)
@@ -195,6 +204,7 @@ private Q_SLOTS:
     void nestingStopsAtTheDepthLimit();
     void fanOutStopsAtTheBudget();
     void scannedPageAsPlaceableWmf();
+    void embeddedEmfLandsOnItsPoints();
     void hostile_data();
     void hostile();
 };
@@ -339,7 +349,7 @@ void TestMetafilePlusImage::drawing_data()
         QByteArray padded = wmf.finish();
         padded.insert(PlaceableSize, 2, '\0');
         QTest::newRow("embedded placeable wmf, padded")
-                << emfPlusFile(imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, padded))
+                << emfPlusFile(imageObject(0, placeableWmfImage(padded))
                                + drawImage(0, QRectF(0, 0, 400, 400), QRectF(0, 200, 200, 200)))
                 << probes;
         // Typed as a plain WMF, its bytes still say placeable and padded.
@@ -411,6 +421,52 @@ void TestMetafilePlusImage::fanOutStopsAtTheBudget()
     QCOMPARE(img.size(), QSize(400, 400));
 }
 
+void TestMetafilePlusImage::embeddedEmfLandsOnItsPoints()
+{
+    // A figure kept as an EMF (its frame 167 x 200 mm, all black) drawn by
+    // DrawImagePoints into a page of 29.65 x 35.65 mm at 0.01 mm from the
+    // corner of its frame: 1.4 and 1.8 device pixels in, which are 1.9 and
+    // 2.5 of the 112 x 135 pixels the page is drawn at.
+    const QSize device(1366, 768), millimetres(482, 271);
+    EmfWriter inner(QRect(0, 0, 474, 567), QRect(0, 0, 16726, 20000), device, millimetres);
+    emfSolidBrush(inner, 1, Qt::black);
+    inner.add(mf::RECTANGLE, le32s({0, 0, 475, 568}));
+
+    constexpr quint16 SetPixelOffsetMode = 0x4022, PixelOffsetHalf = 4;
+    const QRect bounds(QPoint(11997, 11678), QPoint(12081, 11779));
+    EmfWriter page(bounds, QRect(QPoint(423320, 412075), QPoint(426284, 415639)), device,
+                   millimetres);
+    page.add(mf::GDICOMMENT,
+             plusComment(plusHeader(true) + plusRecord(SetPixelOffsetMode, PixelOffsetHalf, {})
+                         + plusRecord(ep::SetPageTransform, ep::UnitPixel, floats({1}))
+                         + plusRecord(ep::GetDC, 0, {})));
+    page.add(mf::SETMAPMODE, le32s({mf::gdi::mapmode::Anisotropic}))
+            .add(mf::SETWINDOWEXTEX, le32s({84, 101}))
+            .add(mf::SETVIEWPORTEXTEX, le32s({84, 101}))
+            .add(mf::INTERSECTCLIPRECT,
+                 le32s({bounds.left(), bounds.top(), bounds.right() + 1, bounds.bottom() + 1}));
+    page.add(mf::GDICOMMENT,
+             plusComment(imageObject(0, plusMetafileImage(ep::MetafileEmf, inner.finish()))
+                         + plusRecord(ep::DrawImagePoints, 0,
+                                      le32s({0, ep::UnitPixel}) + floats({0, 0, 475.02f, 567.79f})
+                                              + le32s({ep::ImagePointCount})
+                                              + floats({11998.38f, 11679.84f, 12082.14f,
+                                                        11679.84f, 11998.38f, 11780.00f}))));
+    // Blank above and left of the figure; black to the page's far edges.
+    const QString mismatch = drawingMismatch(page.finish(),
+                                             {{{0, 60}, Qt::white},
+                                              {{60, 0}, Qt::white},
+                                              {{0, 0}, Qt::white},
+                                              {{60, 1}, Qt::white},
+                                              {{3, 60}, Qt::black},
+                                              {{60, 4}, Qt::black},
+                                              {{111, 60}, Qt::black},
+                                              {{60, 134}, Qt::black},
+                                              {{111, 134}, Qt::black}},
+                                             QSize(112, 135));
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+}
+
 void TestMetafilePlusImage::scannedPageAsPlaceableWmf()
 {
     // A dual EMF+ page of 6000 x 3400 pixels drawing the scan with
@@ -418,7 +474,7 @@ void TestMetafilePlusImage::scannedPageAsPlaceableWmf()
     // combines the bitmap with the white page under it.
     constexpr quint8 ImageAttributesObject = 8;
     const QByteArray records
-            = imageObject(0, plusMetafileImage(ep::MetafileWmfPlaceable, scannedPageWmf()))
+            = imageObject(0, placeableWmfImage(scannedPageWmf()))
               + plusRecord(ep::Object, ImageAttributesObject << 8 | 1,
                            le32s({ep::GraphicsVersion, 0, 0, 0, 0, 0}))
               + plusRecord(ep::SetWorldTransform, 0, floats({1, 0, 0, 1, 0, 0}))

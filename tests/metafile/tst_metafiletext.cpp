@@ -56,6 +56,8 @@ private Q_SLOTS:
     void symbolFonts_data();
     void symbolFonts();
     void textOnlyWmfTakesItsSizeFromTheText();
+    void escapementUnderFlippedAxes_data();
+    void escapementUnderFlippedAxes();
 };
 
 void TestMetafileText::glyphIndices_data()
@@ -192,18 +194,84 @@ void TestMetafileText::textOnlyWmfTakesItsSizeFromTheText()
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
     const QSize size = reader.size();
-    // 1440 units to the inch: 96 pixels per 1440 units.
-    QVERIFY2(size.width() > 400 * 96 / 1440 && size.width() < 800 * 96 / 1440,
+    // Text 100 units tall: one unit is one pixel.
+    QVERIFY2(size.width() > 400 && size.width() < 800,
              qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
-    QVERIFY2(size.height() >= 400 * 96 / 1440 && size.height() < 500 * 96 / 1440,
+    QVERIFY2(size.height() >= 400 && size.height() < 500,
              qPrintable(QStringLiteral("%1x%2").arg(size.width()).arg(size.height())));
-    reader.setScaledSize(size * 10);
     const QImage image = reader.read();
     QVERIFY2(!image.isNull(), qPrintable(reader.errorString()));
     // Both lines show, inside the page.
     const QRect ink = inkBounds(image);
     QVERIFY(ink.top() < image.height() / 4 && ink.bottom() > image.height() * 3 / 4);
     QVERIFY(ink.left() < image.width() / 8 && ink.right() > image.width() * 7 / 8);
+}
+
+void TestMetafileText::escapementUnderFlippedAxes_data()
+{
+    // The signs of the window's extents (the viewport's are positive), the
+    // graphics mode, then which way text at an escapement of 90 degrees
+    // runs from its reference point and on which side its letters stand.
+    QTest::addColumn<int>("signX");
+    QTest::addColumn<int>("signY");
+    QTest::addColumn<bool>("advanced");
+    QTest::addColumn<bool>("runsUp");
+    QTest::addColumn<bool>("lettersLeft");
+
+    // GM_COMPATIBLE: the angle is taken on the device, and a flip of one
+    // axis leaves the text upright. Both axes reversed is a half turn of the
+    // plane, not a flip, and the text turns with it.
+    QTest::newRow("compatible, x right, y down") << 1 << 1 << false << true << true;
+    QTest::newRow("compatible, x left, y down") << -1 << 1 << false << true << true;
+    QTest::newRow("compatible, x right, y up") << 1 << -1 << false << true << true;
+    QTest::newRow("compatible, x left, y up") << -1 << -1 << false << false << false;
+    // GM_ADVANCED: the text follows the transform, flips included.
+    QTest::newRow("advanced, x right, y down") << 1 << 1 << true << true << true;
+    QTest::newRow("advanced, x left, y down") << -1 << 1 << true << true << false;
+    QTest::newRow("advanced, x right, y up") << 1 << -1 << true << false << true;
+    QTest::newRow("advanced, x left, y up") << -1 << -1 << true << false << false;
+}
+
+void TestMetafileText::escapementUnderFlippedAxes()
+{
+    QFETCH(int, signX);
+    QFETCH(int, signY);
+    QFETCH(bool, advanced);
+    QFETCH(bool, runsUp);
+    QFETCH(bool, lettersLeft);
+    // Logical (0, 0) is the picture's centre, 200 x 200.
+    EmfWriter w = emf400();
+    w.add(mf::SETMAPMODE, le32s({mf::gdi::mapmode::Anisotropic}))
+            .add(mf::SETWINDOWORGEX, le32s({0, 0}))
+            .add(mf::SETWINDOWEXTEX, le32s({400 * signX, 400 * signY}))
+            .add(mf::SETVIEWPORTORGEX, le32s({200, 200}))
+            .add(mf::SETVIEWPORTEXTEX, le32s({400, 400}));
+    constexpr int Escapement = 900;
+    QByteArray name = utf16(Face);
+    name.append(QByteArray(64 - name.size(), 0));
+    w.add(mf::EXTCREATEFONTINDIRECTW,
+          le32s({1, FontHeight, 0, Escapement, Escapement, mf::gdi::weight::Normal})
+                  + QByteArray(8, 0) + name);
+    w.add(mf::SELECTOBJECT, le32s({1}));
+    w.add(mf::SETTEXTALIGN, le32s({mf::gdi::ta::Baseline}))
+            .add(mf::SETBKMODE, le32s({mf::gdi::bkmode::Transparent}));
+    emfTextOut(w, QPoint(0, 0), unitsOf(QStringLiteral("HHHHH")), 0, {},
+               advanced ? mf::gdi::graphicsmode::Advanced : mf::gdi::graphicsmode::Compatible);
+    const QRect ink = inkBounds(render(w.finish()));
+    const QString where = QStringLiteral("ink %1,%2 to %3,%4")
+                                  .arg(ink.left())
+                                  .arg(ink.top())
+                                  .arg(ink.right())
+                                  .arg(ink.bottom());
+    QVERIFY2(ink.height() > 100 && ink.width() < 60, qPrintable(where));
+    if (runsUp)
+        QVERIFY2(ink.bottom() <= 205 && ink.top() < 100, qPrintable(where));
+    else
+        QVERIFY2(ink.top() >= 195 && ink.bottom() > 300, qPrintable(where));
+    if (lettersLeft)
+        QVERIFY2(ink.right() <= 205, qPrintable(where));
+    else
+        QVERIFY2(ink.left() >= 195, qPrintable(where));
 }
 
 QTEST_MAIN(TestMetafileText)

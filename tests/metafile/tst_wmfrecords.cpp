@@ -52,6 +52,10 @@ private Q_SLOTS:
     void textAreas();
     void bitmapRecordAreas_data();
     void bitmapRecordAreas();
+    void bareUnitsPerInch_data();
+    void bareUnitsPerInch();
+    void bareNaturalSize_data();
+    void bareNaturalSize();
 };
 
 void TestWmfRecords::shapeAreas_data()
@@ -223,6 +227,116 @@ void TestWmfRecords::bitmapRecordAreas()
             QVERIFY2(near(img.pixel(at), Qt::red),
                      qPrintable(QStringLiteral("at %1,%2").arg(at.x()).arg(at.y())));
     }
+}
+
+void TestWmfRecords::bareUnitsPerInch_data()
+{
+    QTest::addColumn<int>("mapMode");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<int>("textHeight"); // 0: no text
+    QTest::addColumn<double>("unitsPerInch");
+
+    const QSize none;
+    QTest::newRow("no map mode, text of 20") << 0 << none << 20 << 96.0;
+    QTest::newRow("mm_text, no text") << gdi::mapmode::Text << none << 0 << 96.0;
+    QTest::newRow("anisotropic window, no text")
+            << gdi::mapmode::Anisotropic << QSize(324, 252) << 0 << 96.0;
+    QTest::newRow("anisotropic window, small text")
+            << gdi::mapmode::Anisotropic << QSize(324, 252) << 13 << 96.0;
+    QTest::newRow("isotropic, text just below twips")
+            << gdi::mapmode::Isotropic << QSize(2000, 1000) << 119 << 96.0;
+    // Equation pictures: a window in twips and fonts of 12 pt and more.
+    QTest::newRow("equation, text of 12 pt in twips")
+            << gdi::mapmode::Anisotropic << QSize(4800, 600) << 240 << 1440.0;
+    QTest::newRow("equation, text of 6 pt in twips")
+            << gdi::mapmode::Anisotropic << QSize(1000, 300) << 120 << 1440.0;
+    QTest::newRow("large window, no text")
+            << gdi::mapmode::Anisotropic << QSize(8192, -2000) << 0 << 1440.0;
+    QTest::newRow("window of 4000, no text")
+            << gdi::mapmode::Anisotropic << QSize(4000, 100) << 0 << 96.0;
+    // Small text wins over a large window: it says the units are pixels.
+    QTest::newRow("large window, small text")
+            << gdi::mapmode::Anisotropic << QSize(8192, 4000) << 16 << 96.0;
+    QTest::newRow("lometric") << gdi::mapmode::LoMetric << none << 20 << 254.0;
+    QTest::newRow("himetric") << gdi::mapmode::HiMetric << none << 0 << 2540.0;
+    QTest::newRow("loenglish") << gdi::mapmode::LoEnglish << none << 0 << 100.0;
+    QTest::newRow("hienglish") << gdi::mapmode::HiEnglish << none << 300 << 1000.0;
+    QTest::newRow("twips, small text") << gdi::mapmode::Twips << none << 20 << 1440.0;
+}
+
+void TestWmfRecords::bareUnitsPerInch()
+{
+    QFETCH(int, mapMode);
+    QFETCH(QSize, window);
+    QFETCH(int, textHeight);
+    QFETCH(double, unitsPerInch);
+    const std::optional<int> text = textHeight ? std::optional<int>(textHeight) : std::nullopt;
+    QCOMPARE(mf::bareWmfUnitsPerInch(mapMode, window, text), unitsPerInch);
+}
+
+void TestWmfRecords::bareNaturalSize_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QSize>("size");  // width -1: as wide as the text
+    QTest::addColumn<QPoint>("inkAt"); // a pixel the drawing must cover
+
+    // The standard header only, no map mode, no window: one unit is one
+    // pixel. Two lines of text in a 20-unit font, 320 units apart.
+    const QByteArray line = "Line";
+    const auto textOut = [&](int y) {
+        return le16s({int(line.size())}) + padded(line) + le16s({y, 0});
+    };
+    QTest::newRow("mm_text, two lines of text")
+            << WmfWriter()
+                       .addRaw(wmf::CREATEFONTINDIRECT, logFont(20, "Liberation Sans"))
+                       .add(wmf::SELECTOBJECT, {0})
+                       .addRaw(wmf::TEXTOUT, textOut(0))
+                       .addRaw(wmf::TEXTOUT, textOut(320))
+                       .finish()
+            << QSize(-1, 340) << QPoint(2, 330);
+    // An anisotropic window and no viewport: the window's units are pixels.
+    QTest::newRow("anisotropic window, one rectangle")
+            << WmfWriter()
+                       .add(wmf::SETMAPMODE, {gdi::mapmode::Anisotropic})
+                       .add(wmf::SETWINDOWORG, {0, 0})
+                       .add(wmf::SETWINDOWEXT, {252, 324})
+                       .add(wmf::RECTANGLE, {200, 300, 100, 100})
+                       .finish()
+            << QSize(324, 252) << QPoint(290, 190);
+    // An equation picture: its window and its 16 pt text are in twips.
+    const QByteArray formula = "x=1";
+    QTest::newRow("equation in twips")
+            << WmfWriter()
+                       .add(wmf::SETMAPMODE, {gdi::mapmode::Anisotropic})
+                       .add(wmf::SETWINDOWORG, {0, 0})
+                       .add(wmf::SETWINDOWEXT, {960, 4800})
+                       .addRaw(wmf::CREATEFONTINDIRECT, logFont(-320, "Liberation Serif"))
+                       .add(wmf::SELECTOBJECT, {0})
+                       .add(wmf::RECTANGLE, {900, 4800, 600, 3000})
+                       .addRaw(wmf::TEXTOUT, le16s({int(formula.size())}) + padded(formula)
+                                                     + le16s({100, 100}))
+                       .finish()
+            << QSize(320, 64) << QPoint(300, 58);
+}
+
+void TestWmfRecords::bareNaturalSize()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, inkAt);
+    const QImage img = render(file, QSize());
+    QCOMPARE(img.height(), size.height());
+    if (size.width() >= 0)
+        QCOMPARE(img.width(), size.width());
+    else
+        QVERIFY2(img.width() >= 30 && img.width() <= 60, qPrintable(QString::number(img.width())));
+    const QRect ink = inkBounds(img);
+    QVERIFY2(ink.contains(inkAt),
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                                .arg(ink.x())
+                                .arg(ink.y())
+                                .arg(ink.width())
+                                .arg(ink.height())));
 }
 
 QTEST_MAIN(TestWmfRecords)

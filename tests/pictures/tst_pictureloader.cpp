@@ -1260,6 +1260,28 @@ private Q_SLOTS:
         QVERIFY(similar(image.pixelColor(250, 125), Qt::blue));
     }
 
+    // A drawing past the limits is drawn smaller in proportion, never
+    // refused; the sides stay whole pixels within both limits.
+    void drawingSizeCapped_data()
+    {
+        QTest::addColumn<QSize>("wanted");
+        QTest::addColumn<QSize>("drawn");
+        QTest::newRow("within") << QSize(4096, 4096) << QSize(4096, 4096);
+        QTest::newRow("small") << QSize(634, 425) << QSize(634, 425);
+        QTest::newRow("a page at natural size") << QSize(12047, 15591) << QSize(3600, 4659);
+        QTest::newRow("square, four times the pixels") << QSize(8192, 8192) << QSize(4096, 4096);
+        QTest::newRow("long and thin: the side limits")
+                << QSize(100000, 10) << QSize(16384, 1);
+        QTest::newRow("thin the other way") << QSize(3, 40000) << QSize(1, 16384);
+        QTest::newRow("empty") << QSize() << QSize();
+    }
+    void drawingSizeCapped()
+    {
+        QFETCH(QSize, wanted);
+        QFETCH(QSize, drawn);
+        QCOMPARE(cappedDrawingSize(wanted, qint64(4096) * 4096, 16384), drawn);
+    }
+
     void smallPictureDecodedAtItsOwnSize()
     {
         PictureFile picture(writePicture(m_dir.path(), "small.jpg", QSize(40, 30)));

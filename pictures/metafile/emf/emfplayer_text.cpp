@@ -8,9 +8,18 @@
 
 namespace metafile {
 
+namespace {
+
+// The graphics mode text was recorded in: after the bounds in the text
+// records, after the point, count and options in the small one.
+constexpr qint64 GraphicsModeAt = 24;
+
+} // namespace
+
 void EmfPlayer::textOut(const ByteReader &r, bool wide, qint64 emrText)
 {
     TextRun run;
+    run.advanced = r.u32(GraphicsModeAt) == gdi::graphicsmode::Advanced;
     run.reference = pointL(r, emrText);
     const qint64 count = r.u32(emrText + 8);
     const qint64 offString = r.u32(emrText + 12);
@@ -51,6 +60,7 @@ void EmfPlayer::textOut(const ByteReader &r, bool wide, qint64 emrText)
 void EmfPlayer::smallTextOut(const ByteReader &r)
 {
     TextRun run;
+    run.advanced = r.u32(GraphicsModeAt) == gdi::graphicsmode::Advanced;
     run.reference = pointL(r, 8);
     const qint64 count = r.u32(16);
     run.options = r.u32(20);

@@ -161,6 +161,12 @@ constexpr int Isotropic = 7;
 constexpr int Anisotropic = 8;
 } // namespace mapmode
 
+// Graphics modes (GM_*) the EMF text records carry.
+namespace graphicsmode {
+constexpr quint32 Compatible = 1;
+constexpr quint32 Advanced = 2;
+} // namespace graphicsmode
+
 // Region combine modes (RGN_*) of clipping.
 namespace rgn {
 constexpr int And = 1;

@@ -20,6 +20,9 @@ struct TextRun
     quint32 options = 0; // gdi::eto flags
     QRectF rect; // logical, when hasRect
     bool hasRect = false;
+    // Drawn in GM_ADVANCED (the EMF text records say which): the text
+    // follows the whole logical-to-device transform, flips included.
+    bool advanced = false;
 };
 
 // Draws text with the font, colours, alignment, justification and

@@ -323,14 +323,31 @@ void drawTextRun(GdiCanvas &canvas, const TextRun &run)
         const double toText = sx / (f.k * f.stretch);
         RunLayout layout = layoutRun(run, s, f, toText);
 
-        double angle = qRadiansToDegrees(std::atan2(ux.y(), ux.x()));
-        if (t.determinant() < 0 && ux.x() < 0)
-            angle += 180;
-        angle -= lf.escapement / 10.0;
+        // The escapement is the angle between the baseline and the device's
+        // x-axis, counterclockwise as the device shows it (LOGFONT's
+        // lfEscapement; the Font object of [MS-WMF] 2.2.1.2 and LogFont of
+        // [MS-EMF] 2.2.13 say the same). In GM_COMPATIBLE, the mode of
+        // every WMF, text is written left to right and right side up
+        // whatever flips the window and viewport make ([MS-EMF] 2.1.16
+        // GraphicsMode): a y-axis pointing up does not turn it the other
+        // way. In GM_ADVANCED it fully conforms to the world-to-device
+        // transform: turned in logical space and flipped with it.
+        const QPointF at = t.map(ref);
         QTransform tt;
-        tt.translate(t.map(ref).x(), t.map(ref).y());
-        tt.rotate(angle);
-        tt.scale(f.k * f.stretch, f.k);
+        if (run.advanced) {
+            const QTransform linear(ux.x() / sx, ux.y() / sx, uy.x() / sy, uy.y() / sy, 0, 0);
+            tt = QTransform::fromScale(f.k * f.stretch, f.k)
+                 * QTransform().rotate(-lf.escapement / 10.0) * linear
+                 * QTransform::fromTranslate(at.x(), at.y());
+        } else {
+            double angle = qRadiansToDegrees(std::atan2(ux.y(), ux.x()));
+            if (t.determinant() < 0 && ux.x() < 0)
+                angle += 180;
+            angle -= lf.escapement / 10.0;
+            tt.translate(at.x(), at.y());
+            tt.rotate(angle);
+            tt.scale(f.k * f.stretch, f.k);
+        }
 
         // The reference point by the alignment.
         double x0 = 0;

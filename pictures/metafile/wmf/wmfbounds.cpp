@@ -25,6 +25,13 @@ constexpr int MaxScanObjects = 1024;
 constexpr int DefaultFontHeight = 12;
 // Fonts are measured at no more than this many pixels and scaled up.
 constexpr int MaxMeasuredPixels = 1024;
+// Text heights kept for the median: enough to know what most text uses.
+constexpr int MaxTextHeights = 4096;
+// Text this tall or taller is in twips (6 pt); in pixels, 90 pt.
+constexpr int TwipsTextHeight = 120;
+// A window larger than this with nothing to measure it by is in twips.
+constexpr int TwipsWindowSide = 4000;
+constexpr double PixelsPerInch = 96;
 
 struct ScanFont
 {
@@ -39,6 +46,7 @@ class BoundsScan
 public:
     void record(quint16 fn, const ByteReader &params);
     QRect bounds() const;
+    double unitsPerInch() const;
 
 private:
     void add(int x, int y)
@@ -66,6 +74,8 @@ private:
     QVector<ScanFont> m_objects;
     ScanFont m_font;
     quint32 m_align = 0;
+    int m_mapMode = 0;
+    QVector<int> m_textHeights;
 };
 
 // Takes the lowest free slot, as GDI does.
@@ -94,6 +104,8 @@ void BoundsScan::text(QPointF at, const QByteArray &bytes)
     add(reference.x(), reference.y());
     if (bytes.isEmpty())
         return;
+    if (m_textHeights.size() < MaxTextHeights)
+        m_textHeights.append(m_font.height);
     const QString string = QString::fromLatin1(bytes);
     QFont font(m_font.face.isEmpty() ? QStringLiteral("Liberation Sans") : m_font.face);
     const int pixels = std::min(m_font.height, MaxMeasuredPixels);
@@ -120,6 +132,10 @@ void BoundsScan::text(QPointF at, const QByteArray &bytes)
 void BoundsScan::record(quint16 fn, const ByteReader &r)
 {
     switch (fn) {
+    case wmf::SETMAPMODE:
+        if (const auto mode = readWmfWord(r))
+            m_mapMode = *mode;
+        break;
     case wmf::SETWINDOWORG:
         if (const auto org = readWmfPoint(r); org && !m_hasOrg) {
             m_org = org->toPoint();
@@ -231,9 +247,43 @@ QRect BoundsScan::bounds() const
     return {};
 }
 
+double BoundsScan::unitsPerInch() const
+{
+    std::optional<int> textHeight;
+    if (!m_textHeights.isEmpty()) {
+        QVector<int> heights = m_textHeights;
+        const auto middle = heights.begin() + heights.size() / 2;
+        std::nth_element(heights.begin(), middle, heights.end());
+        textHeight = *middle;
+    }
+    return bareWmfUnitsPerInch(m_mapMode, m_hasExt ? m_ext : QSize(), textHeight);
+}
+
 } // namespace
 
-QRect scanWmfBounds(const ByteReader &r, qsizetype start)
+double bareWmfUnitsPerInch(int mapMode, QSize window, std::optional<int> textHeight)
+{
+    switch (mapMode) {
+    case gdi::mapmode::LoMetric:
+        return 254;
+    case gdi::mapmode::HiMetric:
+        return 2540;
+    case gdi::mapmode::LoEnglish:
+        return 100;
+    case gdi::mapmode::HiEnglish:
+        return 1000;
+    case gdi::mapmode::Twips:
+        return 1440;
+    default:
+        break;
+    }
+    if (textHeight)
+        return *textHeight >= TwipsTextHeight ? 1440 : PixelsPerInch;
+    const int side = std::max(std::abs(window.width()), std::abs(window.height()));
+    return side > TwipsWindowSide ? 1440 : PixelsPerInch;
+}
+
+WmfScan scanWmf(const ByteReader &r, qsizetype start)
 {
     BoundsScan scan;
     qint64 off = start;
@@ -245,7 +295,12 @@ QRect scanWmfBounds(const ByteReader &r, qsizetype start)
         scan.record(record->function, record->params);
         off += record->size;
     }
-    return scan.bounds();
+    return WmfScan {scan.bounds(), scan.unitsPerInch()};
+}
+
+QRect scanWmfBounds(const ByteReader &r, qsizetype start)
+{
+    return scanWmf(r, start).bounds;
 }
 
 } // namespace metafile

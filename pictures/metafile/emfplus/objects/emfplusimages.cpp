@@ -3,6 +3,7 @@
 #include "pictures/metafile/emfplus/emfplusconstants.h"
 #include "pictures/metafile/gdi/gdiconstants.h"
 #include "pictures/metafile/limits.h"
+#include "pictures/metafile/wmf/wmfrecordtypes.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -53,8 +54,14 @@ Parsed<std::shared_ptr<const EmfPlusImage>> readMetafileImage(const ByteReader &
         return readFailure("metafile image cut short");
     if (kind < ep::MetafileWmf || kind > ep::MetafileEmfPlusDual)
         return readFailure("unknown metafile image type");
+    // GDI+ counts a placeable WMF without its placeable header and the pad
+    // after it, but writes both: the records would otherwise end short.
+    qint64 length = size;
+    if (r.u32(MetafileDataAt) == wmf::PlaceableKey)
+        length = std::min(size + wmf::PlaceableHeaderSize + wmf::PlaceablePadding,
+                          r.size() - MetafileDataAt);
     auto image = std::make_shared<EmfPlusImage>();
-    image->metafile = QByteArray(r.data() + MetafileDataAt, size);
+    image->metafile = QByteArray(r.data() + MetafileDataAt, length);
     QString error;
     if (!readMetafileInfo(image->metafile, &image->info, &error))
         return ReadFailure {error};
