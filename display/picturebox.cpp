@@ -1,5 +1,6 @@
 #include "display/picturebox.h"
 
+#include "base/startuptrace.h"
 #include "base/twips.h"
 #include "display/panning.h"
 #include "pictures/colour/screenprofilewatch.h"
@@ -72,7 +73,8 @@ bool PictureBox::canMovePicture() const
 {
     // The fitting's box is the box's outer size: a reduced picture is never
     // larger, so only a picture shown at its natural size can move.
-    return m_movable && m_fitted && (canPan(m_rect.width(), width()) || canPan(m_rect.height(), height()));
+    return m_movable && m_fitted
+           && (canPan(m_rect.width(), width()) || canPan(m_rect.height(), height()));
 }
 
 void PictureBox::setPicturesMovable(bool movable)
@@ -218,4 +220,6 @@ void PictureBox::paintEvent(QPaintEvent *event)
     painter.setClipRect(area);
     painter.translate(area.topLeft());
     drawInto(painter);
+    if (m_fitted)
+        startuptrace::firstPicture();
 }

@@ -2,6 +2,7 @@
 #include "app/commandline.h"
 #include "app/viewerstate.h"
 #include "base/safeopen.h"
+#include "base/startuptrace.h"
 #include "browser/frmmain.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ void nameTheProgram()
 
 int main(int argc, char *argv[])
 {
+    startuptrace::mark("main");
     if (asksOnlyForText(argc, argv)) {
         // No display needed: the parser prints and ends the program.
         QCoreApplication core(argc, argv);
@@ -30,6 +32,7 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    startuptrace::mark("application");
     nameTheProgram();
     QGuiApplication::setDesktopFileName(QStringLiteral("fotrina"));
 
@@ -39,14 +42,18 @@ int main(int argc, char *argv[])
 
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setWindowIcon(appIcon());
+    startuptrace::mark("style");
 
     ViewerState state;
     frmMain window(state);
+    startuptrace::mark("window-built");
     window.Form_Load();
+    startuptrace::mark("shown");
     if (!path->isEmpty())
         window.openPath(*path);
     else if (workingFolder().isEmpty())
         window.openPath(QStringLiteral(".")); // says why the lists start at the root
+    startuptrace::mark("path-opened");
     const int status = QApplication::exec();
     // Nothing is saved at the end, so nothing waits: a photo still being
     // read on a worker (it cannot be stopped mid-decode) would keep the
