@@ -100,7 +100,11 @@ Run startOnce(const QString &program, const QStringList &args, const QString &wo
             pending.remove(0, end + 1);
             if (fields.size() < 3 || fields[0] != "fotrina-mark")
                 continue;
+            // A mark written again (the neighbours read after the picture)
+            // keeps its first time.
             const QString what = QString::fromLatin1(fields[2]);
+            if (run.marks.contains(what))
+                continue;
             run.marks.insert(what, double(fields[1].toLongLong() - start) / 1e6);
             run.order.append(what);
             if (what == QLatin1String("first-picture")) {
