@@ -10,6 +10,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
+
+#include <fontconfig/fontconfig.h>
 
 namespace {
 
@@ -17,6 +20,15 @@ void nameTheProgram()
 {
     QCoreApplication::setApplicationName(QStringLiteral("Fotrina"));
     QCoreApplication::setApplicationVersion(QStringLiteral(FOTRINA_VERSION));
+}
+
+// The font configuration is read on a thread of its own while the toolkit
+// starts: the window's first text needs it, and reading it is a tenth of
+// the work before the first picture. The toolkit then finds it read (should
+// it ask first, the library keeps one of the two reads).
+void readFontConfigurationAhead()
+{
+    std::thread([] { FcInit(); }).detach();
 }
 
 } // namespace
@@ -31,6 +43,7 @@ int main(int argc, char *argv[])
         return parseCommandLine(core, argc, argv) ? 0 : 1;
     }
 
+    readFontConfigurationAhead();
     QApplication app(argc, argv);
     startuptrace::mark("application");
     nameTheProgram();
