@@ -6,13 +6,13 @@ SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
         fonts-liberation2 fonts-dejavu-core fonts-symbola xvfb xauth xdotool imagemagick x11-utils \
         desktop-file-utils appstream dpkg-dev file \
-        pkgconf liblcms2-dev libjpeg-dev zlib1g-dev libxcb1-dev \
+        pkgconf liblcms2-dev libjpeg-dev zlib1g-dev libxcb1-dev libfontconfig-dev \
         at-spi2-core python3-pyatspi dbus-bin dbus-daemon dbus-x11 \
         fuse3 libfuse3-dev
 BENCH_DEBS := libbenchmark-dev libjpeg-dev fuse3 libfuse3-dev
 FUZZ_DEBS := clang libclang-rt-dev
 
-.PHONY: all deps build run test test-plain test-asan test-tsan install uninstall package package-check corpus bench reference fuzz clean
+.PHONY: all deps build run test test-plain test-asan test-tsan install uninstall package package-check corpus bench bench-startup reference fuzz clean
 
 all: build
 
@@ -110,9 +110,18 @@ bench:
 	cmake --build build-bench -j $(JOBS)
 	cd build-bench && ./bench/fotrina_bench && ./bench/fotrina_bench_listing
 	cd build-bench && ./bench/fotrina_slideshow_soak
+	xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/bench/fotrina_bench_startup $(STARTUP_ROUNDS)
 	HANGFS_OPTIONS="--latency-ms 200 --untyped" sh tests/hangfs/run_hungfs.sh \
 	  build-bench/bench/hangfs build-bench/bench/fotrina_bench_listing \
 	  --benchmark_filter=SlowShare; s=$$?; [ $$s = 0 ] || [ $$s = 77 ]
+
+# Only the start-up rows of make bench: `fotrina FILE` to its first picture
+# against a bare Qt window (STARTUP_ROUNDS interleaved rounds, 9 unless set).
+bench-startup:
+	$(MAKE) deps EXTRA_DEBS="$(BENCH_DEBS)"
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DFOTRINA_BENCH=ON -DFOTRINA_TESTS=OFF
+	cmake --build build-bench -j $(JOBS) --target fotrina_bench_startup
+	xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/bench/fotrina_bench_startup $(STARTUP_ROUNDS)
 
 # Metafiles drawn by this program against LibreOffice Draw's rendering of
 # the same files (a measuring tool only, never a dependency of the program):

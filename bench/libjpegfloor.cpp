@@ -4,11 +4,10 @@
 
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include <jpeglib.h>
 
-QSize decodeWithLibjpeg(const QString &path, QSize paintSize)
+QImage decodeImageWithLibjpeg(const QString &path, QSize paintSize)
 {
     FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
     if (!file)
@@ -25,14 +24,35 @@ QSize decodeWithLibjpeg(const QString &path, QSize paintSize)
     info.scale_denom = 8;
     info.out_color_space = JCS_EXT_BGRX; // the layout a QImage holds
     jpeg_start_decompress(&info);
-    std::vector<JSAMPLE> pixels(size_t(info.output_width) * info.output_height * 4);
+    QImage pixels(int(info.output_width), int(info.output_height), QImage::Format_RGB32);
     while (info.output_scanline < info.output_height) {
-        JSAMPROW row = pixels.data() + size_t(info.output_scanline) * info.output_width * 4;
+        JSAMPROW row = pixels.scanLine(int(info.output_scanline));
         jpeg_read_scanlines(&info, &row, 1);
     }
-    const QSize decoded(int(info.output_width), int(info.output_height));
     jpeg_finish_decompress(&info);
     jpeg_destroy_decompress(&info);
     std::fclose(file);
-    return decoded;
+    return pixels;
+}
+
+QSize decodeWithLibjpeg(const QString &path, QSize paintSize)
+{
+    return decodeImageWithLibjpeg(path, paintSize).size();
+}
+
+QSize jpegSizeWithLibjpeg(const QString &path)
+{
+    FILE *file = std::fopen(QFile::encodeName(path).constData(), "rb");
+    if (!file)
+        return {};
+    jpeg_decompress_struct info {};
+    jpeg_error_mgr errors {};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&info);
+    jpeg_stdio_src(&info, file);
+    jpeg_read_header(&info, TRUE);
+    const QSize size(int(info.image_width), int(info.image_height));
+    jpeg_destroy_decompress(&info);
+    std::fclose(file);
+    return size;
 }

@@ -9,6 +9,7 @@
 #include "app/statuspanel.h"
 #include "app/viewerstate.h"
 #include "base/safeopen.h"
+#include "base/startuptrace.h"
 #include "base/twips.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
@@ -50,7 +51,9 @@ frmMain::frmMain(ViewerState &state, QWidget *parent)
 
     m_pictures = new PictureService(this);
     buildLeftColumn(m_surface);
+    startuptrace::mark("left-column");
     buildMiddle(m_surface);
+    startuptrace::mark("middle");
     buildRightColumn(m_surface);
     buildStatusBar(m_surface);
     buildMenu();

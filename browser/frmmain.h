@@ -197,6 +197,14 @@ private:
     // Selects the pending name in the file list and runs the file-chosen
     // steps; call it once the list holds the folder's names.
     void selectPendingFile();
+    // Before any picture is chosen, the pending file's picture is read and
+    // shown at once, while its folder is listed: the steps of the click on
+    // its name that follow find it read. Taken back (the start-up picture
+    // and panel 2 as they were) should the name not be chosen after all.
+    void showPendingFileAhead();
+    void takeBackPictureShownAhead();
+    // The box's picture until the first one is painted.
+    [[nodiscard]] static QString startupPicture();
 
     // What waits for the file list's listing: the end of a folder change or
     // of SET, or nothing (the listing at start-up).
@@ -223,6 +231,10 @@ private:
     // Why the file named on the command line cannot be chosen, said once
     // its folder is listed.
     QString m_pendingProblem;
+    // The pending file whose picture is shown ahead of its listing, and
+    // panel 2 from before it.
+    QString m_shownAhead;
+    QString m_panel2BeforeAhead;
     // What updateActions() shows. A file chosen in the folder listed turns
     // on First, Last and Start SlideShow, and a drive or folder change turns
     // them off; Next and Previous follow EnableNavButtons; Reload stays on

@@ -4,6 +4,7 @@
 
 #include "app/viewerstate.h"
 #include "base/filenames.h"
+#include "base/startuptrace.h"
 #include "browser/drivelist.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
@@ -79,6 +80,7 @@ void frmMain::dirSelect_Change()
 
 void frmMain::filSelect_Listed()
 {
+    startuptrace::mark("files-listed");
     const AfterListing after = std::exchange(m_afterListing, AfterListing::Nothing);
     switch (after) {
     case AfterListing::FolderChange:
@@ -123,9 +125,9 @@ void frmMain::listing_NotAnswering(const QString &path, bool waitsForThread)
     // other folders.
     const QString shown = visibleFileName(path);
     const QString text
-            = waitsForThread
-                      ? QStringLiteral("%1 is waiting: too many folders are not answering").arg(shown)
-                      : QStringLiteral("%1 is not answering").arg(shown);
+            = waitsForThread ? QStringLiteral("%1 is waiting: too many folders are not answering")
+                                       .arg(shown)
+                             : QStringLiteral("%1 is not answering").arg(shown);
     if (m_hungText.isEmpty() || panel(2)->text() != m_hungText)
         m_panel2BeforeHung = panel(2)->text();
     m_hungText = text;

@@ -88,12 +88,17 @@ void frmMain::buildLeftColumn(QWidget *surface)
     cmdFormatSet->setToolTip(QStringLiteral("Check formats and click Set"));
 }
 
+QString frmMain::startupPicture()
+{
+    return QStringLiteral(":/fotrina/startup.jpg");
+}
+
 void frmMain::buildMiddle(QWidget *surface)
 {
     picBoxMain = place(new PictureBox(surface), 2610, 105, 9570, 8655);
     picBoxMain->setAccessibleName(QStringLiteral("Picture"));
     picBoxMain->setFocusPolicy(Qt::TabFocus);
-    picBoxMain->showUnscaled(QImage(QStringLiteral(":/fotrina/startup.jpg")));
+    picBoxMain->showStartupPicture(startupPicture());
     m_mainDisplay = new PictureDisplay(*m_pictures, picBoxMain, this);
 
     cmdFirst = button(surface, QStringLiteral("&First"), 4920, 8925, 1215, 375);

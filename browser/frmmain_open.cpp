@@ -10,6 +10,9 @@
 #include "browser/filelist.h"
 #include "browser/filepattern.h"
 #include "browser/folderlist.h"
+#include "display/picturebox.h"
+#include "display/picturedisplay.h"
+#include "display/showcurrentimage.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -28,6 +31,8 @@ void frmMain::openPath(const QString &path)
         panel(1)->setText(start.problem);
         return;
     }
+    // A picture shown ahead for a path opened before this one goes.
+    takeBackPictureShownAhead();
     m_pendingName = start.name;
     m_pendingProblem.clear();
 
@@ -42,9 +47,36 @@ void frmMain::openPath(const QString &path)
 
     if (start.kind == StartPath::Kind::File)
         showFormatOf(start.name);
+    showPendingFileAhead();
     // The name is chosen once the folder's listing is in (filSelect_Listed).
     if (!filSelect->isListing())
         selectPendingFile();
+}
+
+void frmMain::showPendingFileAhead()
+{
+    // Only while no picture has been chosen: what the box shows then is the
+    // start-up picture, which can be given back should the name not be
+    // listed after all. A hidden file never is.
+    if (m_pictureChosen || m_pendingName.isEmpty() || m_pendingName.startsWith(QLatin1Char('.')))
+        return;
+    m_shownAhead = m_pendingName;
+    m_panel2BeforeAhead = panel(2)->text();
+    // Not decoded at all when the picture comes first.
+    picBoxMain->skipUndecodedStartupPicture();
+    DisplayView view = mainView();
+    view.folder = filSelect->path();
+    ShowNamedImage(view, m_pendingName);
+}
+
+void frmMain::takeBackPictureShownAhead()
+{
+    if (std::exchange(m_shownAhead, QString()).isEmpty())
+        return;
+    m_mainDisplay->cancel();
+    picBoxMain->showStartupPicture(startupPicture());
+    panel(2)->setText(std::exchange(m_panel2BeforeAhead, QString()));
+    panel(3)->setText(QString());
 }
 
 namespace {
@@ -112,6 +144,9 @@ void frmMain::selectPendingFile()
         return;
     const QString name = std::exchange(m_pendingName, QString());
     const qint64 index = filSelect->names().indexOf(name);
+    if (index < 0 || m_shownAhead != name)
+        takeBackPictureShownAhead();
+    m_shownAhead.clear();
     if (index < 0) {
         // A folder that could not be listed has said so in panel 1 already.
         if (!filSelect->error().isEmpty())

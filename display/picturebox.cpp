@@ -1,5 +1,6 @@
 #include "display/picturebox.h"
 
+#include "base/startuptrace.h"
 #include "base/twips.h"
 #include "display/panning.h"
 #include "pictures/colour/screenprofilewatch.h"
@@ -39,6 +40,45 @@ void PictureBox::showUnscaled(const QImage &image)
     setPicture(image, QRectF(0, 0, image.width() / dpr, image.height() / dpr), false);
 }
 
+void PictureBox::showStartupPicture(const QString &source)
+{
+    setPicture(QImage(), QRectF(), false);
+    m_startupSource = source;
+}
+
+void PictureBox::skipUndecodedStartupPicture()
+{
+    m_startupSource.clear();
+}
+
+void PictureBox::decodeStartupPicture() const
+{
+    if (m_startupSource.isEmpty())
+        return;
+    m_image = QImage(m_startupSource);
+    m_startupSource.clear();
+    const qreal dpr = m_image.devicePixelRatio();
+    m_rect = QRectF(0, 0, m_image.width() / dpr, m_image.height() / dpr);
+}
+
+QRectF PictureBox::pictureRect() const
+{
+    decodeStartupPicture();
+    return m_rect;
+}
+
+bool PictureBox::hasPicture() const
+{
+    decodeStartupPicture();
+    return !m_image.isNull();
+}
+
+QSize PictureBox::pictureSize() const
+{
+    decodeStartupPicture();
+    return m_image.size();
+}
+
 QSize PictureBox::devicePixelsFor(double width, double height) const
 {
     return ::devicePixelsFor(width, height, m_unitX, m_unitY, devicePixelRatioF());
@@ -60,6 +100,7 @@ void PictureBox::paintPicture(const QImage &image, double left, double top, doub
 
 void PictureBox::setPicture(const QImage &image, const QRectF &rect, bool fitted)
 {
+    m_startupSource.clear();
     m_image = image;
     m_rect = rect;
     m_fitted = fitted && !image.isNull();
@@ -72,7 +113,8 @@ bool PictureBox::canMovePicture() const
 {
     // The fitting's box is the box's outer size: a reduced picture is never
     // larger, so only a picture shown at its natural size can move.
-    return m_movable && m_fitted && (canPan(m_rect.width(), width()) || canPan(m_rect.height(), height()));
+    return m_movable && m_fitted
+           && (canPan(m_rect.width(), width()) || canPan(m_rect.height(), height()));
 }
 
 void PictureBox::setPicturesMovable(bool movable)
@@ -190,6 +232,7 @@ QImage PictureBox::renderDrawingArea() const
 
 void PictureBox::drawInto(QPainter &painter) const
 {
+    decodeStartupPicture();
     if (m_image.isNull())
         return;
     const qreal dpr = painter.device()->devicePixelRatioF();
@@ -218,4 +261,6 @@ void PictureBox::paintEvent(QPaintEvent *event)
     painter.setClipRect(area);
     painter.translate(area.topLeft());
     drawInto(painter);
+    if (m_fitted)
+        startuptrace::firstPicture();
 }

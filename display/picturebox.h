@@ -31,6 +31,13 @@ public:
     void clearPicture();
     // Shows an image unscaled from the drawing area's top-left corner.
     void showUnscaled(const QImage &image);
+    // Shows the picture file at source (a resource) unscaled the same way;
+    // it is decoded when first painted or asked about, so a box whose
+    // first picture is painted before it ever shows never decodes it.
+    void showStartupPicture(const QString &source);
+    // Drops the start-up picture if it has not been decoded yet: the box is
+    // black until the next picture is painted. One already decoded stays.
+    void skipUndecodedStartupPicture();
     // The size in device pixels of a rectangle of the given size in box units.
     [[nodiscard]] QSize devicePixelsFor(double width, double height) const;
     // The box as decoding sees it, with the fitting box and reduce choice.
@@ -41,10 +48,10 @@ public:
 
     // Where the picture lies, in logical pixels of the drawing area; empty
     // when the box is black.
-    [[nodiscard]] QRectF pictureRect() const { return m_rect; }
-    [[nodiscard]] bool hasPicture() const { return !m_image.isNull(); }
+    [[nodiscard]] QRectF pictureRect() const;
+    [[nodiscard]] bool hasPicture() const;
     // The picture's own pixels: its size as read, in device pixels.
-    [[nodiscard]] QSize pictureSize() const { return m_image.size(); }
+    [[nodiscard]] QSize pictureSize() const;
     // What the drawing area shows, as it is painted on screen.
     [[nodiscard]] QImage renderDrawingArea() const;
     // Whether the picture shown can be moved.
@@ -66,6 +73,8 @@ protected:
 
 private:
     void drawInto(QPainter &painter) const;
+    // Decodes the start-up picture if it still waits to be.
+    void decodeStartupPicture() const;
     void setPicture(const QImage &image, const QRectF &rect, bool fitted);
     void movePicture(QPointF delta);
     void updateCursor();
@@ -75,8 +84,11 @@ private:
     // Read off the GUI thread when the box is made, and again when the
     // screen's profile changes.
     colour::ScreenProfile m_screenProfile;
-    QImage m_image;
-    QRectF m_rect;
+    // The start-up picture waiting to be decoded into m_image and m_rect
+    // (which are therefore set in const functions too); empty when none.
+    mutable QString m_startupSource;
+    mutable QImage m_image;
+    mutable QRectF m_rect;
     // Painted through the fitting (the start-up picture is not).
     bool m_fitted = false;
     bool m_movable = true;

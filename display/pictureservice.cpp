@@ -1,5 +1,6 @@
 #include "display/pictureservice.h"
 
+#include "base/startuptrace.h"
 #include "display/picturecache.h"
 #include "pictures/failuretext.h"
 #include "pictures/pictureloader.h"
@@ -45,7 +46,10 @@ PictureService::PictureService(QObject *parent, Decoder decoder,
     if (!m_decoder) {
         m_decoder = [](const PictureRequest &request, const std::atomic<bool> &cancel,
                        const EarlyPicture &early) {
-            return decodePicture(request.path, request.target, &cancel, early);
+            startuptrace::mark("decode-begins");
+            DecodedPicture picture = decodePicture(request.path, request.target, &cancel, early);
+            startuptrace::mark("decode-ends");
+            return picture;
         };
     }
     // Threads are started only by schedule(), which keeps within the bounds,

@@ -94,6 +94,11 @@ void ShowCurrentImage(const ViewerState &state, const DisplayView &view)
                 [view, index = state.CurrentIndex] { showMissingPicture(view, index); });
         return;
     }
+    ShowNamedImage(view, name);
+}
+
+void ShowNamedImage(const DisplayView &view, const QString &name)
+{
     const PictureRequest request = pictureRequestFor(view, name);
     // The view's widgets outlive their display, which drops these when it
     // goes. A picture slow to come is named at once: the panel no longer

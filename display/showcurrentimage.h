@@ -48,6 +48,10 @@ struct DisplayView
 // pictureReady when done.
 void ShowCurrentImage(const ViewerState &state, const DisplayView &view);
 
+// The same sequence for the file name of the view's folder, whatever the
+// state's names hold.
+void ShowNamedImage(const DisplayView &view, const QString &name);
+
 // The same sequence done at once on the calling thread. Returns the layout
 // the picture was painted with, or nothing when it could not be shown.
 std::optional<ImageFit> ShowCurrentImageNow(const ViewerState &state, const DisplayView &view);

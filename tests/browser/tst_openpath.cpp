@@ -5,11 +5,14 @@
 #include "base/filenames.h"
 #include "browser/filelist.h"
 #include "browser/folderlist.h"
+#include "browser/folderscan.h"
 #include "browser/frmmain.h"
+#include "browser/namematcher.h"
 #include "display/picturebox.h"
 #include "listingwait.h"
 #include "maincontrols.h"
 #include "picturewait.h"
+#include "testgate.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <QTest>
@@ -294,6 +298,59 @@ private Q_SLOTS:
         QCOMPARE(dirSelect(w)->path(), m_folder);
         QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 3 Images found"));
         QCOMPARE(state.ImageCount, 3);
+    }
+
+    // The picture of the file named is shown while its folder is still
+    // being listed; the click on its name follows once the list holds it.
+    // Should the list not hold it after all, the start-up picture is back.
+    void fileShownBeforeItsFolderIsListed_data()
+    {
+        QTest::addColumn<bool>("listed");
+        QTest::newRow("listed") << true;
+        QTest::newRow("not listed after all") << false;
+    }
+
+    void fileShownBeforeItsFolderIsListed()
+    {
+        QFETCH(bool, listed);
+        ViewerState state;
+        frmMain w(state);
+        w.Form_Load();
+        QVERIFY(testsupport::waitForFileList(w));
+        auto gate = std::make_shared<TestGate>();
+        filSelect(w)->setLister([gate, listed](const QString &folder, const QString &pattern) {
+            gate->acquire();
+            return listed ? scanFiles(folder, NameMatcher(pattern)) : FolderScan {};
+        });
+        // Whatever fails below, no listing is left waiting at the gate.
+        const auto opened = qScopeGuard([gate] { gate->release(100); });
+        w.openPath(QDir(m_folder).filePath(QStringLiteral("b.jpg")));
+        QVERIFY(pictureShown(w.mainDisplay()));
+        QVERIFY(filSelect(w)->isListing());
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("b.jpg"));
+        QCOMPARE(picBoxMain(w)->pictureSize(), QSize(40, 30));
+        // Not chosen yet: nothing to step through.
+        QVERIFY(state.ImageNames.isEmpty());
+        QVERIFY(!cmdFirst(w)->isEnabled());
+
+        gate->release(100);
+        QVERIFY(testsupport::waitForFileList(w));
+        QVERIFY(pictureShown(w.mainDisplay()));
+        if (!listed) {
+            QCOMPARE(w.panel(1)->text(),
+                     QStringLiteral("Cannot show \"b.jpg\": it is not in the file list"));
+            QVERIFY(w.panel(2)->text().isEmpty());
+            QCOMPARE(picBoxMain(w)->pictureRect(), QRectF(0, 0, 640, 580));
+            QVERIFY(!cmdViewReload(w)->isEnabled());
+            return;
+        }
+        QCOMPARE(w.panel(1)->text(), QStringLiteral("Total: 3 Images found"));
+        QCOMPARE(w.panel(2)->text(), QStringLiteral("b.jpg"));
+        QCOMPARE(filSelect(w)->listIndex(), 1);
+        QCOMPARE(state.CurrentIndex, 1);
+        QCOMPARE(picBoxMain(w)->pictureSize(), QSize(40, 30));
+        for (QPushButton *b : {cmdFirst(w), cmdLast(w), cmdSlideShow(w), cmdViewReload(w)})
+            QVERIFY(b->isEnabled());
     }
 };
 
