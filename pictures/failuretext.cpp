@@ -15,7 +15,7 @@ struct Words
 };
 
 // Every kind's words, in the order of the kinds.
-constexpr std::array<Words, 18> Table {{
+constexpr std::array<Words, 19> Table {{
         {FailureKind::None, QLatin1StringView(""), QLatin1StringView("")},
         {FailureKind::FileMissing, QLatin1StringView("the file is missing"),
          QLatin1StringView("file missing")},
@@ -54,6 +54,9 @@ constexpr std::array<Words, 18> Table {{
          QLatin1StringView("unreadable")},
         {FailureKind::NoFileThere, QLatin1StringView("the file list has no file at that place"),
          QLatin1StringView("no file there")},
+        {FailureKind::UnsupportedKind,
+         QLatin1StringView("a kind of picture this program does not show"),
+         QLatin1StringView("unsupported format")},
         {FailureKind::Stopped, QLatin1StringView("the read was stopped"), QLatin1StringView("")},
 }};
 

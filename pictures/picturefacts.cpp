@@ -77,6 +77,8 @@ namespace factstext {
 
 QString formatName(const QByteArray &format)
 {
+    if (format == "webp")
+        return QStringLiteral("WebP");
     return QString::fromLatin1(format).toUpper();
 }
 

@@ -173,6 +173,38 @@ QSize gifScreenSize(QIODevice *device)
     return width > 0 && height > 0 ? QSize(width, height) : QSize();
 }
 
+// RIFF's form type, after its tag and size.
+constexpr int WebpFormAt = 8;
+
+// ISO media files (HEIF, AVIF): a "ftyp" box first, its major brand, a
+// version, then compatible brands.
+constexpr int IsoBoxTypeAt = 4;
+constexpr int IsoMajorBrandAt = 8;
+constexpr int IsoBrandsAt = 16;
+constexpr int IsoBrandBytes = 4;
+
+// "avif" or "heif" for an ISO media file that holds a still picture or a
+// picture sequence, else empty.
+QByteArray isoMediaPicture(const QByteArray &head)
+{
+    if (head.size() < IsoBrandsAt || head.mid(IsoBoxTypeAt, 4) != "ftyp")
+        return {};
+    const qint64 boxSize = qFromBigEndian<quint32>(head.constData());
+    const qint64 end = std::min<qint64>(std::max<qint64>(boxSize, IsoBrandsAt), head.size());
+    QByteArrayList brands {head.mid(IsoMajorBrandAt, IsoBrandBytes)};
+    for (qint64 at = IsoBrandsAt; at + IsoBrandBytes <= end; at += IsoBrandBytes)
+        brands << head.mid(at, IsoBrandBytes);
+    if (brands.contains("avif") || brands.contains("avis"))
+        return QByteArrayLiteral("avif");
+    static const QByteArrayList Heif {"heic", "heix", "heim", "heis", "hevc",
+                                      "hevx", "hevm", "hevs", "mif1", "msf1"};
+    for (const QByteArray &brand : brands) {
+        if (Heif.contains(brand))
+            return QByteArrayLiteral("heif");
+    }
+    return {};
+}
+
 // What one of our own readers gave.
 struct OwnDecoding
 {
@@ -198,7 +230,7 @@ QByteArray pictureFormat(const QByteArray &head)
         QByteArrayView bytes;
         const char *format;
     };
-    static constexpr std::array<Signature, 7> Signatures {{
+    static constexpr std::array<Signature, 13> Signatures {{
             {QByteArrayView("\xff\xd8\xff", 3), "jpeg"},
             {QByteArrayView("\x89PNG\r\n\x1a\n", 8), "png"},
             {QByteArrayView("GIF87a", 6), "gif"},
@@ -206,11 +238,21 @@ QByteArray pictureFormat(const QByteArray &head)
             {QByteArrayView("BM", 2), "bmp"},
             {QByteArrayView("\0\0\1\0", 4), "ico"},
             {QByteArrayView("\0\0\2\0", 4), "cur"},
+            {QByteArrayView("II*\0", 4), "tiff"},
+            {QByteArrayView("MM\0*", 4), "tiff"},
+            {QByteArrayView("II+\0", 4), "tiff"}, // BigTIFF
+            {QByteArrayView("MM\0+", 4), "tiff"},
+            {QByteArrayView("\xff\x0a", 2), "jxl"}, // a bare codestream
+            {QByteArrayView("\0\0\0\x0cJXL \r\n\x87\n", 12), "jxl"}, // in boxes
     }};
     for (const Signature &signature : Signatures) {
         if (head.startsWith(signature.bytes))
             return QByteArray(signature.format);
     }
+    if (head.startsWith("RIFF") && head.mid(WebpFormAt, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    if (const QByteArray brand = isoMediaPicture(head); !brand.isEmpty())
+        return brand;
     switch (metafile::sniffFormat(head)) {
     case metafile::Format::Wmf:
         return QByteArrayLiteral("wmf");
@@ -219,11 +261,26 @@ QByteArray pictureFormat(const QByteArray &head)
     case metafile::Format::Unknown:
         break;
     }
-    // Another format Qt reads: its readers look at the head in memory.
+    // Another format Qt's own library reads: its readers look at the head
+    // in memory. Formats of its other readers (TGA, WBMP...) guess from a
+    // few bytes and are not this program's.
     QBuffer buffer;
     buffer.setData(head);
     buffer.open(QIODevice::ReadOnly);
-    return QImageReader::imageFormat(&buffer);
+    const QByteArray guessed = QImageReader::imageFormat(&buffer);
+    static const QByteArrayList BuiltIntoQt {"pbm", "pgm", "ppm", "xbm", "xpm"};
+    return BuiltIntoQt.contains(guessed) ? guessed : QByteArray();
+}
+
+QString unsupportedKindName(const QByteArray &format)
+{
+    if (format == "heif")
+        return QStringLiteral("HEIC");
+    if (format == "avif")
+        return QStringLiteral("AVIF");
+    if (format == "jxl")
+        return QStringLiteral("JPEG XL");
+    return {};
 }
 
 bool isVectorFormat(const QByteArray &format)
@@ -270,6 +327,10 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
     m_format = pictureFormat(m_device->head());
     if (m_format.isEmpty()) {
         fail(Failure::of(FailureKind::NotAPicture));
+        return;
+    }
+    if (const QString kind = unsupportedKindName(m_format); !kind.isEmpty()) {
+        fail(Failure::of(FailureKind::UnsupportedKind, kind));
         return;
     }
     m_reader = readerOf(m_device.get(), m_format);

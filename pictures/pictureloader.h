@@ -120,8 +120,13 @@ private:
 };
 
 // The format of a picture whose file begins with head ("jpeg", "png",
-// "gif", "bmp", "ico", "cur", "wmf", "emf", or another Qt reads), or empty.
+// "gif", "bmp", "ico", "cur", "wmf", "emf", "tiff", "webp", "heif", "avif",
+// "jxl", or another Qt's own library reads), or empty.
 [[nodiscard]] QByteArray pictureFormat(const QByteArray &head);
+
+// The name of a kind of picture the file format names but this program
+// cannot decode ("HEIC", "AVIF", "JPEG XL"); empty for the others.
+[[nodiscard]] QString unsupportedKindName(const QByteArray &format);
 
 // Whether pictures of the format are drawn rather than decoded (WMF, EMF):
 // they are drawn at the size asked for, and stop between their records.

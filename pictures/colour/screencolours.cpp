@@ -4,6 +4,8 @@
 #include "pictures/colour/embeddedprofile.h"
 #include "pictures/colour/screenprofile.h"
 
+#include <QColorSpace>
+
 namespace colour {
 
 namespace {
@@ -80,7 +82,11 @@ QImage toScreenColours(QImage image, const PictureSource &source, const ScreenPr
     tell(why, {});
     if (image.isNull() || !source.file)
         return image;
-    const EmbeddedProfile profile = embeddedProfile(*source.file, source.format, source.iconIndex);
+    EmbeddedProfile profile = embeddedProfile(*source.file, source.format, source.iconIndex);
+    // TIFF and WebP profiles are found by the library that decodes them.
+    if (!profile.found() && profile.reason.isEmpty()
+        && (source.format == "tiff" || source.format == "webp") && image.colorSpace().isValid())
+        profile = readerProfile(image.colorSpace().iccProfile());
     if (!profile.reason.isEmpty())
         tell(why, profile.reason);
     if (!profile.found() && screen.isSrgb())
