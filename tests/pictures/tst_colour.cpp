@@ -357,6 +357,8 @@ QByteArray jpegTagged(const QImage &pixels, const QByteArray &icc, Tagging taggi
     case Tagging::Chromaticities:
     case Tagging::InverseGamma:
     case Tagging::TwoBlocks:
+    case Tagging::PngPrimaries:
+    case Tagging::PngCoded:
         chunks = iccChunks(icc, 1);
         break;
     case Tagging::ChunksReversed:

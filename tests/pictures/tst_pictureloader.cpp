@@ -132,16 +132,10 @@ QByteArray isoMediaHead(const QByteArray &major, const QByteArrayList &compatibl
     return ftyp + QByteArray("\0\0\0\x08meta", 8);
 }
 
-// An uncompressed 24-bit TGA of one colour.
-QByteArray tgaOf(QSize size)
+// A WBMP (a one-bit wireless bitmap, type 0) of four by four pixels.
+QByteArray wbmpOf()
 {
-    QByteArray out(18, '\0');
-    out[2] = 2; // true colour, uncompressed
-    qToLittleEndian(quint16(size.width()), out.data() + 12);
-    qToLittleEndian(quint16(size.height()), out.data() + 14);
-    out[16] = 24;
-    out.append(QByteArray(size.width() * size.height() * 3, '\x40'));
-    return out;
+    return QByteArray("\0\0\x04\x04\xf0\xf0\x0f\x0f", 8);
 }
 
 // The process's address space now, in bytes.
@@ -315,16 +309,17 @@ private Q_SLOTS:
         QTest::newRow("JPEG XL codestream")
                 << "x.jxl" << QByteArray("\xff\x0a\xfa\x7f", 4) << unsupported.arg("JPEG XL");
         QTest::newRow("JPEG XL in boxes")
-                << "x.jxl" << QByteArray("\0\0\0\x0cJXL \r\n\x87\n\0\0\0\x14ftypjxl ", 24)
+                << "x.jxl" << QByteArray("\0\0\0\x0cJXL \r\n\x87\n\0\0\0\x14"
+                                       "ftypjxl ",
+                                       24)
                 << unsupported.arg("JPEG XL");
         QTest::newRow("video, not a picture")
                 << "clip.heic" << isoMediaHead("isom", {"isom", "mp41"})
                 << "it is not a picture in a format this program shows";
-        // Qt's readers for other formats guess from a few bytes: a TGA
-        // header is not taken for a picture of this program's.
-        QTest::newRow("TGA under another name")
-                << "x.png" << tgaOf(QSize(4, 4))
-                << "it is not a picture in a format this program shows";
+        // Qt's readers for other formats guess from a few bytes: a WBMP is
+        // not taken for a picture of this program's.
+        QTest::newRow("WBMP under another name")
+                << "x.png" << wbmpOf() << "it is not a picture in a format this program shows";
     }
     // A photo with as many metadata segments as real files carry (an ICC
     // profile in up to 255 pieces, EXIF, XMP, comments) is shown.
@@ -1148,7 +1143,8 @@ private Q_SLOTS:
         QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
         QTEST(picture.format(), "shownAs");
         QCOMPARE(picture.pixelSize(), pixels.size());
-        const QImage whole = picture.decode(pixels.size());
+        // Compared unpremultiplied: TIFF's alpha comes premultiplied.
+        const QImage whole = picture.decode(pixels.size()).convertToFormat(QImage::Format_ARGB32);
         QCOMPARE(whole.size(), pixels.size());
         const QImage expected = pixels.convertToFormat(QImage::Format_ARGB32);
         for (int y = 0; y < pixels.height(); ++y) {
