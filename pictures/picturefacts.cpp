@@ -79,6 +79,8 @@ QString formatName(const QByteArray &format)
 {
     if (format == "webp")
         return QStringLiteral("WebP");
+    if (format == "heif")
+        return QStringLiteral("HEIC");
     return QString::fromLatin1(format).toUpper();
 }
 

@@ -9,6 +9,7 @@
 #include "pictures/colour/screencolours.h"
 #include "pictures/failuretext.h"
 #include "pictures/gifstill.h"
+#include "pictures/heif/heifdecoder.h"
 #include "pictures/icon/iconframe.h"
 #include "pictures/imageturn.h"
 #include "pictures/jpeg/jpegdecoder.h"
@@ -274,13 +275,14 @@ QByteArray pictureFormat(const QByteArray &head)
 
 QString unsupportedKindName(const QByteArray &format)
 {
-    if (format == "heif")
-        return QStringLiteral("HEIC");
-    if (format == "avif")
-        return QStringLiteral("AVIF");
     if (format == "jxl")
         return QStringLiteral("JPEG XL");
     return {};
+}
+
+bool isHeif(const QByteArray &format)
+{
+    return format == "heif" || format == "avif";
 }
 
 bool isVectorFormat(const QByteArray &format)
@@ -334,6 +336,22 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
         return;
     }
     m_reader = readerOf(m_device.get(), m_format);
+    if (isHeif(m_format)) {
+        const heif::Header header = heif::readHeader(*m_device);
+        if (header.failure.failed()) {
+            fail(m_device->stopped() ? Failure::of(FailureKind::Stopped) : header.failure);
+            return;
+        }
+        if (header.size.width() > heif::MaxSide || header.size.height() > heif::MaxSide
+            || !fitsMemory(header.size)) {
+            fail(Failure::tooLarge(header.size));
+            return;
+        }
+        m_pixelSize = header.size;
+        m_storedSize = header.size;
+        m_himetric = pixelsToHimetric(header.size);
+        return;
+    }
     if (!m_reader->canRead()) {
         // The signature is there and the rest is not: the reader says
         // nothing more.
@@ -507,6 +525,26 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
         }
         QImage upright = turned(std::move(jpeg.image), m_reader->transformation());
         return jpeg.fromCmyk ? upright : inScreenColours(std::move(upright), screen);
+    }
+    if (isHeif(m_format)) {
+        // Turned upright by libheif; early, a thumbnail the file holds.
+        std::function<void(QImage)> onThumbnail;
+        if (early) {
+            onThumbnail = [this, &early, &screen](QImage pass) {
+                early(inScreenColours(std::move(pass), screen));
+            };
+        }
+        heif::Decoding heif = heif::decode(*m_device, target, m_cancel, MaxDecodedBytes, onThumbnail);
+        if (heif.stopped || m_device->stopped()) {
+            m_stopped = true;
+            fail(Failure::of(FailureKind::Stopped));
+            return {};
+        }
+        if (heif.image.isNull()) {
+            fail(heif.failure.failed() ? heif.failure : Failure::of(FailureKind::OutOfMemory));
+            return {};
+        }
+        return inScreenColours(std::move(heif.image), screen);
     }
     if (m_format == "bmp" || m_format == "gif") {
         // Bit-field BMPs and GIFs whose still is several image blocks are

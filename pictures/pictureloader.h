@@ -125,8 +125,12 @@ private:
 [[nodiscard]] QByteArray pictureFormat(const QByteArray &head);
 
 // The name of a kind of picture the file format names but this program
-// cannot decode ("HEIC", "AVIF", "JPEG XL"); empty for the others.
+// cannot decode ("JPEG XL"); empty for the others.
 [[nodiscard]] QString unsupportedKindName(const QByteArray &format);
+
+// Whether the format is one of the HEIF family (HEIC photos, AVIF), read
+// by libheif.
+[[nodiscard]] bool isHeif(const QByteArray &format);
 
 // Whether pictures of the format are drawn rather than decoded (WMF, EMF):
 // they are drawn at the size asked for, and stop between their records.

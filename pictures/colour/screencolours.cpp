@@ -83,9 +83,10 @@ QImage toScreenColours(QImage image, const PictureSource &source, const ScreenPr
     if (image.isNull() || !source.file)
         return image;
     EmbeddedProfile profile = embeddedProfile(*source.file, source.format, source.iconIndex);
-    // TIFF and WebP profiles are found by the library that decodes them.
-    if (!profile.found() && profile.reason.isEmpty()
-        && (source.format == "tiff" || source.format == "webp") && image.colorSpace().isValid())
+    // TIFF, WebP and HEIF profiles are found by the library that decodes them.
+    static const QByteArrayList ReaderTagged {"tiff", "webp", "heif", "avif"};
+    if (!profile.found() && profile.reason.isEmpty() && ReaderTagged.contains(source.format)
+        && image.colorSpace().isValid())
         profile = readerProfile(image.colorSpace().iccProfile());
     if (!profile.reason.isEmpty())
         tell(why, profile.reason);

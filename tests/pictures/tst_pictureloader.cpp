@@ -298,14 +298,12 @@ private Q_SLOTS:
         // Kinds of picture the file names: said by name, not "not a picture".
         const QString unsupported
                 = QStringLiteral("a kind of picture this program does not show (%1)");
-        QTest::newRow("HEIC photo") << "IMG_0412.HEIC" << isoMediaHead("heic", {"mif1", "heic"})
-                                    << unsupported.arg("HEIC");
-        QTest::newRow("HEIF, brand among the compatible ones")
-                << "x.heif" << isoMediaHead("mif1", {"mif1", "miaf"}) << unsupported.arg("HEIC");
-        QTest::newRow("AVIF") << "web.avif" << isoMediaHead("avif", {"avif", "mif1", "miaf"})
-                              << unsupported.arg("AVIF");
-        QTest::newRow("AVIF sequence")
-                << "web.avif" << isoMediaHead("avis", {"avis", "msf1"}) << unsupported.arg("AVIF");
+        // HEIF boxes with no picture in them.
+        const QString damaged = QStringLiteral("the picture is damaged or incomplete");
+        QTest::newRow("HEIC, boxes only") << "IMG_0412.HEIC" << isoMediaHead("heic", {"mif1", "heic"})
+                                          << damaged;
+        QTest::newRow("AVIF, boxes only")
+                << "web.avif" << isoMediaHead("avif", {"avif", "mif1", "miaf"}) << damaged;
         QTest::newRow("JPEG XL codestream")
                 << "x.jxl" << QByteArray("\xff\x0a\xfa\x7f", 4) << unsupported.arg("JPEG XL");
         QTest::newRow("JPEG XL in boxes")
