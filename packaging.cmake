@@ -8,7 +8,7 @@ set(CPACK_PACKAGE_VENDOR "Fotrina")
 set(CPACK_PACKAGE_CONTACT "Fotrina developers <fotrina@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "image browser and slideshow viewer")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Fotrina shows BMP, JPEG, GIF, WMF, EMF, ICO, CUR, PNG, TIFF, WebP, HEIC and AVIF pictures.\n\
+    "Fotrina shows BMP, JPEG, GIF, WMF, EMF, ICO, CUR, PNG, TIFF, WebP, HEIC, AVIF and JPEG XL pictures.\n\
 Pick a folder,\n\
 click a file name and the picture appears reduced to fit; step through the\n\
 folder or run a timed slideshow, in order or at random.")

@@ -88,7 +88,7 @@ void frmMain::showFormatOf(const QString &name)
     if (format < 0) {
         m_pendingName.clear();
         m_pendingProblem = QStringLiteral("Cannot show \"%1\": Fotrina shows BMP, JPEG, GIF, WMF, "
-                                          "EMF, ICO, CUR, PNG, TIFF, WebP, HEIC and AVIF pictures")
+                                          "EMF, ICO, CUR, PNG, TIFF, WebP, HEIC, AVIF and JPEG XL pictures")
                                    .arg(visibleFileName(name));
         return;
     }

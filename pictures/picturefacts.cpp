@@ -81,6 +81,8 @@ QString formatName(const QByteArray &format)
         return QStringLiteral("WebP");
     if (format == "heif")
         return QStringLiteral("HEIC");
+    if (format == "jxl")
+        return QStringLiteral("JPEG XL");
     return QString::fromLatin1(format).toUpper();
 }
 

@@ -14,6 +14,7 @@
 #include "pictures/imageturn.h"
 #include "pictures/jpeg/jpegdecoder.h"
 #include "pictures/jpeg/jpegframe.h"
+#include "pictures/jxl/jxldecoder.h"
 #include "pictures/metafile/metafileheader.h"
 
 #include <QBuffer>
@@ -206,6 +207,26 @@ QByteArray isoMediaPicture(const QByteArray &head)
     return {};
 }
 
+// HEIF and JPEG XL pictures: the size their header gives, or why not.
+struct LibraryHeader
+{
+    QSize size;
+    Failure failure;
+};
+
+LibraryHeader libraryHeader(QIODevice &device, const QByteArray &format)
+{
+    if (format == "jxl") {
+        const jxl::Header header = jxl::readHeader(device);
+        return {header.size, header.failure};
+    }
+    const heif::Header header = heif::readHeader(device);
+    return {header.size, header.failure};
+}
+
+static_assert(heif::MaxSide == jxl::MaxSide);
+constexpr int LibraryMaxSide = heif::MaxSide;
+
 // What one of our own readers gave.
 struct OwnDecoding
 {
@@ -273,12 +294,6 @@ QByteArray pictureFormat(const QByteArray &head)
     return BuiltIntoQt.contains(guessed) ? guessed : QByteArray();
 }
 
-QString unsupportedKindName(const QByteArray &format)
-{
-    if (format == "jxl")
-        return QStringLiteral("JPEG XL");
-    return {};
-}
 
 bool isHeif(const QByteArray &format)
 {
@@ -331,18 +346,14 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
         fail(Failure::of(FailureKind::NotAPicture));
         return;
     }
-    if (const QString kind = unsupportedKindName(m_format); !kind.isEmpty()) {
-        fail(Failure::of(FailureKind::UnsupportedKind, kind));
-        return;
-    }
     m_reader = readerOf(m_device.get(), m_format);
-    if (isHeif(m_format)) {
-        const heif::Header header = heif::readHeader(*m_device);
+    if (isHeif(m_format) || m_format == "jxl") {
+        const LibraryHeader header = libraryHeader(*m_device, m_format);
         if (header.failure.failed()) {
             fail(m_device->stopped() ? Failure::of(FailureKind::Stopped) : header.failure);
             return;
         }
-        if (header.size.width() > heif::MaxSide || header.size.height() > heif::MaxSide
+        if (header.size.width() > LibraryMaxSide || header.size.height() > LibraryMaxSide
             || !fitsMemory(header.size)) {
             fail(Failure::tooLarge(header.size));
             return;
@@ -526,25 +537,33 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
         QImage upright = turned(std::move(jpeg.image), m_reader->transformation());
         return jpeg.fromCmyk ? upright : inScreenColours(std::move(upright), screen);
     }
-    if (isHeif(m_format)) {
-        // Turned upright by libheif; early, a thumbnail the file holds.
-        std::function<void(QImage)> onThumbnail;
+    if (isHeif(m_format) || m_format == "jxl") {
+        // Turned upright by their libraries; early, a thumbnail a HEIF file
+        // holds or a JPEG XL file's first pass.
+        std::function<void(QImage)> onPass;
         if (early) {
-            onThumbnail = [this, &early, &screen](QImage pass) {
+            onPass = [this, &early, &screen](QImage pass) {
                 early(inScreenColours(std::move(pass), screen));
             };
         }
-        heif::Decoding heif = heif::decode(*m_device, target, m_cancel, MaxDecodedBytes, onThumbnail);
-        if (heif.stopped || m_device->stopped()) {
+        OwnDecoding own;
+        if (m_format == "jxl") {
+            jxl::Decoding d = jxl::decode(*m_device, target, m_cancel, MaxDecodedBytes, onPass);
+            own = OwnDecoding {std::move(d.image), d.failure, d.stopped, false};
+        } else {
+            heif::Decoding d = heif::decode(*m_device, target, m_cancel, MaxDecodedBytes, onPass);
+            own = OwnDecoding {std::move(d.image), d.failure, d.stopped, false};
+        }
+        if (own.stopped || m_device->stopped()) {
             m_stopped = true;
             fail(Failure::of(FailureKind::Stopped));
             return {};
         }
-        if (heif.image.isNull()) {
-            fail(heif.failure.failed() ? heif.failure : Failure::of(FailureKind::OutOfMemory));
+        if (own.image.isNull()) {
+            fail(own.failure.failed() ? own.failure : Failure::of(FailureKind::OutOfMemory));
             return {};
         }
-        return inScreenColours(std::move(heif.image), screen);
+        return inScreenColours(std::move(own.image), screen);
     }
     if (m_format == "bmp" || m_format == "gif") {
         // Bit-field BMPs and GIFs whose still is several image blocks are

@@ -124,9 +124,6 @@ private:
 // "jxl", or another Qt's own library reads), or empty.
 [[nodiscard]] QByteArray pictureFormat(const QByteArray &head);
 
-// The name of a kind of picture the file format names but this program
-// cannot decode ("JPEG XL"); empty for the others.
-[[nodiscard]] QString unsupportedKindName(const QByteArray &format);
 
 // Whether the format is one of the HEIF family (HEIC photos, AVIF), read
 // by libheif.

@@ -83,8 +83,9 @@ QImage toScreenColours(QImage image, const PictureSource &source, const ScreenPr
     if (image.isNull() || !source.file)
         return image;
     EmbeddedProfile profile = embeddedProfile(*source.file, source.format, source.iconIndex);
-    // TIFF, WebP and HEIF profiles are found by the library that decodes them.
-    static const QByteArrayList ReaderTagged {"tiff", "webp", "heif", "avif"};
+    // TIFF, WebP, HEIF and JPEG XL profiles are found by the library that
+    // decodes them.
+    static const QByteArrayList ReaderTagged {"tiff", "webp", "heif", "avif", "jxl"};
     if (!profile.found() && profile.reason.isEmpty() && ReaderTagged.contains(source.format)
         && image.colorSpace().isValid())
         profile = readerProfile(image.colorSpace().iccProfile());

@@ -134,7 +134,7 @@ private Q_SLOTS:
         QTest::newRow("not a picture format")
                 << "%F/x.psd" << true
                 << "Cannot show \"x.psd\": Fotrina shows BMP, JPEG, GIF, WMF, EMF, ICO, CUR, PNG, "
-                   "TIFF, WebP, HEIC and AVIF pictures"
+                   "TIFF, WebP, HEIC, AVIF and JPEG XL pictures"
                 << "" << -1 << "";
         QTest::newRow("hidden file") << "%F/.hidden.jpg" << true
                                      << "Cannot show \".hidden.jpg\": hidden files are not listed"

@@ -295,22 +295,16 @@ private Q_SLOTS:
                                      << "the picture is too large to show (30000 x 30000 pixels)";
         QTest::newRow("header past the data") << "huge.bmp" << bmpHeaderOnly(30000, 30000)
                                               << "the picture is damaged (its size cannot be read)";
-        // Kinds of picture the file names: said by name, not "not a picture".
-        const QString unsupported
-                = QStringLiteral("a kind of picture this program does not show (%1)");
-        // HEIF boxes with no picture in them.
+        // HEIF boxes and JPEG XL heads with no picture in them.
         const QString damaged = QStringLiteral("the picture is damaged or incomplete");
         QTest::newRow("HEIC, boxes only") << "IMG_0412.HEIC" << isoMediaHead("heic", {"mif1", "heic"})
                                           << damaged;
         QTest::newRow("AVIF, boxes only")
                 << "web.avif" << isoMediaHead("avif", {"avif", "mif1", "miaf"}) << damaged;
-        QTest::newRow("JPEG XL codestream")
-                << "x.jxl" << QByteArray("\xff\x0a\xfa\x7f", 4) << unsupported.arg("JPEG XL");
-        QTest::newRow("JPEG XL in boxes")
-                << "x.jxl" << QByteArray("\0\0\0\x0cJXL \r\n\x87\n\0\0\0\x14"
-                                       "ftypjxl ",
-                                       24)
-                << unsupported.arg("JPEG XL");
+        QTest::newRow("JPEG XL, signature only")
+                << "x.jxl" << QByteArray("\xff\x0a", 2) << damaged;
+        QTest::newRow("JPEG XL box, nothing in it")
+                << "x.jxl" << QByteArray("\0\0\0\x0cJXL \r\n\x87\n", 12) << damaged;
         QTest::newRow("video, not a picture")
                 << "clip.heic" << isoMediaHead("isom", {"isom", "mp41"})
                 << "it is not a picture in a format this program shows";
