@@ -7,6 +7,7 @@ DEBS := cmake ninja-build g++ make qt6-base-dev qt6-base-dev-tools libgl-dev \
         fonts-liberation2 fonts-dejavu-core fonts-symbola xvfb xauth xdotool imagemagick x11-utils \
         desktop-file-utils appstream dpkg-dev file \
         pkgconf liblcms2-dev libjpeg-dev zlib1g-dev libxcb1-dev libfontconfig-dev \
+        qt6-image-formats-plugins libheif-dev libjxl-dev \
         at-spi2-core python3-pyatspi dbus-bin dbus-daemon dbus-x11 \
         fuse3 libfuse3-dev
 BENCH_DEBS := libbenchmark-dev libjpeg-dev fuse3 libfuse3-dev

@@ -34,7 +34,7 @@ std::optional<QString> parseCommandLine(const QCoreApplication &app, int argc, c
     QCommandLineParser parser;
     parser.setApplicationDescription(
             QStringLiteral("Image browser and slideshow viewer for BMP, JPEG, GIF, WMF, EMF, "
-                           "ICO and CUR pictures."));
+                           "ICO, CUR, PNG, TIFF, WebP, HEIC, AVIF and JPEG XL pictures."));
     parser.addHelpOption();
     parser.addVersionOption();
     parser.addPositionalArgument(

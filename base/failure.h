@@ -27,6 +27,7 @@ enum class FailureKind {
     UnsupportedJpeg, // detail: the kind ("12-bit"), when known
     Unreadable, // detail: the reader's own words, when it gave any
     NoFileThere,
+    UnsupportedKind, // detail: the kind of picture ("HEIC")
     Stopped, // the read was told to stop
 };
 

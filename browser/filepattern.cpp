@@ -5,9 +5,14 @@
 QString buildFilePattern(const FormatChoice &choice)
 {
     const std::pair<bool, QString> table[] = {
-            {choice.bmp, QStringLiteral("*.bmp")}, {choice.jpgJpeg, QStringLiteral("*.jpg;*.jpeg")},
-            {choice.gif, QStringLiteral("*.gif")}, {choice.wmfEmf, QStringLiteral("*.wmf;*.emf")},
-            {choice.ico, QStringLiteral("*.ico")}, {choice.cur, QStringLiteral("*.cur")},
+            {choice.bmp, QStringLiteral("*.bmp")},
+            {choice.jpgJpeg, QStringLiteral("*.jpg;*.jpeg")},
+            {choice.gif, QStringLiteral("*.gif")},
+            {choice.wmfEmf, QStringLiteral("*.wmf;*.emf")},
+            {choice.ico, QStringLiteral("*.ico")},
+            {choice.cur, QStringLiteral("*.cur")},
+            {choice.more, QStringLiteral("*.png;*.apng;*.tif;*.tiff;*.webp;*.avif;*.heic;*.heif;"
+                                         "*.hif;*.jxl")},
     };
     QString pattern;
     for (const auto &[checked, masks] : table) {
@@ -27,9 +32,10 @@ bool autoResizeSuits(const FormatChoice &choice)
 
 int formatIndexOf(const QString &fileName)
 {
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < FormatBoxCount; ++i) {
         FormatChoice one;
-        bool *boxes[] = {&one.bmp, &one.jpgJpeg, &one.gif, &one.wmfEmf, &one.ico, &one.cur};
+        bool *boxes[]
+                = {&one.bmp, &one.jpgJpeg, &one.gif, &one.wmfEmf, &one.ico, &one.cur, &one.more};
         *boxes[i] = true;
         // QDir::match takes ";"-separated patterns and ignores case.
         if (QDir::match(buildFilePattern(one), fileName))

@@ -2,7 +2,9 @@
 
 #include <QString>
 
-// The six image format check boxes, in the order their patterns are joined.
+// The image format check boxes, in the order their patterns are joined:
+// the six of the original viewer, then the box for the formats pictures
+// come in today (PNG, TIFF, WebP, AVIF, HEIC and JPEG XL).
 struct FormatChoice
 {
     bool bmp = false;
@@ -11,7 +13,11 @@ struct FormatChoice
     bool wmfEmf = false;
     bool ico = false;
     bool cur = false;
+    bool more = false;
 };
+
+// How many format check boxes there are.
+inline constexpr int FormatBoxCount = 7;
 
 // The file list's pattern for the chosen formats, joined by ";" in table
 // order; empty when none is chosen.
@@ -22,6 +28,6 @@ struct FormatChoice
 [[nodiscard]] bool autoResizeSuits(const FormatChoice &choice);
 
 // The format check box, in table order (0 BMP, 1 JPEG, 2 GIF, 3 WMF/EMF,
-// 4 ICO, 5 CUR), whose pattern lists a file of this name, ignoring case; -1
-// when none does.
+// 4 ICO, 5 CUR, 6 the more formats), whose pattern lists a file of this
+// name, ignoring case; -1 when none does.
 [[nodiscard]] int formatIndexOf(const QString &fileName);

@@ -100,7 +100,7 @@ void frmMain::connectHandlers()
     connect(cmdViewReload, &QPushButton::clicked, this, &frmMain::cmdViewReload_Click);
 
     for (QCheckBox *box : {chkFormatBmp, chkFormatJpgJpeg, chkFormatGif, chkFormatWmfEmf,
-                           chkFormatIco, chkFormatCur})
+                           chkFormatIco, chkFormatCur, chkFormatMore})
         connect(box, &QCheckBox::clicked, this, &frmMain::chkFormat_Click);
     connect(cmdFormatSet, &QPushButton::clicked, this, &frmMain::cmdFormatSet_Click);
 

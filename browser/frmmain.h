@@ -97,6 +97,7 @@ private:
     QCheckBox *chkFormatWmfEmf = nullptr;
     QCheckBox *chkFormatIco = nullptr;
     QCheckBox *chkFormatCur = nullptr;
+    QCheckBox *chkFormatMore = nullptr;
     QPushButton *cmdFormatSet = nullptr;
 
     // Middle

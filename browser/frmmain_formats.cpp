@@ -21,7 +21,8 @@ void frmMain::cmdFormatSet_Click()
     updateActions();
     const FormatChoice choice {chkFormatBmp->isChecked(), chkFormatJpgJpeg->isChecked(),
                                chkFormatGif->isChecked(), chkFormatWmfEmf->isChecked(),
-                               chkFormatIco->isChecked(), chkFormatCur->isChecked()};
+                               chkFormatIco->isChecked(), chkFormatCur->isChecked(),
+                               chkFormatMore->isChecked()};
     const QString filePattern = buildFilePattern(choice);
     // "none" matches no picture: the list shows nothing when nothing is chosen.
     // The count, panel 1 and the stepping buttons follow when the listing is

@@ -80,6 +80,11 @@ void frmMain::buildLeftColumn(QWidget *surface)
     chkFormatWmfEmf = checkBox(fraFormats, QStringLiteral("WMF - EMF"), 120, 975, 1935, 195);
     chkFormatIco = checkBox(fraFormats, QStringLiteral("ICO (Icons)"), 120, 1215, 1935, 195);
     chkFormatCur = checkBox(fraFormats, QStringLiteral("CUR (Cursors)"), 120, 1455, 1935, 195);
+    // Off at start: the formats of today's phones and the web.
+    chkFormatMore
+            = checkBox(fraFormats, QStringLiteral("More: PNG, HEIC..."), 120, 1695, 1935, 195);
+    chkFormatMore->setToolTip(
+            QStringLiteral("PNG and APNG, TIFF, WebP, AVIF, HEIC and HEIF, JPEG XL"));
     chkFormatBmp->setChecked(true);
     chkFormatJpgJpeg->setChecked(true);
     chkFormatGif->setChecked(true);
@@ -200,11 +205,12 @@ void frmMain::buildMenu()
 void frmMain::setTabOrder()
 {
     const QList<QWidget *> order
-            = {drvSelect,        dirSelect,    filSelect,        cmdNext,          cmdPrevious,
-               cmdFirst,         cmdLast,      optSlideSelected, optSlideFirst,    chkFormatGif,
-               chkFormatJpgJpeg, chkFormatBmp, cmdSlideShow,     optSlideRandom,   picBoxMain,
-               chkFormatWmfEmf,  chkFormatIco, chkViewScale1,    cmdViewReload,    chkFormatCur,
-               cmdFormatSet,     cmdExit,      txtSlideDelay,    sliderSlideDelay, chkSlideRepeat};
+            = {drvSelect,        dirSelect,    filSelect,        cmdNext,        cmdPrevious,
+               cmdFirst,         cmdLast,      optSlideSelected, optSlideFirst,  chkFormatGif,
+               chkFormatJpgJpeg, chkFormatBmp, cmdSlideShow,     optSlideRandom, picBoxMain,
+               chkFormatWmfEmf,  chkFormatIco, chkViewScale1,    cmdViewReload,  chkFormatCur,
+               chkFormatMore,    cmdFormatSet, cmdExit,          txtSlideDelay,  sliderSlideDelay,
+               chkSlideRepeat};
     for (int i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
@@ -223,6 +229,7 @@ void frmMain::nameControls()
             {chkFormatWmfEmf, "chkFormatWmfEmf"},
             {chkFormatIco, "chkFormatIco"},
             {chkFormatCur, "chkFormatCur"},
+            {chkFormatMore, "chkFormatMore"},
             {cmdFormatSet, "cmdFormatSet"},
             {picBoxMain, "picBoxMain"},
             {cmdFirst, "cmdFirst"},

@@ -120,12 +120,12 @@ void frmMain::showFormatOf(const QString &name)
     if (format < 0) {
         m_pendingName.clear();
         m_pendingProblem = QStringLiteral("Cannot show \"%1\": Fotrina shows BMP, JPEG, GIF, WMF, "
-                                          "EMF, ICO and CUR pictures")
+                                          "EMF, ICO, CUR, PNG, TIFF, WebP, HEIC, AVIF and JPEG XL pictures")
                                    .arg(visibleFileName(name));
         return;
     }
-    QCheckBox *const boxes[] = {chkFormatBmp,    chkFormatJpgJpeg, chkFormatGif,
-                                chkFormatWmfEmf, chkFormatIco,     chkFormatCur};
+    QCheckBox *const boxes[] = {chkFormatBmp, chkFormatJpgJpeg, chkFormatGif, chkFormatWmfEmf,
+                                chkFormatIco, chkFormatCur,     chkFormatMore};
     if (boxes[format]->isChecked())
         return;
     // As the user does it: tick the box, then press SET.

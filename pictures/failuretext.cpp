@@ -59,6 +59,9 @@ constexpr std::array<Words, 19> Table {{
          QLatin1StringView("unreadable")},
         {FailureKind::NoFileThere, QLatin1StringView("the file list has no file at that place"),
          QLatin1StringView("no file there")},
+        {FailureKind::UnsupportedKind,
+         QLatin1StringView("a kind of picture this program does not show"),
+         QLatin1StringView("unsupported format")},
         {FailureKind::Stopped, QLatin1StringView("the read was stopped"), QLatin1StringView("")},
 }};
 

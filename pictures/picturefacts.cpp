@@ -77,6 +77,12 @@ namespace factstext {
 
 QString formatName(const QByteArray &format)
 {
+    if (format == "webp")
+        return QStringLiteral("WebP");
+    if (format == "heif")
+        return QStringLiteral("HEIC");
+    if (format == "jxl")
+        return QStringLiteral("JPEG XL");
     return QString::fromLatin1(format).toUpper();
 }
 

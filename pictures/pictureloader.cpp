@@ -9,10 +9,12 @@
 #include "pictures/colour/screencolours.h"
 #include "pictures/failuretext.h"
 #include "pictures/gifstill.h"
+#include "pictures/heif/heifdecoder.h"
 #include "pictures/icon/iconframe.h"
 #include "pictures/imageturn.h"
 #include "pictures/jpeg/jpegdecoder.h"
 #include "pictures/jpeg/jpegframe.h"
+#include "pictures/jxl/jxldecoder.h"
 #include "pictures/metafile/metafileheader.h"
 
 #include <QBuffer>
@@ -203,6 +205,58 @@ QSize gifScreenSize(QIODevice *device)
     return width > 0 && height > 0 ? QSize(width, height) : QSize();
 }
 
+// RIFF's form type, after its tag and size.
+constexpr int WebpFormAt = 8;
+
+// ISO media files (HEIF, AVIF): a "ftyp" box first, its major brand, a
+// version, then compatible brands.
+constexpr int IsoBoxTypeAt = 4;
+constexpr int IsoMajorBrandAt = 8;
+constexpr int IsoBrandsAt = 16;
+constexpr int IsoBrandBytes = 4;
+
+// "avif" or "heif" for an ISO media file that holds a still picture or a
+// picture sequence, else empty.
+QByteArray isoMediaPicture(const QByteArray &head)
+{
+    if (head.size() < IsoBrandsAt || head.mid(IsoBoxTypeAt, 4) != "ftyp")
+        return {};
+    const qint64 boxSize = qFromBigEndian<quint32>(head.constData());
+    const qint64 end = std::min<qint64>(std::max<qint64>(boxSize, IsoBrandsAt), head.size());
+    QByteArrayList brands {head.mid(IsoMajorBrandAt, IsoBrandBytes)};
+    for (qint64 at = IsoBrandsAt; at + IsoBrandBytes <= end; at += IsoBrandBytes)
+        brands << head.mid(at, IsoBrandBytes);
+    if (brands.contains("avif") || brands.contains("avis"))
+        return QByteArrayLiteral("avif");
+    static const QByteArrayList Heif {"heic", "heix", "heim", "heis", "hevc",
+                                      "hevx", "hevm", "hevs", "mif1", "msf1"};
+    for (const QByteArray &brand : brands) {
+        if (Heif.contains(brand))
+            return QByteArrayLiteral("heif");
+    }
+    return {};
+}
+
+// HEIF and JPEG XL pictures: the size their header gives, or why not.
+struct LibraryHeader
+{
+    QSize size;
+    Failure failure;
+};
+
+LibraryHeader libraryHeader(QIODevice &device, const QByteArray &format)
+{
+    if (format == "jxl") {
+        const jxl::Header header = jxl::readHeader(device);
+        return {header.size, header.failure};
+    }
+    const heif::Header header = heif::readHeader(device);
+    return {header.size, header.failure};
+}
+
+static_assert(heif::MaxSide == jxl::MaxSide);
+constexpr int LibraryMaxSide = heif::MaxSide;
+
 // What one of our own readers gave.
 struct OwnDecoding
 {
@@ -237,7 +291,7 @@ QByteArray pictureFormat(const QByteArray &head)
         QByteArrayView bytes;
         const char *format;
     };
-    static constexpr std::array<Signature, 7> Signatures {{
+    static constexpr std::array<Signature, 13> Signatures {{
             {QByteArrayView("\xff\xd8\xff", 3), "jpeg"},
             {QByteArrayView("\x89PNG\r\n\x1a\n", 8), "png"},
             {QByteArrayView("GIF87a", 6), "gif"},
@@ -245,11 +299,21 @@ QByteArray pictureFormat(const QByteArray &head)
             {QByteArrayView("BM", 2), "bmp"},
             {QByteArrayView("\0\0\1\0", 4), "ico"},
             {QByteArrayView("\0\0\2\0", 4), "cur"},
+            {QByteArrayView("II*\0", 4), "tiff"},
+            {QByteArrayView("MM\0*", 4), "tiff"},
+            {QByteArrayView("II+\0", 4), "tiff"}, // BigTIFF
+            {QByteArrayView("MM\0+", 4), "tiff"},
+            {QByteArrayView("\xff\x0a", 2), "jxl"}, // a bare codestream
+            {QByteArrayView("\0\0\0\x0cJXL \r\n\x87\n", 12), "jxl"}, // in boxes
     }};
     for (const Signature &signature : Signatures) {
         if (head.startsWith(signature.bytes))
             return QByteArray(signature.format);
     }
+    if (head.startsWith("RIFF") && head.mid(WebpFormAt, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    if (const QByteArray brand = isoMediaPicture(head); !brand.isEmpty())
+        return brand;
     switch (metafile::sniffFormat(head)) {
     case metafile::Format::Wmf:
         return QByteArrayLiteral("wmf");
@@ -258,11 +322,21 @@ QByteArray pictureFormat(const QByteArray &head)
     case metafile::Format::Unknown:
         break;
     }
-    // Another format Qt reads: its readers look at the head in memory.
+    // Another format Qt's own library reads: its readers look at the head
+    // in memory. Formats of its other readers (TGA, WBMP...) guess from a
+    // few bytes and are not this program's.
     QBuffer buffer;
     buffer.setData(head);
     buffer.open(QIODevice::ReadOnly);
-    return QImageReader::imageFormat(&buffer);
+    const QByteArray guessed = QImageReader::imageFormat(&buffer);
+    static const QByteArrayList BuiltIntoQt {"pbm", "pgm", "ppm", "xbm", "xpm"};
+    return BuiltIntoQt.contains(guessed) ? guessed : QByteArray();
+}
+
+
+bool isHeif(const QByteArray &format)
+{
+    return format == "heif" || format == "avif";
 }
 
 QSize cappedDrawingSize(QSize wanted, qint64 maxPixels, int maxSide)
@@ -325,6 +399,22 @@ void PictureFile::open(std::unique_ptr<CancellableDevice> device)
         return;
     }
     m_reader = readerOf(m_device.get(), m_format);
+    if (isHeif(m_format) || m_format == "jxl") {
+        const LibraryHeader header = libraryHeader(*m_device, m_format);
+        if (header.failure.failed()) {
+            fail(m_device->stopped() ? Failure::of(FailureKind::Stopped) : header.failure);
+            return;
+        }
+        if (header.size.width() > LibraryMaxSide || header.size.height() > LibraryMaxSide
+            || !fitsMemory(header.size)) {
+            fail(Failure::tooLarge(header.size));
+            return;
+        }
+        m_pixelSize = header.size;
+        m_storedSize = header.size;
+        m_himetric = pixelsToHimetric(header.size);
+        return;
+    }
     if (!m_reader->canRead()) {
         // The signature is there and the rest is not: the reader says
         // nothing more.
@@ -505,6 +595,34 @@ QImage PictureFile::decode(QSize paintSize, const colour::ScreenProfile &screen,
         }
         QImage upright = turned(std::move(jpeg.image), m_reader->transformation());
         return jpeg.fromCmyk ? upright : inScreenColours(std::move(upright), screen);
+    }
+    if (isHeif(m_format) || m_format == "jxl") {
+        // Turned upright by their libraries; early, a thumbnail a HEIF file
+        // holds or a JPEG XL file's first pass.
+        std::function<void(QImage)> onPass;
+        if (early) {
+            onPass = [this, &early, &screen](QImage pass) {
+                early(inScreenColours(std::move(pass), screen));
+            };
+        }
+        OwnDecoding own;
+        if (m_format == "jxl") {
+            jxl::Decoding d = jxl::decode(*m_device, target, m_cancel, MaxDecodedBytes, onPass);
+            own = OwnDecoding {std::move(d.image), d.failure, d.stopped, false};
+        } else {
+            heif::Decoding d = heif::decode(*m_device, target, m_cancel, MaxDecodedBytes, onPass);
+            own = OwnDecoding {std::move(d.image), d.failure, d.stopped, false};
+        }
+        if (own.stopped || m_device->stopped()) {
+            m_stopped = true;
+            fail(Failure::of(FailureKind::Stopped));
+            return {};
+        }
+        if (own.image.isNull()) {
+            fail(own.failure.failed() ? own.failure : Failure::of(FailureKind::OutOfMemory));
+            return {};
+        }
+        return inScreenColours(std::move(own.image), screen);
     }
     if (m_format == "bmp" || m_format == "gif") {
         // Bit-field BMPs and GIFs whose still is several image blocks are

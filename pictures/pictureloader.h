@@ -134,8 +134,14 @@ private:
 };
 
 // The format of a picture whose file begins with head ("jpeg", "png",
-// "gif", "bmp", "ico", "cur", "wmf", "emf", or another Qt reads), or empty.
+// "gif", "bmp", "ico", "cur", "wmf", "emf", "tiff", "webp", "heif", "avif",
+// "jxl", or another Qt's own library reads), or empty.
 [[nodiscard]] QByteArray pictureFormat(const QByteArray &head);
+
+
+// Whether the format is one of the HEIF family (HEIC photos, AVIF), read
+// by libheif.
+[[nodiscard]] bool isHeif(const QByteArray &format);
 
 // Whether pictures of the format are drawn rather than decoded (WMF, EMF):
 // they are drawn at the size asked for, and stop between their records.

@@ -78,6 +78,10 @@ inline QCheckBox *chkFormatCur(const frmMain &w)
 {
     return maincontrols::control<QCheckBox>(w, "chkFormatCur");
 }
+inline QCheckBox *chkFormatMore(const frmMain &w)
+{
+    return maincontrols::control<QCheckBox>(w, "chkFormatMore");
+}
 inline QPushButton *cmdFormatSet(const frmMain &w)
 {
     return maincontrols::control<QPushButton>(w, "cmdFormatSet");

@@ -1,6 +1,7 @@
 #include "pictures/colour/embeddedprofile.h"
 
 #include "pictures/colour/profilelimits.h"
+#include "pictures/colour/rgbprofile.h"
 #include "pictures/jpeg/jpegsegments.h"
 
 #include <QIODevice>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace colour {
@@ -60,6 +62,13 @@ constexpr char PngSignature[] = "\x89PNG\r\n\x1a\n";
 constexpr int PngSignatureBytes = 8;
 constexpr int PngCrcBytes = 4;
 constexpr int PngMaxNameBytes = 79;
+constexpr int PngChrmBytes = 32;
+constexpr int PngGamaBytes = 4;
+constexpr int PngCicpBytes = 4;
+constexpr int PngCicpBt709 = 1;
+constexpr double PngUnit = 100000.0; // gamma and chromaticities are stored times this
+constexpr double PngSrgbGama = 45455; // 1/2.2
+constexpr double PngSrgbGamaTolerance = 500;
 
 // ICO / CUR
 constexpr int IconDirectoryBytes = 6;
@@ -206,7 +215,6 @@ EmbeddedProfile calibratedRgbProfile(const QByteArray &head)
     }
     cmsCIExyY whitePoint {};
     cmsXYZ2xyY(&whitePoint, &white);
-    whitePoint.Y = 1.0;
     // Some writers store each primary's chromaticity (x, y and z adding up
     // to 1) instead of its XYZ: the white point is then not given, and the
     // usual D65 is taken.
@@ -215,29 +223,11 @@ EmbeddedProfile calibratedRgbProfile(const QByteArray &head)
     });
     if (chromaticities)
         whitePoint = D65;
-    for (cmsCIExyY *p : out)
-        p->Y = 1.0;
-    std::array<cmsToneCurve *, 3> curves {};
-    for (std::size_t c = 0; c < 3; ++c)
-        curves[c] = cmsBuildGamma(nullptr, gamma[c]);
-    cmsHPROFILE profile = nullptr;
-    if (curves[0] && curves[1] && curves[2])
-        profile = cmsCreateRGBProfile(&whitePoint, &primaries, curves.data());
-    for (cmsToneCurve *curve : curves) {
-        if (curve)
-            cmsFreeToneCurve(curve);
-    }
-    if (!profile)
-        return dropped("the picture's colour calibration is damaged");
-    cmsUInt32Number size = 0;
-    QByteArray icc;
-    if (cmsSaveProfileToMem(profile, nullptr, &size) && size > 0
-        && size <= cmsUInt32Number(MaxProfileBytes)) {
-        icc.resize(qsizetype(size));
-        if (!cmsSaveProfileToMem(profile, icc.data(), &size))
-            icc.clear();
-    }
-    cmsCloseProfile(profile);
+    const Primaries space {{whitePoint.x, whitePoint.y},
+                           {primaries.Red.x, primaries.Red.y},
+                           {primaries.Green.x, primaries.Green.y},
+                           {primaries.Blue.x, primaries.Blue.y}};
+    const QByteArray icc = rgbProfile(space, Transfer {Transfer::Kind::Power, gamma});
     if (icc.isEmpty())
         return dropped("the picture's colour calibration is damaged");
     return EmbeddedProfile {icc, {}};
@@ -272,6 +262,86 @@ EmbeddedProfile joinJpegChunks(std::vector<IccChunk> &chunks, bool cutShort)
         icc += chunk.data;
     }
     return checkedProfile(icc);
+}
+
+// What a PNG says of its colours before its pixels, most telling first:
+// coded primaries and transfer, an ICC profile, sRGB, then its white and
+// primaries and its gamma.
+struct PngColourChunks
+{
+    QByteArray cicp;
+    std::optional<EmbeddedProfile> iccp;
+    bool srgb = false;
+    QByteArray chrm;
+    quint32 gama = 0;
+};
+
+EmbeddedProfile pngIccp(const QByteArray &data)
+{
+    const qsizetype nameEnd = data.indexOf('\0');
+    if (nameEnd < 1 || nameEnd > PngMaxNameBytes || nameEnd + 2 > data.size()
+        || data[nameEnd + 1] != '\0')
+        return dropped("the colour profile is damaged");
+    QByteArray icc;
+    if (!inflateCapped(data.mid(nameEnd + 2), MaxProfileBytes, &icc))
+        return dropped("the colour profile is damaged or too large");
+    return checkedProfile(icc);
+}
+
+Chromaticity pngChromaticity(const QByteArray &chrm, int index)
+{
+    const char *at = chrm.constData() + 8 * index;
+    return {qFromBigEndian<quint32>(at) / PngUnit, qFromBigEndian<quint32>(at + 4) / PngUnit};
+}
+
+bool onChart(Chromaticity c)
+{
+    return c.x > 0 && c.y > 0 && c.x + c.y <= 1;
+}
+
+EmbeddedProfile pngColours(const PngColourChunks &found)
+{
+    // Coded colours are for RGB only (matrix 0); those this program cannot
+    // show as stored (high dynamic range) give way to what else is said.
+    if (found.cicp.size() == PngCicpBytes && found.cicp[2] == 0) {
+        const auto coded = codedColours(uchar(found.cicp[0]), uchar(found.cicp[1]));
+        if (coded) {
+            if (coded->transfer.kind == Transfer::Kind::Srgb
+                && uchar(found.cicp[0]) == PngCicpBt709)
+                return {};
+            const QByteArray icc = rgbProfile(coded->primaries, coded->transfer);
+            if (!icc.isEmpty())
+                return EmbeddedProfile {icc, {}};
+        }
+    }
+    if (found.iccp)
+        return *found.iccp;
+    if (found.srgb)
+        return {};
+    const bool gammaGiven = found.gama > 0;
+    if (found.chrm.isEmpty() && !gammaGiven)
+        return {};
+    Primaries space {{0.3127, 0.3290}, {0.64, 0.33}, {0.30, 0.60}, {0.15, 0.06}};
+    if (!found.chrm.isEmpty()) {
+        space = {pngChromaticity(found.chrm, 0), pngChromaticity(found.chrm, 1),
+                 pngChromaticity(found.chrm, 2), pngChromaticity(found.chrm, 3)};
+        for (const Chromaticity c : {space.white, space.red, space.green, space.blue}) {
+            if (!onChart(c))
+                return dropped("the picture's colour calibration is damaged");
+        }
+    }
+    // The usual 1/2.2 alone is what writers put on sRGB pictures.
+    if (found.chrm.isEmpty() && std::abs(double(found.gama) - PngSrgbGama) <= PngSrgbGamaTolerance)
+        return {};
+    Transfer transfer {Transfer::Kind::Srgb, {}};
+    if (gammaGiven) {
+        const double decoding = PngUnit / found.gama;
+        transfer = Transfer {Transfer::Kind::Power, {decoding, decoding, decoding}};
+    }
+    const QByteArray icc = rgbProfile(space, transfer);
+    if (icc.isEmpty())
+        return dropped("the picture's colour calibration is damaged");
+    return EmbeddedProfile {icc, {}};
 }
 
 } // namespace
@@ -428,34 +498,42 @@ EmbeddedProfile pngProfile(QIODevice &device, qint64 start)
     const KeepPosition keep(device);
     if (readAt(device, start, PngSignatureBytes) != QByteArrayView(PngSignature, PngSignatureBytes))
         return {};
+    PngColourChunks found;
     for (int chunks = 0; chunks < MaxSegments; ++chunks) {
         const QByteArray head = device.read(8);
         if (head.size() != 8)
-            return {};
+            break;
         const qint64 length = qFromBigEndian<quint32>(head.constData());
         const QByteArray type = head.mid(4);
-        if (type == "IDAT" || type == "IEND" || type == "sRGB")
-            return {};
-        if (type != "iCCP") {
+        if (type == "IDAT" || type == "IEND")
+            break;
+        const bool wanted = type == "iCCP" || type == "sRGB" || type == "cHRM" || type == "gAMA"
+                            || type == "cICP";
+        if (!wanted || length > MaxProfileBytes) {
+            if (type == "iCCP")
+                found.iccp = dropped("the colour profile is too large");
             if (!skip(device, length + PngCrcBytes))
-                return {};
+                break;
             continue;
         }
-        if (length > MaxProfileBytes)
-            return dropped("the colour profile is too large");
         const QByteArray data = device.read(length);
-        if (data.size() != length)
-            return dropped("the colour profile is truncated");
-        const qsizetype nameEnd = data.indexOf('\0');
-        if (nameEnd < 1 || nameEnd > PngMaxNameBytes || nameEnd + 2 > data.size()
-            || data[nameEnd + 1] != '\0')
-            return dropped("the colour profile is damaged");
-        QByteArray icc;
-        if (!inflateCapped(data.mid(nameEnd + 2), MaxProfileBytes, &icc))
-            return dropped("the colour profile is damaged or too large");
-        return checkedProfile(icc);
+        if (data.size() != length || !skip(device, PngCrcBytes)) {
+            if (type == "iCCP")
+                found.iccp = dropped("the colour profile is truncated");
+            break;
+        }
+        if (type == "iCCP")
+            found.iccp = pngIccp(data);
+        else if (type == "sRGB")
+            found.srgb = true;
+        else if (type == "cHRM" && data.size() == PngChrmBytes)
+            found.chrm = data;
+        else if (type == "gAMA" && data.size() == PngGamaBytes)
+            found.gama = qFromBigEndian<quint32>(data.constData());
+        else if (type == "cICP" && data.size() == PngCicpBytes)
+            found.cicp = data;
     }
-    return {};
+    return pngColours(found);
 }
 
 EmbeddedProfile iconProfile(QIODevice &device, int index)
@@ -471,6 +549,11 @@ EmbeddedProfile iconProfile(QIODevice &device, int index)
     return pngProfile(device, offset);
 }
 
+EmbeddedProfile readerProfile(const QByteArray &icc)
+{
+    return icc.isEmpty() ? EmbeddedProfile {} : checkedProfile(icc);
+}
+
 EmbeddedProfile embeddedProfile(QIODevice &device, const QByteArray &format, int iconIndex)
 {
     if (format == "jpeg")
@@ -479,6 +562,8 @@ EmbeddedProfile embeddedProfile(QIODevice &device, const QByteArray &format, int
         return gifProfile(device);
     if (format == "bmp")
         return bmpProfile(device);
+    if (format == "png")
+        return pngProfile(device);
     if (format == "ico" || format == "cur")
         return iconProfile(device, iconIndex);
     return {};

@@ -35,14 +35,20 @@ struct EmbeddedProfile
 // endpoints and gammas) built into one. A linked profile names a file
 // elsewhere: that file is never opened, and the picture is taken as sRGB.
 [[nodiscard]] EmbeddedProfile bmpProfile(QIODevice &device);
-// The iCCP profile of a PNG starting at `start` (an "sRGB" chunk: none).
+// The colours of a PNG starting at `start`, from the chunks before its
+// pixels: coded primaries and transfer (cICP), else its ICC profile (iCCP),
+// else none for sRGB, else a profile made of its white and primaries (cHRM)
+// and gamma (gAMA); a gamma of 1/2.2 alone is sRGB.
 [[nodiscard]] EmbeddedProfile pngProfile(QIODevice &device, qint64 start = 0);
 // The profile of a PNG image inside an icon or cursor file, for the
 // directory entry `index`.
 [[nodiscard]] EmbeddedProfile iconProfile(QIODevice &device, int index);
 
+// A profile a picture reader found in the file, checked as the others are.
+[[nodiscard]] EmbeddedProfile readerProfile(const QByteArray &icc);
+
 // Whichever of the above fits the format Qt's reader named ("jpeg", "gif",
-// "bmp", "ico", "cur"); none for every other format.
+// "bmp", "png", "ico", "cur"); none for every other format.
 [[nodiscard]] EmbeddedProfile embeddedProfile(QIODevice &device, const QByteArray &format,
                                               int iconIndex);
 

@@ -4,6 +4,8 @@
 #include "pictures/colour/embeddedprofile.h"
 #include "pictures/colour/screenprofile.h"
 
+#include <QColorSpace>
+
 namespace colour {
 
 namespace {
@@ -80,7 +82,13 @@ QImage toScreenColours(QImage image, const PictureSource &source, const ScreenPr
     tell(why, {});
     if (image.isNull() || !source.file)
         return image;
-    const EmbeddedProfile profile = embeddedProfile(*source.file, source.format, source.iconIndex);
+    EmbeddedProfile profile = embeddedProfile(*source.file, source.format, source.iconIndex);
+    // TIFF, WebP, HEIF and JPEG XL profiles are found by the library that
+    // decodes them.
+    static const QByteArrayList ReaderTagged {"tiff", "webp", "heif", "avif", "jxl"};
+    if (!profile.found() && profile.reason.isEmpty() && ReaderTagged.contains(source.format)
+        && image.colorSpace().isValid())
+        profile = readerProfile(image.colorSpace().iccProfile());
     if (!profile.reason.isEmpty())
         tell(why, profile.reason);
     if (!profile.found() && screen.isSrgb())

@@ -78,27 +78,56 @@ private Q_SLOTS:
 
     void filePattern_data()
     {
-        QTest::addColumn<QList<bool>>("checks"); // bmp jpg gif wmf ico cur
+        QTest::addColumn<QList<bool>>("checks"); // bmp jpg gif wmf ico cur more
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<bool>("autoResize");
-        QTest::newRow("start-up") << QList<bool> {1, 1, 1, 0, 0, 0} << "*.bmp;*.jpg;*.jpeg;*.gif"
+        const QString more = QStringLiteral(
+                "*.png;*.apng;*.tif;*.tiff;*.webp;*.avif;*.heic;*.heif;*.hif;*.jxl");
+        QTest::newRow("start-up") << QList<bool> {1, 1, 1, 0, 0, 0, 0} << "*.bmp;*.jpg;*.jpeg;*.gif"
                                   << true;
-        QTest::newRow("all six") << QList<bool> {1, 1, 1, 1, 1, 1}
+        QTest::newRow("all six") << QList<bool> {1, 1, 1, 1, 1, 1, 0}
                                  << "*.bmp;*.jpg;*.jpeg;*.gif;*.wmf;*.emf;*.ico;*.cur" << false;
-        QTest::newRow("none") << QList<bool> {0, 0, 0, 0, 0, 0} << "" << true;
-        QTest::newRow("only GIF") << QList<bool> {0, 0, 1, 0, 0, 0} << "*.gif" << true;
-        QTest::newRow("only ICO") << QList<bool> {0, 0, 0, 0, 1, 0} << "*.ico" << false;
+        QTest::newRow("all seven")
+                << QList<bool> {1, 1, 1, 1, 1, 1, 1}
+                << "*.bmp;*.jpg;*.jpeg;*.gif;*.wmf;*.emf;*.ico;*.cur;" + more << false;
+        QTest::newRow("none") << QList<bool> {0, 0, 0, 0, 0, 0, 0} << "" << true;
+        QTest::newRow("only GIF") << QList<bool> {0, 0, 1, 0, 0, 0, 0} << "*.gif" << true;
+        QTest::newRow("only ICO") << QList<bool> {0, 0, 0, 0, 1, 0, 0} << "*.ico" << false;
         QTest::newRow("JPEG and CUR")
-                << QList<bool> {0, 1, 0, 0, 0, 1} << "*.jpg;*.jpeg;*.cur" << false;
-        QTest::newRow("only WMF-EMF") << QList<bool> {0, 0, 0, 1, 0, 0} << "*.wmf;*.emf" << false;
+                << QList<bool> {0, 1, 0, 0, 0, 1, 0} << "*.jpg;*.jpeg;*.cur" << false;
+        QTest::newRow("only WMF-EMF")
+                << QList<bool> {0, 0, 0, 1, 0, 0, 0} << "*.wmf;*.emf" << false;
+        // The more formats are raster pictures: AutoResize stays on.
+        QTest::newRow("only more") << QList<bool> {0, 0, 0, 0, 0, 0, 1} << more << true;
+        QTest::newRow("JPEG and more")
+                << QList<bool> {0, 1, 0, 0, 0, 0, 1} << "*.jpg;*.jpeg;" + more << true;
     }
     void filePattern()
     {
         QFETCH(QList<bool>, checks);
-        const FormatChoice choice {checks[0], checks[1], checks[2],
-                                   checks[3], checks[4], checks[5]};
+        const FormatChoice choice {checks[0], checks[1], checks[2], checks[3],
+                                   checks[4], checks[5], checks[6]};
         QTEST(buildFilePattern(choice), "pattern");
         QTEST(autoResizeSuits(choice), "autoResize");
+    }
+
+    void formatOfName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("box");
+        QTest::newRow("jpeg") << "a.JPEG" << 1;
+        QTest::newRow("emf") << "b.emf" << 3;
+        QTest::newRow("png") << "IMG_0001.PNG" << 6;
+        QTest::newRow("heic") << "IMG_0412.HEIC" << 6;
+        QTest::newRow("tif") << "scan.tif" << 6;
+        QTest::newRow("jxl") << "x.jxl" << 6;
+        QTest::newRow("none") << "x.psd" << -1;
+        QTest::newRow("suffix alone counts") << "png" << -1;
+    }
+    void formatOfName()
+    {
+        QFETCH(QString, name);
+        QTEST(formatIndexOf(name), "box");
     }
 
     void naturalSort()

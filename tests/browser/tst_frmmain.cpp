@@ -105,6 +105,13 @@ private Q_SLOTS:
         // Places in twips: the box at 2610, 105 is 174, 7 in pixels.
         QCOMPARE(picBoxMain(window)->geometry(), QRect(174, 7, 638, 577));
         QCOMPARE(cmdNext(window)->geometry(), QRect(490, 595, 81, 25));
+        // The box for the more formats: under CUR, off, next in Tab order.
+        QCOMPARE(chkFormatMore(window)->geometry(),
+                 chkFormatCur(window)->geometry().translated(0, 240 / 15));
+        QVERIFY(!chkFormatMore(window)->isChecked());
+        QVERIFY(chkFormatMore(window)->toolTip().contains(QLatin1String("JPEG XL")));
+        QCOMPARE(chkFormatCur(window)->nextInFocusChain(), chkFormatMore(window));
+        QCOMPARE(chkFormatMore(window)->nextInFocusChain(), cmdFormatSet(window));
         // The start-up picture, unscaled from the top-left corner.
         QCOMPARE(picBoxMain(window)->pictureRect(), QRectF(0, 0, 640, 580));
     }

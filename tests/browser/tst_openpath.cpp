@@ -76,6 +76,7 @@ private Q_SLOTS:
         writePicture(m_folder, QStringLiteral("b.jpg"), {40, 30});
         writePicture(m_folder, QStringLiteral("c d.gif"), {40, 30});
         writePicture(m_folder, QStringLiteral("x.png"), {40, 30});
+        writeBytes(m_folder, QStringLiteral("x.psd"), QByteArrayLiteral("8BPS"));
         writePicture(m_folder, QStringLiteral(".hidden.jpg"), {40, 30});
         writeBytes(m_folder, QStringLiteral("e.ico"), iconBytes({32, 32}));
         // Readable by nobody, root included: a FIFO is no picture, and
@@ -94,52 +95,54 @@ private Q_SLOTS:
         QTest::addColumn<QString>("panel1");
         QTest::addColumn<QString>("panel2");
         QTest::addColumn<int>("index"); // selected in the file list, -1 none
-        QTest::addColumn<bool>("icoChecked");
+        QTest::addColumn<QString>("ticked"); // the format box ticked for it: "ico", "more"
 
         const QString total3 = QStringLiteral("Total: 3 Images found");
-        QTest::newRow("folder") << "%F" << true << total3 << "" << -1 << false;
-        QTest::newRow("folder with a slash") << "%F/" << true << total3 << "" << -1 << false;
-        QTest::newRow("file") << "%F/b.jpg" << true << total3 << "b.jpg" << 1 << false;
+        QTest::newRow("folder") << "%F" << true << total3 << "" << -1 << "";
+        QTest::newRow("folder with a slash") << "%F/" << true << total3 << "" << -1 << "";
+        QTest::newRow("file") << "%F/b.jpg" << true << total3 << "b.jpg" << 1 << "";
         QTest::newRow("file, path not clean")
-                << "%F/../pictures/./a.bmp" << true << total3 << "a.bmp" << 0 << false;
+                << "%F/../pictures/./a.bmp" << true << total3 << "a.bmp" << 0 << "";
         QTest::newRow("relative file")
-                << "pictures/c d.gif" << true << total3 << "c d.gif" << 2 << false;
+                << "pictures/c d.gif" << true << total3 << "c d.gif" << 2 << "";
         QTest::newRow("file of an unchecked format")
                 << "%F/e.ico" << true << "Total: 4 Images found"
-                << "e.ico" << 3 << true;
+                << "e.ico" << 3 << "ico";
         QTest::newRow("URL of a file")
-                << "file://%F/c%20d.gif" << true << total3 << "c d.gif" << 2 << false;
+                << "file://%F/c%20d.gif" << true << total3 << "c d.gif" << 2 << "";
         QTest::newRow("URL with localhost")
-                << "file://localhost%F" << true << total3 << "" << -1 << false;
+                << "file://localhost%F" << true << total3 << "" << -1 << "";
         QTest::newRow("missing path")
                 << "%F/nothing.jpg" << false << "Cannot open \"%F/nothing.jpg\": it does not exist"
-                << "" << -1 << false;
+                << "" << -1 << "";
         QTest::newRow("missing folder")
                 << "%F/gone/b.jpg" << false << "Cannot open \"%F/gone/b.jpg\": it does not exist"
-                << "" << -1 << false;
+                << "" << -1 << "";
         QTest::newRow("path through a file")
                 << "%F/b.jpg/x.jpg" << false << "Cannot open \"%F/b.jpg/x.jpg\": it does not exist"
-                << "" << -1 << false;
+                << "" << -1 << "";
         QTest::newRow("unreadable: a FIFO")
                 << "pipe.jpg" << false << "Cannot open \"pipe.jpg\": it is not a file or a folder"
-                << "" << -1 << false;
+                << "" << -1 << "";
         QTest::newRow("unreadable: no permission")
                 << "%D/locked.jpg" << false
                 << "Cannot open \"%D/locked.jpg\": no permission to read it"
-                << "" << -1 << false;
+                << "" << -1 << "";
         QTest::newRow("URL of another computer")
                 << "file://elsewhere.example%F/b.jpg" << false
                 << "Cannot open \"file://elsewhere.example%F/b.jpg\": it is on another computer "
                    "(elsewhere.example)"
-                << "" << -1 << false;
+                << "" << -1 << "";
+        QTest::newRow("file of the more formats") << "%F/x.png" << true << "Total: 4 Images found"
+                                                  << "x.png" << 3 << "more";
         QTest::newRow("not a picture format")
-                << "%F/x.png" << true
-                << "Cannot show \"x.png\": Fotrina shows BMP, JPEG, GIF, WMF, EMF, ICO and CUR "
-                   "pictures"
-                << "" << -1 << false;
+                << "%F/x.psd" << true
+                << "Cannot show \"x.psd\": Fotrina shows BMP, JPEG, GIF, WMF, EMF, ICO, CUR, PNG, "
+                   "TIFF, WebP, HEIC, AVIF and JPEG XL pictures"
+                << "" << -1 << "";
         QTest::newRow("hidden file") << "%F/.hidden.jpg" << true
                                      << "Cannot show \".hidden.jpg\": hidden files are not listed"
-                                     << "" << -1 << false;
+                                     << "" << -1 << "";
     }
 
     void opens()
@@ -149,7 +152,7 @@ private Q_SLOTS:
         QFETCH(QString, panel1);
         QFETCH(QString, panel2);
         QFETCH(int, index);
-        QFETCH(bool, icoChecked);
+        QFETCH(QString, ticked);
         if (QByteArray(QTest::currentDataTag()).contains("no permission") && ::geteuid() == 0)
             QSKIP("root reads every file: lockedAsAnotherUser covers this row");
         for (QString *text : {&path, &panel1}) {
@@ -172,10 +175,12 @@ private Q_SLOTS:
         QCOMPARE(dirSelect(w)->path(), opensFolder ? m_folder : m_dir.path());
         QCOMPARE(filSelect(w)->path(), dirSelect(w)->path());
         QCOMPARE(filSelect(w)->listIndex(), qint64(index));
-        QCOMPARE(chkFormatIco(w)->isChecked(), icoChecked);
-        // SET was pressed for the ticked box, and AutoResize follows it.
+        QCOMPARE(chkFormatIco(w)->isChecked(), ticked == "ico");
+        QCOMPARE(chkFormatMore(w)->isChecked(), ticked == "more");
+        // SET was pressed for the ticked box, and AutoResize follows it:
+        // off for icons, on for the raster pictures of the more formats.
         QVERIFY(!cmdFormatSet(w)->isEnabled());
-        QCOMPARE(chkViewScale1(w)->isChecked(), !icoChecked);
+        QCOMPARE(chkViewScale1(w)->isChecked(), ticked != "ico");
         if (index < 0) {
             // Nothing chosen: nothing to step through, the start-up picture.
             QVERIFY(state.ImageNames.isEmpty());

@@ -62,7 +62,7 @@ private Q_SLOTS:
         frmMain &w = open();
         const QList<QCheckBox *> boxes {chkFormatBmp(w),    chkFormatJpgJpeg(w), chkFormatGif(w),
                                         chkFormatWmfEmf(w), chkFormatIco(w),     chkFormatCur(w),
-                                        chkViewScale1(w),   chkSlideRepeat(w)};
+                                        chkFormatMore(w),   chkViewScale1(w),    chkSlideRepeat(w)};
         for (QCheckBox *box : boxes) {
             const QPoint farRight(box->width() - 2, box->height() / 2);
             const bool before = box->isChecked();
@@ -120,7 +120,8 @@ private Q_SLOTS:
         // not through the BMP box's caption.
         auto *formats = static_cast<CaptionFrame *>(fraFormats(w));
         const QImage frame = formats->grab().toImage();
-        const QColor face = frame.pixelColor(formats->width() / 2, formats->height() - 8);
+        // The face, right of the boxes and inside the frame's line.
+        const QColor face = frame.pixelColor(formats->width() - 4, formats->height() / 2);
         const int lineX = formats->captionRect().right() + 10;
         QVERIFY(frame.pixelColor(lineX, formats->borderTop()) != face);
         const int bmpMiddle = chkFormatBmp(w)->geometry().center().y();

@@ -57,7 +57,8 @@ desktop-file-validate "$desktop" || failed=1
 grep -qx 'Exec=fotrina %f' "$desktop" || { echo "Exec line"; failed=1; }
 grep -qx 'Categories=Graphics;Viewer;' "$desktop" || { echo "Categories"; failed=1; }
 for type in image/bmp image/jpeg image/gif image/x-wmf image/wmf image/x-emf image/emf \
-            image/vnd.microsoft.icon image/x-icon image/x-win-bitmap; do
+            image/vnd.microsoft.icon image/x-icon image/x-win-bitmap image/png image/apng \
+            image/tiff image/webp image/heic image/heif image/avif; do
   grep -q "^MimeType=.*$type;" "$desktop" || { echo "MimeType lacks $type"; failed=1; }
 done
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" || failed=1

@@ -10,6 +10,7 @@
 #include "fixtures/gifimagedata.h"
 #include "fixtures/libjpegwriter.h"
 #include "listingwait.h"
+#include "maincontrols.h"
 #include "pictures/colour/colourtransform.h"
 #include "pictures/colour/embeddedprofile.h"
 #include "pictures/colour/profilebudget.h"
@@ -21,11 +22,12 @@
 #include "pictures/imagefit.h"
 #include "pictures/painttarget.h"
 #include "pictures/pictureloader.h"
-#include "maincontrols.h"
 #include "picturewait.h"
 #include "testgate.h"
 
 #include <QBuffer>
+#include <QColorSpace>
+#include <QImageWriter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
@@ -286,7 +288,7 @@ Error errorBetween(const QImage &a, const QImage &b)
 
 // ---- the fixture builder: pictures in every format, tagged -------------
 
-enum class Format { Jpeg, Gif, BmpV5, BmpV4Calibrated, PngInIcon };
+enum class Format { Jpeg, Gif, BmpV5, BmpV4Calibrated, PngInIcon, Png, Tiff, Webp };
 
 // How the profile is put into the file.
 enum class Tagging {
@@ -299,6 +301,8 @@ enum class Tagging {
     Chromaticities, // BMP V4: each primary's x, y, z in place of its XYZ (white: D65)
     InverseGamma, // BMP V4: each gamma stored as the encoding exponent (0.4545 for 2.2)
     TwoBlocks, // GIF: the picture in two image blocks, top half and bottom half
+    PngPrimaries, // PNG: its white, primaries (cHRM) and gamma (gAMA) in place of a profile
+    PngCoded, // PNG: primaries and transfer as code points (cICP), Display P3 only
 };
 
 void put16le(QByteArray &b, int at, quint16 v)
@@ -353,6 +357,8 @@ QByteArray jpegTagged(const QImage &pixels, const QByteArray &icc, Tagging taggi
     case Tagging::Chromaticities:
     case Tagging::InverseGamma:
     case Tagging::TwoBlocks:
+    case Tagging::PngPrimaries:
+    case Tagging::PngCoded:
         chunks = iccChunks(icc, 1);
         break;
     case Tagging::ChunksReversed:
@@ -563,6 +569,50 @@ QByteArray iconTagged(const QImage &pixels, const QByteArray &icc, Tagging taggi
     return out + png;
 }
 
+// A PNG file whose colours are told by an iCCP chunk, or by the chunks
+// that stand for one.
+QByteArray pngTagged(const QImage &pixels, const QByteArray &icc, Tagging tagging, Gamut gamut)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    pixels.convertToFormat(QImage::Format_RGB32).save(&buffer, "png");
+    QByteArray chunks;
+    if (tagging == Tagging::PngPrimaries) {
+        const Primaries p = primariesOf(gamut);
+        QByteArray chrm(32, '\0');
+        const cmsCIExyY *points[] = {&p.white, &p.rgb.Red, &p.rgb.Green, &p.rgb.Blue};
+        for (int i = 0; i < 4; ++i) {
+            qToBigEndian(quint32(std::lround(points[i]->x * 100000)), chrm.data() + 8 * i);
+            qToBigEndian(quint32(std::lround(points[i]->y * 100000)), chrm.data() + 8 * i + 4);
+        }
+        QByteArray gama(4, '\0');
+        qToBigEndian(quint32(std::lround(100000 / gammaOf(gamut))), gama.data());
+        chunks = pngChunk("cHRM", chrm) + pngChunk("gAMA", gama);
+    } else if (tagging == Tagging::PngCoded) {
+        chunks = pngChunk("cICP", QByteArray("\x0c\x0d\x00\x01", 4)); // P3, sRGB curve, RGB, full
+    } else {
+        chunks = pngChunk("iCCP", QByteArray("wide\0\0", 6) + qCompress(icc, 9).mid(4));
+    }
+    png.insert(33, chunks); // after the signature and IHDR
+    return png;
+}
+
+// A TIFF or lossless WebP file written by Qt's writer, the profile in it.
+QByteArray writtenTagged(const QImage &pixels, const QByteArray &icc, const char *format)
+{
+    QImage tagged = pixels.convertToFormat(QImage::Format_RGB32);
+    tagged.setColorSpace(QColorSpace::fromIccProfile(icc));
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(100); // lossless
+    if (!writer.write(tagged))
+        return {};
+    return out;
+}
+
 QByteArray pictureFile(Format format, const QImage &pixels, const QByteArray &icc,
                        Tagging tagging = Tagging::Whole, Gamut gamut = Gamut::Srgb)
 {
@@ -577,6 +627,12 @@ QByteArray pictureFile(Format format, const QImage &pixels, const QByteArray &ic
         return bmpTagged(pixels, icc, tagging, true, gamut);
     case Format::PngInIcon:
         return iconTagged(pixels, icc, tagging);
+    case Format::Png:
+        return pngTagged(pixels, icc, tagging, gamut);
+    case Format::Tiff:
+        return writtenTagged(pixels, icc, "tiff");
+    case Format::Webp:
+        return writtenTagged(pixels, icc, "webp");
     }
     return {};
 }
@@ -590,6 +646,12 @@ QString extensionOf(Format format)
         return QStringLiteral("gif");
     case Format::PngInIcon:
         return QStringLiteral("ico");
+    case Format::Png:
+        return QStringLiteral("png");
+    case Format::Tiff:
+        return QStringLiteral("tif");
+    case Format::Webp:
+        return QStringLiteral("webp");
     default:
         return QStringLiteral("bmp");
     }
@@ -655,6 +717,15 @@ private Q_SLOTS:
                 << Format::BmpV4Calibrated << Gamut::AdobeLike << Tagging::InverseGamma;
         QTest::newRow("png in icon, adobe")
                 << Format::PngInIcon << Gamut::AdobeLike << Tagging::Whole;
+        QTest::newRow("png adobe") << Format::Png << Gamut::AdobeLike << Tagging::Whole;
+        QTest::newRow("png adobe, as primaries and gamma")
+                << Format::Png << Gamut::AdobeLike << Tagging::PngPrimaries;
+        QTest::newRow("png prophoto, as primaries and gamma")
+                << Format::Png << Gamut::ProPhotoLike << Tagging::PngPrimaries;
+        QTest::newRow("png p3, as code points")
+                << Format::Png << Gamut::P3Like << Tagging::PngCoded;
+        QTest::newRow("tiff prophoto") << Format::Tiff << Gamut::ProPhotoLike << Tagging::Whole;
+        QTest::newRow("webp p3") << Format::Webp << Gamut::P3Like << Tagging::Whole;
     }
 
     void wideGamutShownAsMade()

@@ -16,9 +16,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
-#include <QTest>
 #include <algorithm>
 #include <limits>
+#include <QTest>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -118,6 +118,24 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
         return length + typeAndData + crc;
     };
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk(ihdr) + chunk("IDAT") + chunk("IEND");
+}
+
+// The head of an ISO media file: its "ftyp" box with a major brand and
+// compatible brands, then a "meta" box with nothing in it.
+QByteArray isoMediaHead(const QByteArray &major, const QByteArrayList &compatible)
+{
+    QByteArray ftyp(4, '\0');
+    ftyp += "ftyp" + major + QByteArray(4, '\0');
+    for (const QByteArray &brand : compatible)
+        ftyp += brand;
+    qToBigEndian(quint32(ftyp.size()), ftyp.data());
+    return ftyp + QByteArray("\0\0\0\x08meta", 8);
+}
+
+// A WBMP (a one-bit wireless bitmap, type 0) of four by four pixels.
+QByteArray wbmpOf()
+{
+    return QByteArray("\0\0\x04\x04\xf0\xf0\x0f\x0f", 8);
 }
 
 // The process's address space now, in bytes.
@@ -347,6 +365,23 @@ private Q_SLOTS:
                                      << "the picture is too large to show (30000 x 30000 pixels)";
         QTest::newRow("header past the data") << "huge.bmp" << bmpHeaderOnly(30000, 30000)
                                               << "the picture is damaged (its size cannot be read)";
+        // HEIF boxes and JPEG XL heads with no picture in them.
+        const QString damaged = QStringLiteral("the picture is damaged or incomplete");
+        QTest::newRow("HEIC, boxes only") << "IMG_0412.HEIC" << isoMediaHead("heic", {"mif1", "heic"})
+                                          << damaged;
+        QTest::newRow("AVIF, boxes only")
+                << "web.avif" << isoMediaHead("avif", {"avif", "mif1", "miaf"}) << damaged;
+        QTest::newRow("JPEG XL, signature only")
+                << "x.jxl" << QByteArray("\xff\x0a", 2) << damaged;
+        QTest::newRow("JPEG XL box, nothing in it")
+                << "x.jxl" << QByteArray("\0\0\0\x0cJXL \r\n\x87\n", 12) << damaged;
+        QTest::newRow("video, not a picture")
+                << "clip.heic" << isoMediaHead("isom", {"isom", "mp41"})
+                << "it is not a picture in a format this program shows";
+        // Qt's readers for other formats guess from a few bytes: a WBMP is
+        // not taken for a picture of this program's.
+        QTest::newRow("WBMP under another name")
+                << "x.png" << wbmpOf() << "it is not a picture in a format this program shows";
     }
     // A photo with as many metadata segments as real files carry (an ICC
     // profile in up to 255 pieces, EXIF, XMP, comments) is shown.
@@ -1286,6 +1321,88 @@ private Q_SLOTS:
     {
         PictureFile picture(writePicture(m_dir.path(), "small.jpg", QSize(40, 30)));
         QCOMPARE(picture.decode(QSize(400, 300)).size(), QSize(40, 30));
+    }
+
+    // PNG (8 and 16 bits, interlaced, with alpha), TIFF and WebP, lossless:
+    // each pixel as it was written, at its own size and reduced.
+    void moreFormatsShowTheirPixels_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<QImage>("pixels");
+        QTest::addColumn<QByteArray>("shownAs");
+        const QImage plain = testpictures::pattern(QSize(40, 24));
+        const QImage alpha = testpictures::pattern(QSize(40, 24), true);
+        QTest::newRow("png") << "a.png" << QByteArray("png") << plain << QByteArray("png");
+        QTest::newRow("png, 16 bits a channel")
+                << "b.png" << QByteArray("png") << plain.convertToFormat(QImage::Format_RGBX64)
+                << QByteArray("png");
+        QTest::newRow("png with alpha")
+                << "c.png" << QByteArray("png") << alpha << QByteArray("png");
+        QTest::newRow("tiff") << "d.tif" << QByteArray("tiff") << plain << QByteArray("tiff");
+        QTest::newRow("tiff with alpha")
+                << "e.TIFF" << QByteArray("tiff") << alpha << QByteArray("tiff");
+        QTest::newRow("webp") << "f.webp" << QByteArray("webp") << plain << QByteArray("webp");
+        QTest::newRow("apng named") << "g.apng" << QByteArray("png") << plain << QByteArray("png");
+    }
+    void moreFormatsShowTheirPixels()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, format);
+        QFETCH(QImage, pixels);
+        const QString path = QDir(m_dir.path()).filePath(name);
+        QImageWriter writer(path, format);
+        writer.setQuality(100); // lossless WebP
+        QVERIFY2(writer.write(pixels), qPrintable(writer.errorString()));
+
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QTEST(picture.format(), "shownAs");
+        QCOMPARE(picture.pixelSize(), pixels.size());
+        // Compared unpremultiplied: TIFF's alpha comes premultiplied.
+        const QImage whole = picture.decode(pixels.size()).convertToFormat(QImage::Format_ARGB32);
+        QCOMPARE(whole.size(), pixels.size());
+        const QImage expected = pixels.convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < pixels.height(); ++y) {
+            for (int x = 0; x < pixels.width(); ++x) {
+                const QRgb got = whole.pixel(x, y);
+                const QRgb want = expected.pixel(x, y);
+                QVERIFY2(qAlpha(got) == qAlpha(want)
+                                 && (qAlpha(want) == 0
+                                     || (std::abs(qRed(got) - qRed(want)) <= 1
+                                         && std::abs(qGreen(got) - qGreen(want)) <= 1
+                                         && std::abs(qBlue(got) - qBlue(want)) <= 1)),
+                         qPrintable(QStringLiteral("(%1, %2): %3 for %4")
+                                            .arg(x)
+                                            .arg(y)
+                                            .arg(got, 8, 16)
+                                            .arg(want, 8, 16)));
+            }
+        }
+        const QImage reduced = PictureFile(path).decode(QSize(20, 12));
+        QCOMPARE(reduced.size(), QSize(20, 12));
+        QVERIFY(similar(reduced.pixelColor(2, 1), Qt::red));
+    }
+
+    void tiffOrientationShownUpright()
+    {
+        QImage stored(200, 100, QImage::Format_RGB32);
+        stored.fill(Qt::blue);
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                stored.setPixelColor(x, y, Qt::red);
+        const QString path = QDir(m_dir.path()).filePath("turned.tif");
+        QImageWriter writer(path, "tiff");
+        writer.setTransformation(QImageIOHandler::TransformationRotate90);
+        QVERIFY(writer.write(stored));
+
+        PictureFile picture(path);
+        QVERIFY2(picture.isOpen(), qPrintable(picture.error()));
+        QCOMPARE(picture.pixelSize(), QSize(100, 200));
+        const QImage whole = picture.decode(QSize(100, 200));
+        QCOMPARE(whole.size(), QSize(100, 200));
+        QVERIFY(similar(whole.pixelColor(50, 20), Qt::red));
+        QVERIFY(similar(whole.pixelColor(50, 180), Qt::blue));
     }
 
     void exifOrientationShownUpright()
