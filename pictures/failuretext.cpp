@@ -17,7 +17,7 @@ struct Words
 };
 
 // Every kind's words, in the order of the kinds.
-constexpr std::array<Words, 19> Table {{
+constexpr std::array<Words, 20> Table {{
         {FailureKind::None, QLatin1StringView(""), QLatin1StringView("")},
         {FailureKind::FileMissing, QLatin1StringView("the file is missing"),
          QLatin1StringView("file missing")},
