@@ -7,8 +7,9 @@ QString literalRichText(const QString &plain)
     if (plain.isEmpty())
         return {};
     // The paragraph tag makes the text rich whatever it holds, so markup in
-    // it is never guessed at; pre-wrap keeps its blanks and still wraps.
-    QString rich = QStringLiteral("<p style=\"white-space:pre-wrap\">");
+    // it is never guessed at; pre keeps its blanks and its lines whole, as
+    // a plain tooltip shows them.
+    QString rich = QStringLiteral("<p style=\"white-space:pre\">");
     const QStringList lines = plain.split(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0)

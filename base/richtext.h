@@ -7,6 +7,6 @@
 // looks like some: a tooltip takes "<b>x</b>.jpg" as bold and
 // "<img src=x.png>" as a file to open. Given as rich text in which every
 // character stands for itself (<, > and & escaped, each line break a break,
-// runs of blanks kept), it shows as written. Empty for an empty text, which
+// runs of blanks and whole lines kept), it shows as written. Empty for an empty text, which
 // shows no tooltip at all.
 [[nodiscard]] QString literalRichText(const QString &plain);
