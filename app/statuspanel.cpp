@@ -1,5 +1,7 @@
 #include "app/statuspanel.h"
 
+#include "base/richtext.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QEvent>
@@ -124,7 +126,8 @@ bool StatusPanel::fits(const QString &line) const
 void StatusPanel::syncToolTip()
 {
     const QString whole = text();
-    const QString tip = (shownText() == whole) ? QString() : whole;
+    // Names and EXIF values in the text show as written, never as markup.
+    const QString tip = (shownText() == whole) ? QString() : literalRichText(whole);
     if (toolTip() != tip)
         setToolTip(tip);
 }

@@ -6,7 +6,8 @@ class QFontMetrics;
 
 // A plain text panel of a status bar. Its text shows on one line; a line too
 // long for the panel ends in "..." instead of being cut off, and the whole
-// text is then the panel's tooltip. A text may carry a longer explanation
+// text is then the panel's tooltip, shown as written (markup in a file name
+// is not read as markup there either). A text may carry a longer explanation
 // after a line break: the panel shows the first line, the tooltip the whole.
 // Screen readers get the shown line as the panel's name and the whole text as
 // its description. This works on every QLabel::setText, so writers of the

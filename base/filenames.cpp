@@ -1,5 +1,7 @@
 #include "base/filenames.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr char16_t EscapeFirst = 0xDC80; // stands for byte 0x80
@@ -18,6 +20,27 @@ bool isContinuation(unsigned char b)
 // Length of the valid UTF-8 sequence starting at s[i], or 0 when the bytes
 // there are not one (overlong forms, surrogates and values past U+10FFFF
 // included).
+// The invisible characters that turn the text around them: embeddings,
+// overrides, isolates and their ends. One in a name ("photo<U+202E>gpj.exe")
+// would make it read as another ("photoexe.jpg") and reverse what follows it.
+bool isDirectionControl(QChar ch)
+{
+    switch (ch.direction()) {
+    case QChar::DirLRE:
+    case QChar::DirRLE:
+    case QChar::DirLRO:
+    case QChar::DirRLO:
+    case QChar::DirPDF:
+    case QChar::DirLRI:
+    case QChar::DirRLI:
+    case QChar::DirFSI:
+    case QChar::DirPDI:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int validSequence(const QByteArray &s, qsizetype i)
 {
     const auto at = [&](qsizetype k) {
@@ -98,13 +121,17 @@ QByteArray encodeFileName(const QString &name)
 
 QString visibleFileName(const QString &name)
 {
-    if (!hasEscapedBytes(name))
+    if (std::none_of(name.cbegin(), name.cend(),
+                     [](QChar ch) { return isEscape(ch.unicode()) || isDirectionControl(ch); }))
         return name;
     QString out;
     out.reserve(name.size() + 8);
     for (const QChar ch : name) {
         if (isEscape(ch.unicode()))
             out += QStringLiteral("\\x") + QString::number(ch.unicode() - 0xDC00, 16).toUpper();
+        else if (isDirectionControl(ch))
+            out += QStringLiteral("\\u")
+                   + QStringLiteral("%1").arg(ch.unicode(), 4, 16, QLatin1Char('0')).toUpper();
         else
             out += ch;
     }

@@ -14,7 +14,9 @@
 // Text from decodeFileName() (or any ordinary text) as the bytes to hand to
 // open(), opendir() and friends.
 [[nodiscard]] QByteArray encodeFileName(const QString &name);
-// The name as a user should see it: each undecodable byte written as \xHH.
+// The name as a user should see it: each undecodable byte written as \xHH,
+// and each invisible control that would turn it and the text after it
+// around (U+202A..U+202E, U+2066..U+2069) as \uHHHH.
 [[nodiscard]] QString visibleFileName(const QString &name);
 // Whether the name holds undecodable bytes (and so must be opened through
 // encodeFileName, not through QFile's own name encoding).

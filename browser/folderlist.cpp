@@ -1,6 +1,7 @@
 #include "browser/folderlist.h"
 
 #include "base/filenames.h"
+#include "base/richtext.h"
 #include "base/safeopen.h"
 #include "browser/folderscan.h"
 #include "browser/listingpool.h"
@@ -120,7 +121,7 @@ void FolderList::fill()
         auto *item
                 = new QListWidgetItem(openIcon, QString(depth * 2, QLatin1Char(' ')) + name, this);
         item->setData(PathRole, folder);
-        item->setToolTip(visibleFileName(folder));
+        item->setToolTip(literalRichText(visibleFileName(folder)));
         current = item;
         ++depth;
     }

@@ -15,7 +15,7 @@
 namespace {
 
 // The facts as much of them as the panel has room for on its line, all of
-// them after it; nothing clears it.
+// them after it; empty facts clear it.
 void showFacts(const DisplayView &view, const PictureFacts &facts)
 {
     StatusPanel *panel = view.factsPanel;
@@ -102,13 +102,17 @@ void ShowNamedImage(const DisplayView &view, const QString &name)
     const PictureRequest request = pictureRequestFor(view, name);
     // The view's widgets outlive their display, which drops these when it
     // goes. A picture slow to come is named at once: the panel no longer
-    // names the one before while the box still shows it.
+    // names the one before while the box still shows it, and the facts of
+    // the one before go, so that they never stand beside the new name.
     view.display->request(
             request,
             [view, name, target = request.target](const DecodedPicture &picture) {
                 paintDecodedPicture(view, name, target, picture);
             },
-            [view, name] { view.namePanel->setText(visibleFileName(name)); },
+            [view, name] {
+                view.namePanel->setText(visibleFileName(name));
+                showFacts(view, {});
+            },
             [view, target = request.target](const DecodedPicture &picture) {
                 paintEarlyPass(view, target, picture);
             });

@@ -43,7 +43,7 @@ struct DisplayView
 // picture itself is in. A
 // picture that cannot be shown leaves the box black, the panel says why and
 // the facts panel is cleared. A picture slow to come is named in the panel
-// while it is waited for; one whose file stops answering is given up (see
+// while it is waited for, the facts panel cleared; one whose file stops answering is given up (see
 // PictureDisplay). The view's display sends
 // pictureReady when done.
 void ShowCurrentImage(const ViewerState &state, const DisplayView &view);

@@ -240,7 +240,10 @@ private:
     }
 
     // The first of a text's NUL-ended strings; line breaks and other
-    // controls become spaces, so that it stays on one line.
+    // controls become spaces, so that it stays on one line. Invisible format
+    // characters are dropped: a right-to-left override or an open embedding
+    // would turn this value around, and the labels and values shown after
+    // it too. EXIF texts are ASCII, so nothing a camera wrote is lost.
     void text(const Entry &e, QString &into) const
     {
         if (!into.isEmpty() || (e.type != TypeAscii && e.type != TypeUndefined))
@@ -249,12 +252,14 @@ private:
         const qsizetype end = bytes.indexOf('\0');
         if (end >= 0)
             bytes = bytes.first(end);
-        QString value = QString::fromUtf8(bytes);
-        for (QChar &c : value) {
-            if (c.category() == QChar::Other_Control)
-                c = QLatin1Char(' ');
+        QList<uint> kept = QString::fromUtf8(bytes).toUcs4();
+        kept.removeIf([](uint c) { return QChar::category(char32_t(c)) == QChar::Other_Format; });
+        for (uint &c : kept) {
+            if (QChar::category(char32_t(c)) == QChar::Other_Control)
+                c = ' ';
         }
-        into = value.simplified();
+        into = QString::fromUcs4(reinterpret_cast<const char32_t *>(kept.constData()), kept.size())
+                       .simplified();
     }
 
     void rational(const Entry &e, std::optional<Rational> &into) const

@@ -113,9 +113,12 @@ QString exposureTime(exif::Rational seconds)
     return numberText(oneDecimal(value)) + QStringLiteral(" s");
 }
 
+// Tested as shown, after rounding: a lens is never f/0, nor 0 mm long, so a
+// value that rounds to zero (1/4294967295) says nothing and is left out.
 QString fNumber(double f)
 {
-    return f > 0 && std::isfinite(f) ? QStringLiteral("f/") + numberText(oneDecimal(f)) : QString();
+    const double shown = std::isfinite(f) ? oneDecimal(f) : 0.0;
+    return shown > 0 ? QStringLiteral("f/") + numberText(shown) : QString();
 }
 
 QString iso(int speed)
@@ -125,8 +128,8 @@ QString iso(int speed)
 
 QString focalLength(double mm)
 {
-    return mm > 0 && std::isfinite(mm) ? numberText(oneDecimal(mm)) + QStringLiteral(" mm")
-                                       : QString();
+    const double shown = std::isfinite(mm) ? oneDecimal(mm) : 0.0;
+    return shown > 0 ? numberText(shown) + QStringLiteral(" mm") : QString();
 }
 
 QString exposureBias(double ev)

@@ -28,6 +28,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -77,9 +78,14 @@ Failure readerFailure(const QImageReader &reader)
     return Failure::of(FailureKind::Unreadable, reader.errorString());
 }
 
+// The widest picture a QImage holds at 32 bits a pixel: it keeps a line's
+// bits in an int. One pixel wider is refused as too large, not taken for a
+// lack of memory when the image cannot be made.
+constexpr qint64 MaxImageWidth = (qint64(std::numeric_limits<int>::max()) - 31) / 32;
+
 bool fitsMemory(QSize size)
 {
-    return size.isValid()
+    return size.isValid() && size.width() <= MaxImageWidth
            && qint64(size.width()) * size.height() * 4 <= PictureFile::MaxDecodedBytes;
 }
 

@@ -32,6 +32,24 @@ private Q_SLOTS:
                 << QByteArray("\xf4\x90\x80\x80") << QStringLiteral("\\xF4\\x90\\x80\\x80");
         QTest::newRow("newline and semicolon")
                 << QByteArray("a;b\nc.bmp") << QStringLiteral("a;b\nc.bmp");
+        // Controls that would turn the name and what follows it around are
+        // written out; marks and joiners that scripts need stay.
+        QTest::newRow("right-to-left override") << QByteArray("invoice\xe2\x80\xae"
+                                                              "fdp.jpg")
+                                                << QStringLiteral("invoice\\u202Efdp.jpg");
+        QTest::newRow("embedding and its end") << QByteArray("a\xe2\x80\xab"
+                                                             "b\xe2\x80\xac")
+                                               << QStringLiteral("a\\u202Bb\\u202C");
+        QTest::newRow("isolates") << QByteArray("\xe2\x81\xa6"
+                                                "a\xe2\x81\xa8\xe2\x81\xa9")
+                                  << QStringLiteral("\\u2066a\\u2068\\u2069");
+        QTest::newRow("override beside an undecodable byte")
+                << QByteArray("\xe9\xe2\x80\xae") << QStringLiteral("\\xE9\\u202E");
+        QTest::newRow("right-to-left mark stays")
+                << QByteArray("a\xe2\x80\x8f.jpg") << QStringLiteral("a\u200F.jpg");
+        QTest::newRow("zero-width non-joiner stays")
+                << QByteArray("\xd9\x85\xdb\x8c\xe2\x80\x8c\xd8\xae.jpg")
+                << QStringLiteral("\u0645\u06CC\u200C\u062E.jpg");
         QTest::newRow("empty") << QByteArray() << QString();
     }
     void roundTrip()

@@ -12,6 +12,7 @@
 #include "pictures/picturefacts.h"
 #include "picturewait.h"
 #include "samplepictures.h"
+#include "shownrichtext.h"
 #include "testsupport.h"
 
 #include <QAccessible>
@@ -76,7 +77,7 @@ private Q_SLOTS:
               QStringLiteral("\nSensitivity: ISO 200"),
               QStringLiteral("\nTaken: 2024-05-01 14:03:22")})
             QVERIFY2(whole.contains(fact), qPrintable(whole));
-        QCOMPARE(panel->toolTip(), whole);
+        QCOMPARE(shownrichtext::shownTip(panel->toolTip()).text, whole);
         QCOMPARE(reader->text(QAccessible::Description), whole);
         QCOMPARE(reader->text(QAccessible::Name), panel->line());
 
@@ -93,7 +94,7 @@ private Q_SLOTS:
                                                "Format: BMP\nFile size: %1 (%2 bytes)")
                                         .arg(factstext::fileSize(bytes))
                                         .arg(QLocale().toString(bytes)));
-        QCOMPARE(panel->toolTip(), panel->text());
+        QCOMPARE(shownrichtext::shownTip(panel->toolTip()).text, panel->text());
     }
 };
 

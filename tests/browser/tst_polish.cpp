@@ -14,6 +14,7 @@
 #include "listingwait.h"
 #include "maincontrols.h"
 #include "pictures/failuretext.h"
+#include "shownrichtext.h"
 #include "testsupport.h"
 
 #include <QAbstractButton>
@@ -177,7 +178,7 @@ private Q_SLOTS:
         QVERIFY(shown.endsWith(QLatin1String("...")));
         QVERIFY(longText.startsWith(shown.chopped(3)));
         QVERIFY(panel->fontMetrics().horizontalAdvance(shown) <= panel->contentsRect().width());
-        QCOMPARE(panel->toolTip(), longText);
+        QCOMPARE(shownrichtext::shownTip(panel->toolTip()).text, longText);
         QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(panel);
         QVERIFY(reader);
         QCOMPARE(reader->text(QAccessible::Description), longText);
@@ -190,7 +191,7 @@ private Q_SLOTS:
         panel->setText(twoLines);
         panel->grab();
         QCOMPARE(status->shownText(), QStringLiteral("Cannot show b.jpg: not a picture"));
-        QCOMPARE(panel->toolTip(), twoLines);
+        QCOMPARE(shownrichtext::shownTip(panel->toolTip()).text, twoLines);
         QCOMPARE(reader->text(QAccessible::Name),
                  QStringLiteral("Cannot show b.jpg: not a picture"));
         QCOMPARE(reader->text(QAccessible::Description), twoLines);

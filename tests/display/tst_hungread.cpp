@@ -1,3 +1,4 @@
+#include "app/statuspanel.h"
 #include "app/viewerstate.h"
 #include "display/picturebox.h"
 #include "display/picturedisplay.h"
@@ -386,6 +387,43 @@ private Q_SLOTS:
         }
         QVERIFY2(got.ok(), qPrintable(failureText(got.failure)));
         QVERIFY(now > 2 * PictureDisplay::NotAnsweringAfterMs);
+    }
+
+    // A picture slow to come is named without the facts of the picture
+    // before beside its name.
+    void slowPictureIsNamedWithoutTheFactsBefore()
+    {
+        const QString held = writePicture(m_dir.path(), QStringLiteral("held.jpg"), QSize(40, 30));
+        const QString fine
+                = writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
+        HeldService reads(fine, held);
+        QWidget window;
+        auto *box = new PictureBox(&window);
+        auto *panel = new QLabel(&window);
+        auto *facts = new StatusPanel(3, &window);
+        PictureDisplay display(reads.service, box, nullptr);
+        qint64 now = 0;
+        display.setClock([&now] { return now; });
+        DisplayView view {box, panel, &display, m_dir.path()};
+        view.factsPanel = facts;
+        ViewerState state;
+        state.ImageNames = {QStringLiteral("fine.bmp"), QStringLiteral("held.jpg")};
+
+        ShowCurrentImage(state, view);
+        QVERIFY(pictureShown(&display));
+        QCOMPARE(panel->text(), QStringLiteral("fine.bmp"));
+        QVERIFY2(facts->text().startsWith(QLatin1String("40 x 30 BMP")), qPrintable(facts->text()));
+
+        state.CurrentIndex = 1;
+        ShowCurrentImage(state, view);
+        QVERIFY(reads.gates->entered.tryAcquire(20000));
+        QTest::qWait(3 * PictureDisplay::WatchEveryMs);
+        // Not slow yet: the picture shown keeps its name and its facts.
+        QCOMPARE(panel->text(), QStringLiteral("fine.bmp"));
+        QVERIFY(!facts->text().isEmpty());
+        now = PictureDisplay::SlowAfterMs;
+        QTRY_COMPARE(panel->text(), QStringLiteral("held.jpg"));
+        QCOMPARE(facts->text(), QString());
     }
 };
 

@@ -21,7 +21,9 @@ namespace {
 
 constexpr quint16 Make = 0x010F;
 constexpr quint16 Model = 0x0110;
+constexpr quint16 Software = 0x0131;
 constexpr quint16 Artist = 0x013B;
+constexpr quint16 Copyright = 0x8298;
 constexpr quint16 ExposureTime = 0x829A;
 constexpr quint16 FNumber = 0x829D;
 constexpr quint16 Iso = 0x8827;
@@ -119,6 +121,11 @@ private Q_SLOTS:
                 << le.block({}, {ascii(Iso, "200"), shortValue(FNumber, 4)}) << ""
                 << ""
                 << "" << -1 << "" << false;
+        // The largest denominator: a value that rounds to nothing says nothing.
+        QTest::newRow("f-number over 4294967295")
+                << le.block({}, {rational(FNumber, 1, 0xFFFFFFFF), shortValue(Iso, 100)}) << ""
+                << ""
+                << "" << 100 << "" << false;
 
         QByteArray cut = be.block(cameraFields(), shotFields());
         QTest::newRow("cut in the EXIF directory") << cut.left(70) << ""
@@ -170,6 +177,67 @@ private Q_SLOTS:
         QCOMPARE(factstext::focalLength(facts.focalLength->value()), QStringLiteral("35 mm"));
     }
 
+    // Invisible format characters in a text are dropped: none can turn its
+    // value, or the values after it, around. Markup stays as written, and
+    // letters of every script stay.
+    void textsDropFormatCharacters_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("right-to-left override")
+                << QByteArray("Fotrina \xE2\x80\xAEgpj.exe") << QStringLiteral("Fotrina gpj.exe");
+        QTest::newRow("embedding left open") << QByteArray("\xE2\x80\xAB"
+                                                           "abc")
+                                             << QStringLiteral("abc");
+        QTest::newRow("isolate left open, a stray end") << QByteArray("\xE2\x81\xA8"
+                                                                      "a\xE2\x81\xA9\xE2\x81\xA9"
+                                                                      "b")
+                                                        << QStringLiteral("ab");
+        QTest::newRow("direction marks") << QByteArray("a\xE2\x80\x8F"
+                                                       "b\xE2\x80\x8E"
+                                                       "c")
+                                         << QStringLiteral("abc");
+        QTest::newRow("joiners, soft hyphen, byte order mark") << QByteArray("a\xE2\x80\x8D"
+                                                                             "b\xC2\xAD"
+                                                                             "c\xEF\xBB\xBF")
+                                                               << QStringLiteral("abc");
+        QTest::newRow("tag character past the first plane") << QByteArray("a\xF3\xA0\x81\x81"
+                                                                          "b")
+                                                            << QStringLiteral("ab");
+        QTest::newRow("only format characters") << QByteArray("\xE2\x80\xAE") << QString();
+        QTest::newRow("markup is text") << QByteArray("<b>x</b> &amp; <img src=\"x.png\">")
+                                        << QStringLiteral("<b>x</b> &amp; <img src=\"x.png\">");
+        QTest::newRow("right-to-left letters") << QByteArray("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D 1")
+                                               << QStringLiteral("\u05E9\u05DC\u05D5\u05DD 1");
+    }
+    void textsDropFormatCharacters()
+    {
+        QFETCH(QByteArray, text);
+        const exif::Facts facts = exif::readExif(
+                Writer(false).block({ascii(Software, text), ascii(Artist, "Ann")}, {}));
+        QTEST(facts.software, "value");
+        QCOMPARE(facts.artist, QStringLiteral("Ann"));
+    }
+
+    // An override in one value leaves the lines after it as they are.
+    void detailsAfterAnOverrideStayAsWritten()
+    {
+        PictureFacts facts;
+        facts.pixelSize = QSize(40, 30);
+        facts.format = "jpeg";
+        facts.exif = exif::readExif(
+                Writer(true).block({ascii(Software, "SOFTWARE\xE2\x80\xAE exe.jpg"),
+                                    ascii(Artist, "Ann"), ascii(Copyright, "(c) Ann")},
+                                   {}));
+        const QStringList lines = factstext::details(facts);
+        QCOMPARE(lines.mid(lines.size() - 3),
+                 (QStringList {"Software: SOFTWARE exe.jpg", "Artist: Ann", "Copyright: (c) Ann"}));
+        for (const QString &line : lines) {
+            for (const QChar c : line)
+                QVERIFY2(c.category() != QChar::Other_Format, qPrintable(line));
+        }
+    }
+
     void numbers_data()
     {
         QTest::addColumn<QString>("shown");
@@ -188,10 +256,17 @@ private Q_SLOTS:
         QTest::newRow("f/8") << fNumber(8.0) << "f/8";
         QTest::newRow("f/1.4 rounded") << fNumber(1.4142) << "f/1.4";
         QTest::newRow("no aperture") << fNumber(0) << "";
+        QTest::newRow("f/0 after rounding") << fNumber(1.0 / 4294967295.0) << "";
+        QTest::newRow("just under f/0.05") << fNumber(0.049) << "";
+        QTest::newRow("f/0.1") << fNumber(0.05) << "f/0.1";
+        QTest::newRow("f-number past any number") << fNumber(qInf()) << "";
         QTest::newRow("ISO") << iso(200) << "ISO 200";
         QTest::newRow("no ISO") << iso(0) << "";
         QTest::newRow("35 mm") << focalLength(35) << "35 mm";
         QTest::newRow("4.3 mm") << focalLength(4.25) << "4.3 mm";
+        QTest::newRow("0 mm after rounding") << focalLength(1.0 / 4294967295.0) << "";
+        QTest::newRow("0.1 mm") << focalLength(0.06) << "0.1 mm";
+        QTest::newRow("no focal length") << focalLength(0) << "";
         QTest::newRow("+1/3 EV") << exposureBias(1.0 / 3) << "+0.3 EV";
         QTest::newRow("0 EV") << exposureBias(-0.01) << "0 EV";
         QTest::newRow("bytes") << fileSize(812) << "812 bytes";

@@ -90,6 +90,15 @@ QByteArray bitFieldBmp(int infoSize, int bits, quint32 compression, const QList<
     return bytes;
 }
 
+// A 32-bit bit-field BMP header claiming width x 1 pixels, its row cut short.
+QByteArray wideBitFieldBmp(qint32 width)
+{
+    QByteArray bytes = bitFieldBmp(40, 32, 3, {0xFF0000, 0xFF00, 0xFF}, false, {1, 2, 3, 4, 5, 6});
+    qToLittleEndian(width, bytes.data() + 18);
+    qToLittleEndian(qint32(1), bytes.data() + 22);
+    return bytes;
+}
+
 quint32 crc32(const QByteArray &bytes)
 {
     quint32 crc = 0xFFFFFFFFu;
@@ -614,6 +623,10 @@ private Q_SLOTS:
         QTest::newRow("RLE BMP 8200 x 8200, past our limit")
                 << "larger.bmp" << hostile::bmpRle8Large(8200)
                 << "the picture is too large to show (8200 x 8200 pixels)" << QSize();
+        // Within the memory limit, one pixel wider than a picture can be.
+        QTest::newRow("bit-field BMP 67108864 x 1")
+                << "wide.bmp" << wideBitFieldBmp(67108864)
+                << "the picture is too large to show (67108864 x 1 pixels)" << QSize();
         QTest::newRow("cursor directory claiming 21777 entries")
                 << "many.cur" << hostile::cursorClaimingManyEntries()
                 << "the picture is damaged or incomplete" << QSize();
