@@ -396,7 +396,7 @@ private Q_SLOTS:
         const QString held = writePicture(m_dir.path(), QStringLiteral("held.jpg"), QSize(40, 30));
         const QString fine
                 = writePicture(m_dir.path(), QStringLiteral("fine.bmp"), QSize(40, 30), Qt::green);
-        HeldService reads(fine, held);
+        HeldService reads({fine}, held, m_dir.path());
         QWidget window;
         auto *box = new PictureBox(&window);
         auto *panel = new QLabel(&window);
